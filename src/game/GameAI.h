@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "GameState.h"
+#include "RandomGenerator.h"
+
+// The computer player. MakeTurn hands back the turn as a sequence of steps so that the driver can
+// show each one: every Advance performs exactly one step on the state.
+class GameAI {
+ public:
+  using LogSink = std::function<void(const std::string&)>;
+
+  class TurnSteps {
+   public:
+    // Performs the next step and returns true, or returns false once the turn is over.
+    bool Advance();
+
+   private:
+    friend class GameAI;
+    TurnSteps(GameState& gs, LogSink log) : gs_(&gs), log_(std::move(log)) {}
+    enum class Phase { NotStarted, Playing, Closed, Over };
+    GameState* gs_;
+    LogSink log_;
+    int budget_ = 0;
+    Phase phase_ = Phase::NotStarted;
+  };
+
+  static constexpr int STEP_BUDGET = 100;
+
+  static TurnSteps MakeTurn(GameState& gs, LogSink log);
+  static bool ComputePrimaryMove(GameState& gs);
+  static bool ComputeSecondaryMove(GameState& gs);
+  static bool TryToDisposeSecondaryCard(const CardPtr& card, GameState& gs);
+  static void MoveHandCardToHelpPile(GameState& gs);
+
+  // The opponent's own generator, made once for the life of the program; a seed replays games.
+  static RandomGenerator& Rnd();
+  static void Seed(uint64_t seed);
+
+ private:
+  static LogSink log;
+};

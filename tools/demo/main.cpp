@@ -1,0 +1,139 @@
+// A game of computer players printed turn by turn, for a person to follow in a terminal.
+#include <chrono>
+#include <cstdlib>
+#include <iostream>
+#include <map>
+#include <random>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "game/GameAI.h"
+#include "game/GameState.h"
+
+namespace {
+const char* const USAGE =
+    "Usage: cardgame-demo [--players 2..4] [--pile-size 1..50] [--seed N] [--delay MS]\n"
+    "Prints one game of computer players, turn by turn.\n";
+
+const char* const NAMES[] = {"Veska", "Brannik", "Oselle", "Dravo"};
+
+std::string Show(const CardPtr& card) { return card ? card->Text() : "-"; }
+
+std::string ShowList(const CardList& cards) {
+  std::string out;
+  for (const CardPtr& c : cards) out += (out.empty() ? "" : " ") + Show(c);
+  return out.empty() ? "-" : out;
+}
+
+// Where every card lies, so that a step can be told as "from here to there".
+std::map<int32_t, std::string> Locations(const GameState& gs) {
+  std::map<int32_t, std::string> where;
+  for (size_t k = 0; k < gs.discardPiles.size(); ++k)
+    for (const CardPtr& c : gs.discardPiles[k]) where[c->id] = "discard pile " + std::to_string(k + 1);
+  for (const PlayerState& p : gs.players) {
+    for (const CardPtr& c : p.stockPile) where[c->id] = "stock pile";
+    for (const CardPtr& c : p.handCards) where[c->id] = "hand";
+    for (size_t h = 0; h < p.helpPiles.size(); ++h)
+      for (const CardPtr& c : p.helpPiles[h]) where[c->id] = "help pile " + std::to_string(h + 1);
+  }
+  return where;
+}
+
+void PrintTable(const GameState& gs) {
+  std::cout << "  discard piles:";
+  for (const CardList& pile : gs.discardPiles) std::cout << "  [" << Show(GameState::GetTopCardFromPile(pile)) << "]";
+  std::cout << "\n";
+  for (size_t i = 0; i < gs.players.size(); ++i) {
+    const PlayerState& p = gs.players[i];
+    std::cout << "  " << p.name.value_or("?") << ": stock " << p.stockPile.size() << " (top "
+              << Show(GameState::GetTopCardFromPile(p.stockPile)) << "), hand " << ShowList(p.handCards)
+              << ", help piles";
+    for (const CardList& help : p.helpPiles) std::cout << " [" << Show(GameState::GetTopCardFromPile(help)) << "]";
+    std::cout << ", score " << p.score << "\n";
+  }
+}
+
+int ParseArg(const std::string& value, int lo, int hi, const std::string& option) {
+  char* end = nullptr;
+  const long number = std::strtol(value.c_str(), &end, 10);
+  if (value.empty() || *end != '\0' || number < lo || number > hi) {
+    std::cerr << "cardgame-demo: option " << option << " takes a whole number from " << lo << " to " << hi << "\n";
+    std::exit(2);
+  }
+  return static_cast<int>(number);
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  int players = 4;
+  int pileSize = 10;
+  int delayMs = 0;
+  uint64_t seed = std::random_device{}();
+  for (int i = 1; i < argc; ++i) {
+    const std::string option = argv[i];
+    if (option == "--help" || option == "-h") {
+      std::cout << USAGE;
+      return 0;
+    }
+    if (i + 1 >= argc || (option != "--players" && option != "--pile-size" && option != "--seed" && option != "--delay")) {
+      std::cerr << "cardgame-demo: unknown option or missing value '" << option << "'\n" << USAGE;
+      return 2;
+    }
+    const std::string value = argv[++i];
+    if (option == "--players") players = ParseArg(value, 2, 4, option);
+    if (option == "--pile-size") pileSize = ParseArg(value, 1, 50, option);
+    if (option == "--seed") seed = static_cast<uint64_t>(ParseArg(value, 0, 2000000000, option));
+    if (option == "--delay") delayMs = ParseArg(value, 0, 10000, option);
+  }
+
+  GameState gs = GameState::GenerateNewState(players, pileSize, 0.5f, seed);
+  GameAI::Seed(seed + 1);
+  for (size_t i = 0; i < gs.players.size(); ++i) gs.players[i].name = NAMES[i];
+  std::cout << "A game of " << players << " computer players, " << pileSize << " cards in each stock pile (seed "
+            << seed << ").\n\n";
+  PrintTable(gs);
+
+  for (int turn = 1; turn <= 5000; ++turn) {
+    gs.CleanFullDiscardPiles();
+    PlayerState& p = gs.CurrentPlayer();
+    std::cout << "\nTurn " << turn << ": " << p.name.value_or("?") << "\n";
+    GameAI::TurnSteps steps = GameAI::MakeTurn(gs, {});
+    auto before = Locations(gs);
+    while (steps.Advance()) {
+      const auto after = Locations(gs);
+      int drawn = 0;
+      for (const auto& [id, place] : after) {
+        auto old = before.find(id);
+        if (old == before.end()) {
+          ++drawn;
+          continue;
+        }
+        if (old->second == place) continue;
+        CardPtr moved;
+        for (const CardList* list : {&gs.discardPiles[0], &gs.discardPiles[1], &gs.discardPiles[2], &gs.discardPiles[3]})
+          for (const CardPtr& c : *list)
+            if (c->id == id) moved = c;
+        const std::string text = moved ? moved->Text() : "a card";
+        std::cout << "  lays " << text << " from the " << old->second << " on the " << place;
+        if (moved) std::cout << "  (+" << p.deltaScore << ")";
+        std::cout << "\n";
+      }
+      if (drawn) std::cout << "  draws " << drawn << (drawn == 1 ? " card" : " cards") << "\n";
+      const CardList cleared = gs.CleanFullDiscardPiles();
+      if (!cleared.empty()) std::cout << "  a discard pile reached 12 and is cleared\n";
+      before = Locations(gs);
+      if (delayMs) std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+    }
+    PrintTable(gs);
+    const int winner = gs.WinnerPlayerIndex();
+    if (winner >= 0) {
+      std::cout << "\n" << gs.players[static_cast<size_t>(winner)].name.value_or("?") << " has emptied the stock pile and wins after "
+                << turn << " turns.\n";
+      return 0;
+    }
+    gs.SelectNextPlayer();
+  }
+  std::cout << "\nNo winner after 5000 turns.\n";
+  return 0;
+}
