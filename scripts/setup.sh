@@ -6,6 +6,7 @@ set -euo pipefail
 CARDGAME_PACKAGES=(
   cmake make g++ pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
+  nlohmann-json3-dev
 )
 
 missing=()

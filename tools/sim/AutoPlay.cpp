@@ -28,27 +28,22 @@ std::vector<int32_t> Scores(const GameState& gs) {
   for (const PlayerState& p : gs.players) scores.push_back(p.score);
   return scores;
 }
-
-template <typename Changed, typename Clear>
-void PlayTurns(const AutoPlayConfig& config, GameState& gs, GameResult& result, Changed& changed, Clear& clearFullPiles) {
-  while (result.turns < config.maxTurns) {
-    if (!clearFullPiles()) return;
-    GameAI::TurnSteps turn = GameAI::MakeTurn(gs, {});
-    while (turn.Advance()) {
-      result.steps += 1;
-      if (!changed(AutoPlayEvent::Kind::Step) || !clearFullPiles()) return;
-    }
-    result.turns += 1;
-    const int winner = gs.WinnerPlayerIndex();
-    if (winner >= 0) {
-      result.winner = winner;
-      return;
-    }
-    gs.SelectNextPlayer();
-    if (!changed(AutoPlayEvent::Kind::Pass)) return;
-  }
-}
 }  // namespace
+
+TurnEnd PlayDriverTurn(GameState& gs, const std::function<bool(AutoPlayEvent::Kind)>& onChange, int64_t& steps) {
+  // Full piles are cleared before the first step too: a pile left full by the previous turn would
+  // otherwise meet the computer player's next move.
+  auto clearFullPiles = [&]() { return gs.CleanFullDiscardPiles().empty() || onChange(AutoPlayEvent::Kind::Clear); };
+  if (!clearFullPiles()) return TurnEnd::Stopped;
+  GameAI::TurnSteps turn = GameAI::MakeTurn(gs, {});
+  while (turn.Advance()) {
+    steps += 1;
+    if (!onChange(AutoPlayEvent::Kind::Step) || !clearFullPiles()) return TurnEnd::Stopped;
+  }
+  if (gs.WinnerPlayerIndex() >= 0) return TurnEnd::Won;
+  gs.SelectNextPlayer();
+  return onChange(AutoPlayEvent::Kind::Pass) ? TurnEnd::Passed : TurnEnd::Stopped;
+}
 
 GameResult PlayOneGame(const AutoPlayConfig& config, uint64_t seed,
                        const std::function<void(const AutoPlayEvent&)>& observer) {
@@ -68,14 +63,17 @@ GameResult PlayOneGame(const AutoPlayConfig& config, uint64_t seed,
     scores = Scores(gs);
     return true;
   };
-  auto clearFullPiles = [&]() -> bool {
-    if (gs.CleanFullDiscardPiles().empty()) return true;
-    return changed(AutoPlayEvent::Kind::Clear);
-  };
-
   if (!changed(AutoPlayEvent::Kind::Deal)) return result;
   try {
-    PlayTurns(config, gs, result, changed, clearFullPiles);
+    while (result.turns < config.maxTurns) {
+      const TurnEnd end = PlayDriverTurn(gs, changed, result.steps);
+      if (end == TurnEnd::Stopped) break;
+      result.turns += 1;
+      if (end == TurnEnd::Won) {
+        result.winner = gs.WinnerPlayerIndex();
+        break;
+      }
+    }
   } catch (const GameRuleError& error) {
     result.violation = std::string("the rules failed: ") + error.what();
   }

@@ -34,6 +34,12 @@ struct AutoPlayConfig {
   bool checkInvariants = true;
 };
 
+// Plays the turn of the player on turn as the driver plays a computer turn: clears full piles,
+// advances the steps, clears after each, then passes the turn unless someone has won.
+// onChange sees every change and stops the game by returning false.
+enum class TurnEnd { Passed, Won, Stopped };
+TurnEnd PlayDriverTurn(GameState& gs, const std::function<bool(AutoPlayEvent::Kind)>& onChange, int64_t& steps);
+
 // Plays one game. The seed fixes the deal and every random choice; the observer sees each change.
 GameResult PlayOneGame(const AutoPlayConfig& config, uint64_t seed,
                        const std::function<void(const AutoPlayEvent&)>& observer = {});
