@@ -22,7 +22,10 @@ std::string Show(const CardPtr& card) { return card ? card->Text() : "-"; }
 
 std::string ShowList(const CardList& cards) {
   std::string out;
-  for (const CardPtr& c : cards) out += (out.empty() ? "" : " ") + Show(c);
+  for (const CardPtr& c : cards) {
+    if (!out.empty()) out += ' ';
+    out += Show(c);
+  }
   return out.empty() ? "-" : out;
 }
 
