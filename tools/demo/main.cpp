@@ -29,18 +29,25 @@ std::string ShowList(const CardList& cards) {
   return out.empty() ? "-" : out;
 }
 
-// Where every card lies, so that a step can be told as "from here to there".
-std::map<int32_t, std::string> Locations(const GameState& gs) {
-  std::map<int32_t, std::string> where;
-  for (size_t k = 0; k < gs.discardPiles.size(); ++k)
-    for (const CardPtr& c : gs.discardPiles[k]) where[c->id] = "discard pile " + std::to_string(k + 1);
+// Where every card lies and what it shows, so that a step can be told as "from here to there".
+struct Place {
+  std::string where;
+  std::string text;
+};
+
+std::map<int32_t, Place> Locations(const GameState& gs) {
+  std::map<int32_t, Place> places;
+  auto note = [&](const CardList& cards, const std::string& where) {
+    for (const CardPtr& c : cards)
+      if (c) places[c->id] = {where, c->Text()};
+  };
+  for (size_t k = 0; k < gs.discardPiles.size(); ++k) note(gs.discardPiles[k], "discard pile " + std::to_string(k + 1));
   for (const PlayerState& p : gs.players) {
-    for (const CardPtr& c : p.stockPile) where[c->id] = "stock pile";
-    for (const CardPtr& c : p.handCards) where[c->id] = "hand";
-    for (size_t h = 0; h < p.helpPiles.size(); ++h)
-      for (const CardPtr& c : p.helpPiles[h]) where[c->id] = "help pile " + std::to_string(h + 1);
+    note(p.stockPile, "stock pile");
+    note(p.handCards, "hand");
+    for (size_t h = 0; h < p.helpPiles.size(); ++h) note(p.helpPiles[h], "help pile " + std::to_string(h + 1));
   }
-  return where;
+  return places;
 }
 
 void PrintTable(const GameState& gs) {
@@ -112,14 +119,9 @@ int main(int argc, char** argv) {
           ++drawn;
           continue;
         }
-        if (old->second == place) continue;
-        CardPtr moved;
-        for (const CardList* list : {&gs.discardPiles[0], &gs.discardPiles[1], &gs.discardPiles[2], &gs.discardPiles[3]})
-          for (const CardPtr& c : *list)
-            if (c->id == id) moved = c;
-        const std::string text = moved ? moved->Text() : "a card";
-        std::cout << "  lays " << text << " from the " << old->second << " on the " << place;
-        if (moved) std::cout << "  (+" << p.deltaScore << ")";
+        if (old->second.where == place.where) continue;
+        std::cout << "  lays " << place.text << " from the " << old->second.where << " on the " << place.where;
+        if (place.where.rfind("discard", 0) == 0) std::cout << "  (+" << p.deltaScore << ")";
         std::cout << "\n";
       }
       if (drawn) std::cout << "  draws " << drawn << (drawn == 1 ? " card" : " cards") << "\n";
