@@ -6,7 +6,9 @@ set -euo pipefail
 CARDGAME_PACKAGES=(
   cmake make g++ pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
-  nlohmann-json3-dev
+  nlohmann-json3-dev libssl-dev
+  libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev fonts-dejavu-core
+  mono-mcs mono-runtime libmono-system-runtime-serialization4.0-cil
 )
 
 missing=()

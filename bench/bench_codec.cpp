@@ -1,0 +1,59 @@
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "game/GameAI.h"
+#include "play/GameStateCodec.h"
+
+namespace {
+
+// Four computer players forty turns into a game, as the driver would save it.
+GameState MidGame() {
+  GameState gs = GameState::GenerateNewState(4, 15, 0.5f, 21);
+  GameAI::Seed(21);
+  for (int t = 0; t < 40 && gs.WinnerPlayerIndex() < 0; ++t) {
+    gs.CleanFullDiscardPiles();
+    GameAI::TurnSteps turn = GameAI::MakeTurn(gs, {});
+    while (turn.Advance()) gs.CleanFullDiscardPiles();
+    gs.SelectNextPlayer();
+  }
+  return gs;
+}
+
+void BM_EncodeMidGame(benchmark::State& state) {
+  const GameState gs = MidGame();
+  for (auto _ : state) {
+    std::vector<uint8_t> bytes = EncodeGameState(gs);
+    benchmark::DoNotOptimize(bytes.data());
+  }
+  state.counters["bytes"] = static_cast<double>(EncodeGameState(gs).size());
+}
+BENCHMARK(BM_EncodeMidGame)->Unit(benchmark::kMicrosecond);
+
+void BM_DecodeMidGame(benchmark::State& state) {
+  const std::vector<uint8_t> bytes = EncodeGameState(MidGame());
+  std::string error;
+  for (auto _ : state) {
+    std::optional<GameState> gs = DecodeGameState(bytes, error);
+    if (!gs) state.SkipWithError(error.c_str());
+    benchmark::DoNotOptimize(gs);
+  }
+}
+BENCHMARK(BM_DecodeMidGame)->Unit(benchmark::kMicrosecond);
+
+// Loading and saving again a freshly dealt four-player game: all 146 cards on the table.
+void BM_DecodeEncodeFreshDeal(benchmark::State& state) {
+  const std::vector<uint8_t> bytes = EncodeGameState(GameState::GenerateNewState(4, 15, 0.5f, 1));
+  std::string error;
+  for (auto _ : state) {
+    std::optional<GameState> gs = DecodeGameState(bytes, error);
+    if (!gs) state.SkipWithError(error.c_str());
+    std::vector<uint8_t> again = EncodeGameState(*gs);
+    benchmark::DoNotOptimize(again.data());
+  }
+}
+BENCHMARK(BM_DecodeEncodeFreshDeal)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,29 @@
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "nrbf/Reader.h"
+#include "nrbf/Writer.h"
+#include "play/GameStateCodec.h"
+
+// A saved game is outside input: any bytes must give a state or a reason, never a crash. What
+// reads must also survive our own writer: writing it again is a fixed point.
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::span<const uint8_t> bytes(data, size);
+  std::string error;
+  if (const std::optional<GameState> state = DecodeGameState(bytes, error)) {
+    const std::vector<uint8_t> saved = EncodeGameState(*state);
+    const std::optional<GameState> again = DecodeGameState(saved, error);
+    if (!again || EncodeGameState(*again) != saved) __builtin_trap();
+  } else if (error.empty()) {
+    __builtin_trap();
+  }
+
+  if (const std::optional<nrbf::Document> doc = nrbf::ReadDocument(bytes, error)) {
+    const std::vector<uint8_t> written = nrbf::WriteDocument(*doc);
+    const std::optional<nrbf::Document> reread = nrbf::ReadDocument(written, error);
+    if (!reread || nrbf::WriteDocument(*reread) != written) __builtin_trap();
+  }
+  return 0;
+}

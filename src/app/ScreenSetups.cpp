@@ -1,0 +1,12 @@
+#include "app/ScreenSetups.h"
+
+#include "app/ScreenNumbers.h"
+
+void RegisterScreens(runtime::World& world) {
+  runtime::Screens& s = world.GetScreens();
+  s.Register(screens::GALLERY, SetUpGallery);
+}
+
+int FirstScreen(runtime::World& world) {
+  return world.GetScreens().IsRegistered(screens::MAIN_MENU) ? screens::MAIN_MENU : screens::GALLERY;
+}

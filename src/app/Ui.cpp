@@ -1,0 +1,98 @@
+#include "app/Ui.h"
+
+#include "runtime/ui/Theme.h"
+
+namespace ui {
+
+using namespace runtime;
+
+GameObject& OverlayRoot(World& w, const std::string& name) {
+  GameObject& root = w.CreateObject(name);
+  root.SetLayer(Layer::Overlay);
+  return root;
+}
+
+GameObject& Panel(World& w, const std::string& name, GameObject* parent, Vec3 at, float width, float height, Color color,
+                  float radius) {
+  GameObject& o = w.CreateObject(name, parent);
+  o.SetLocalPosition(at);
+  o.SetRect(width, height);
+  o.SetTouchable(true);  // a panel keeps touches from what lies behind it
+  auto& sprite = o.AddComponent<SpriteRenderer>();
+  sprite.color = color;
+  sprite.cornerRadius = radius;
+  return o;
+}
+
+TextLabel& Label(World& w, const std::string& name, GameObject* parent, Vec3 at, float width, float height,
+                 const std::string& text, float size, Color color) {
+  GameObject& o = w.CreateObject(name, parent);
+  o.SetLocalPosition(at);
+  o.SetRect(width, height);
+  auto& label = o.AddComponent<TextLabel>();
+  label.SetText(text);
+  label.fontSize = size;
+  label.color = color;
+  return label;
+}
+
+runtime::Button& Button(World& w, const std::string& name, GameObject* parent, Vec3 at, float width, float height,
+               const std::string& text, std::function<void()> onClick) {
+  GameObject& o = w.CreateObject(name, parent);
+  o.SetLocalPosition(at);
+  o.SetRect(width, height);
+  o.SetTouchable(true);
+  auto& sprite = o.AddComponent<SpriteRenderer>();
+  sprite.color = theme::BUTTON;
+  sprite.cornerRadius = height / 2;
+  auto& button = o.AddComponent<runtime::Button>();
+  button.normalColor = theme::BUTTON;
+  button.highlightedColor = {1.0f, 0.80f, 0.36f, 1};
+  button.pressedColor = {0.80f, 0.60f, 0.20f, 1};
+  button.disabledColor = {0.55f, 0.55f, 0.52f, 0.7f};
+  if (onClick) button.onClick.push_back(std::move(onClick));
+  Label(w, name + "_label", &o, {0, 0, -0.5f}, width - 16, height, text, height * 0.42f, theme::TEXT_DARK).bold = true;
+  return button;
+}
+
+runtime::Slider& Slider(World& w, const std::string& name, GameObject* parent, Vec3 at, float width, float minValue,
+                        float maxValue, float value, bool wholeNumbers) {
+  GameObject& o = w.CreateObject(name, parent);
+  o.SetLocalPosition(at);
+  o.SetRect(width, 12);
+  auto& slider = o.AddComponent<runtime::Slider>();
+  slider.minValue = minValue;
+  slider.maxValue = maxValue;
+  slider.wholeNumbers = wholeNumbers;
+  slider.SetValueWithoutNotify(value);
+  return slider;
+}
+
+runtime::TextField& TextField(World& w, const std::string& name, GameObject* parent, Vec3 at, float width, float height,
+                              const std::string& placeholder) {
+  GameObject& o = Panel(w, name, parent, at, width, height, theme::FIELD, 10);
+  GameObject& text = w.CreateObject(name + "_text", &o);
+  text.SetLocalPosition({0, 0, -0.5f});
+  text.SetRect(width - 24, height);
+  auto& label = text.AddComponent<TextLabel>();
+  label.fontSize = height * 0.5f;
+  label.color = theme::TEXT_DARK;
+  label.align = HAlign::Left;
+  label.wrap = false;
+  auto& field = o.AddComponent<runtime::TextField>();
+  field.placeholder = placeholder;
+  field.SetLabel(&label);
+  return field;
+}
+
+SpriteRenderer& Image(World& w, const std::string& name, GameObject* parent, Vec3 at, float width, float height,
+                      const std::string& picture) {
+  GameObject& o = w.CreateObject(name, parent);
+  o.SetLocalPosition(at);
+  o.SetRect(width, height);
+  auto& sprite = o.AddComponent<SpriteRenderer>();
+  sprite.picture = picture;
+  return sprite;
+}
+
+}  // namespace ui

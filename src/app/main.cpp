@@ -1,0 +1,86 @@
+#include <SDL.h>
+
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "app/CommandLine.h"
+#include "app/ScreenNumbers.h"
+#include "app/ScreenSetups.h"
+#include "runtime/Log.h"
+#include "runtime/PreferenceStore.h"
+#include "runtime/World.h"
+#include "runtime/sdl/SdlApp.h"
+
+#ifndef CARDGAME_VERSION
+#define CARDGAME_VERSION "0.0.0"
+#endif
+
+int main(int argc, char** argv) {
+  std::string error;
+  const auto cl = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc), error);
+  if (!cl) {
+    std::cerr << "cardgame: " << error << "\nTry 'cardgame --help'.\n";
+    return 2;
+  }
+  if (cl->help) {
+    std::cout << USAGE;
+    return 0;
+  }
+  if (cl->version) {
+    std::cout << "cardgame " << CARDGAME_VERSION << "\n";
+    return 0;
+  }
+
+  std::filesystem::path prefsFolder = cl->prefsDir;
+  if (prefsFolder.empty()) {
+    const auto found = runtime::DefaultPreferencesFolder();
+    if (!found) {
+      std::cerr << "cardgame: no folder for the preferences; give one with --prefs-dir\n";
+      return 1;
+    }
+    prefsFolder = *found;
+  }
+  runtime::InitPreferences(prefsFolder);
+
+  int status = 0;
+  {
+    runtime::World world;
+    runtime::Platform& platform = world.GetPlatform();
+    platform.applicationVersion = CARDGAME_VERSION;
+    platform.languageOverride = cl->language;
+    RegisterScreens(world);
+
+    runtime::SdlAppOptions options;
+    options.videoDriver = cl->video;
+    options.renderer = cl->renderer;
+    options.scriptFile = cl->script;
+    options.width = cl->width;
+    options.height = cl->height;
+    options.sound = cl->sound;
+    if (!cl->assets.empty()) {
+      options.assets = cl->assets;
+    } else if (char* base = SDL_GetBasePath()) {
+      options.assets = std::filesystem::path(base) / "assets";
+      SDL_free(base);
+    }
+    runtime::SdlApp app(world);
+    // Called when the app goes to the background or is closed: nothing stored may be lost.
+    app.onSuspend = [] { runtime::Preferences().Flush(); };
+    if (!app.Open(options, error)) {
+      std::cerr << "cardgame: " << error << "\n";
+      runtime::ShutdownPreferences();
+      return 1;
+    }
+    const int first = cl->screen.value_or(FirstScreen(world));
+    if (!world.GetScreens().IsRegistered(first)) {
+      std::cerr << "cardgame: there is no screen " << first << "\n";
+      runtime::ShutdownPreferences();
+      return 2;
+    }
+    world.GetScreens().Open(first);
+    status = app.Run();
+  }
+  runtime::ShutdownPreferences();
+  return status;
+}

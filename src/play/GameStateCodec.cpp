@@ -1,0 +1,478 @@
+#include "GameStateCodec.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <memory>
+#include <unordered_map>
+
+#include "nrbf/Reader.h"
+#include "nrbf/Writer.h"
+
+using nrbf::ArrayObject;
+using nrbf::ClassInfo;
+using nrbf::ClassObject;
+using nrbf::MemberType;
+using nrbf::PrimitiveType;
+using nrbf::Value;
+
+namespace {
+
+const char* const kLibrary = "GameCore, Version=0.0.0.0, Culture=neutral, PublicKeyToken=null";
+const char* const kSystemLibrary = "mscorlib, Version=4.0.0.0, Culture=neutral, PublicKeyToken=b77a5c561934e089";
+constexpr int32_t kGameLibrary = 0;  // the index of kLibrary in every document we write
+
+std::string ListOf(const std::string& qualifiedElement) {
+  return "System.Collections.Generic.List`1[[" + qualifiedElement + "]]";
+}
+
+// The classes of the saved game as a .NET Framework writer describes them.
+struct GameClasses {
+  std::vector<std::shared_ptr<const ClassInfo>> all;
+  const ClassInfo *gameState, *playerState, *card, *cardList, *pileList, *playerList;
+  MemberType cardElement, pileElement, playerElement;
+
+  static const GameClasses& Get() {
+    static const GameClasses classes = Make();
+    return classes;
+  }
+
+ private:
+  const ClassInfo* Class(std::string name, int32_t library, std::vector<std::pair<std::string, MemberType>> members) {
+    auto info = std::make_shared<ClassInfo>();
+    info->name = std::move(name);
+    info->library = library;
+    for (auto& [member, type] : members) {
+      info->memberNames.push_back(member);
+      info->memberTypes.push_back(std::move(type));
+    }
+    all.push_back(info);
+    return info.get();
+  }
+
+  const ClassInfo* List(std::string name, MemberType items) {
+    const MemberType int32 = MemberType::Primitive(PrimitiveType::Int32);
+    return Class(std::move(name), -1, {{"_items", std::move(items)}, {"_size", int32}, {"_version", int32}});
+  }
+
+  static GameClasses Make() {
+    const std::string library = kLibrary;
+    const std::string cardListName = ListOf("Card, " + library);
+    const std::string pileListName = ListOf(cardListName + ", " + kSystemLibrary);
+    const std::string playerListName = ListOf("PlayerState, " + library);
+    const MemberType int32 = MemberType::Primitive(PrimitiveType::Int32);
+    const MemberType cardList = MemberType::SystemClass(cardListName);
+    const MemberType pileList = MemberType::SystemClass(pileListName);
+
+    GameClasses c;
+    c.all.reserve(6);
+    c.cardElement = MemberType::Class("Card", kGameLibrary);
+    c.pileElement = MemberType::SystemClass(cardListName);
+    c.playerElement = MemberType::Class("PlayerState", kGameLibrary);
+    c.card = c.Class("Card", kGameLibrary,
+                   {{"id", int32}, {"value", int32}, {"jocker", MemberType::Primitive(PrimitiveType::Boolean)}});
+    c.playerState = c.Class("PlayerState", kGameLibrary,
+                          {{"name", MemberType::String()},
+                           {"score", int32},
+                           {"movesInRow", int32},
+                           {"movesFromStock", int32},
+                           {"deltaScore", int32},
+                           {"stockPile", cardList},
+                           {"handCards", cardList},
+                           {"helpPiles", pileList}});
+    c.gameState = c.Class("GameState", kGameLibrary,
+                        {{"pileSize", int32},
+                         {"sequence", int32},
+                         {"version", int32},
+                         {"difficulty", MemberType::Primitive(PrimitiveType::Single)},
+                         {"playerOnTurn", int32},
+                         {"discardPiles", pileList},
+                         {"usedCards", cardList},
+                         {"cardStock", cardList},
+                         {"players", MemberType::SystemClass(playerListName)}});
+    c.cardList = c.List(cardListName, MemberType::Class("Card[]", kGameLibrary));
+    c.pileList = c.List(pileListName, MemberType::SystemClass(cardListName + "[]"));
+    c.playerList = c.List(playerListName, MemberType::Class("PlayerState[]", kGameLibrary));
+    return c;
+  }
+};
+
+// Object indices of the cards met so far, by address. Open addressing: the lookup is hot, and the
+// number of cards is known before the first one.
+class CardIndex {
+ public:
+  static constexpr size_t kNone = SIZE_MAX;
+
+  explicit CardIndex(size_t cards) : slots_(std::bit_ceil(std::max<size_t>(16, 2 * cards))) {}
+
+  // The index of card; kNone when it is new, for the caller to fill in.
+  size_t& Of(const ::Card* card) {
+    const size_t mask = slots_.size() - 1;
+    size_t at = static_cast<size_t>((reinterpret_cast<uintptr_t>(card) >> 4) * 0x9E3779B97F4A7C15ULL >> 32) & mask;
+    while (slots_[at].card && slots_[at].card != card) at = (at + 1) & mask;
+    slots_[at].card = card;
+    return slots_[at].index;
+  }
+
+ private:
+  struct Slot {
+    const ::Card* card = nullptr;
+    size_t index = kNone;
+  };
+  std::vector<Slot> slots_;
+};
+
+size_t CountCards(const GameState& gs) {
+  size_t cards = gs.usedCards.size() + gs.cardStock.size();
+  for (const CardList& pile : gs.discardPiles) cards += pile.size();
+  for (const PlayerState& p : gs.players) {
+    cards += p.stockPile.size() + p.handCards.size();
+    for (const CardList& pile : p.helpPiles) cards += pile.size();
+  }
+  return cards;
+}
+
+class GraphWriter {
+ public:
+  explicit GraphWriter(const GameState& gs) : gs_(gs), cards_(CountCards(gs)) {
+    size_t lists = 3 + gs.discardPiles.size();
+    for (const PlayerState& p : gs.players) lists += 3 + p.helpPiles.size();
+    doc_.objects.reserve(CountCards(gs) + 2 * lists + 2 * gs.players.size() + 1);
+  }
+
+  nrbf::Document Write() {
+    const GameState& gs = gs_;
+    doc_.libraries.emplace_back(kLibrary);
+    doc_.classes = classes_.all;
+    nrbf::Values members = doc_.MakeValues({Value::Int32(gs.pileSize), Value::Int32(gs.sequence),
+                                            Value::Int32(gs.version), Value::Single(gs.difficulty),
+                                            Value::Int32(gs.playerOnTurn), Piles(gs.discardPiles),
+                                            Cards(gs.usedCards), Cards(gs.cardStock), Players(gs.players)});
+    doc_.root = doc_.Add(ClassObject{classes_.gameState, std::move(members)});
+    return std::move(doc_);
+  }
+
+ private:
+  // A list as if filled by that many Adds: the capacity grows by doubling from four. Empty lists
+  // share one zero-length array per element type, as every empty list does in .NET.
+  Value List(const ClassInfo* info, const MemberType& element, nrbf::Values items) {
+    const size_t count = items.size();
+    size_t array = 0;
+    if (count == 0) {
+      auto [shared, added] = emptyArrays_.try_emplace(&element, 0);
+      if (added) shared->second = doc_.Add(ArrayObject{element, doc_.MakeValues()});
+      array = shared->second;
+    } else {
+      items.resize(std::max<size_t>(4, std::bit_ceil(count)));
+      array = doc_.Add(ArrayObject{element, std::move(items)});
+    }
+    const auto size = static_cast<int32_t>(count);
+    return Ref(ClassObject{info, doc_.MakeValues({Value::Reference(array), Value::Int32(size), Value::Int32(size)})});
+  }
+
+  template <typename T>
+  Value Ref(T&& object) {
+    return Value::Reference(doc_.Add(std::forward<T>(object)));
+  }
+
+  Value Card(const CardPtr& card) {
+    if (!card) return Value::Null();
+    size_t& index = cards_.Of(card.get());
+    if (index == CardIndex::kNone)
+      index = doc_.Add(ClassObject{
+          classes_.card, doc_.MakeValues({Value::Int32(card->id), Value::Int32(card->value), Value::Boolean(card->jocker)})});
+    return Value::Reference(index);
+  }
+
+  Value Cards(const CardList& cards) {
+    nrbf::Values items = doc_.MakeValues();
+    items.reserve(cards.size());
+    for (const CardPtr& card : cards) items.push_back(Card(card));
+    return List(classes_.cardList, classes_.cardElement, std::move(items));
+  }
+
+  Value Piles(const std::vector<CardList>& piles) {
+    nrbf::Values items = doc_.MakeValues();
+    items.reserve(piles.size());
+    for (const CardList& pile : piles) items.push_back(Cards(pile));
+    return List(classes_.pileList, classes_.pileElement, std::move(items));
+  }
+
+  Value Players(const std::vector<PlayerState>& players) {
+    nrbf::Values items = doc_.MakeValues();
+    items.reserve(players.size());
+    for (const PlayerState& p : players) {
+      const Value name = p.name ? Ref(nrbf::StringObject{*p.name}) : Value::Null();
+      items.push_back(Ref(ClassObject{classes_.playerState,
+                                      doc_.MakeValues({name, Value::Int32(p.score), Value::Int32(p.movesInRow),
+                                                       Value::Int32(p.movesFromStock), Value::Int32(p.deltaScore),
+                                                       Cards(p.stockPile), Cards(p.handCards), Piles(p.helpPiles)})}));
+    }
+    return List(classes_.playerList, classes_.playerElement, std::move(items));
+  }
+
+  const GameState& gs_;
+  const GameClasses& classes_ = GameClasses::Get();
+  nrbf::Document doc_;
+  CardIndex cards_;  // a card shared between lists is one object
+  std::unordered_map<const MemberType*, size_t> emptyArrays_;
+};
+
+struct Unreadable {
+  std::string reason;
+};
+
+[[noreturn]] void Refuse(std::string reason) { throw Unreadable{std::move(reason)}; }
+
+// Names a list of the table; made into text only for a refusal.
+struct Where {
+  enum Kind { DiscardPiles, DiscardPile, UsedCards, CardStock, Players, StockPile, Hand, HelpPiles, HelpPile };
+  Kind kind;
+  size_t player = 0;
+  size_t pile = 0;
+
+  std::string Owner() const { return kind == DiscardPiles ? "the table" : "player " + std::to_string(player); }
+  std::string Text() const {
+    switch (kind) {
+      case DiscardPiles: return "the table's discard piles";
+      case DiscardPile: return "discard pile " + std::to_string(pile);
+      case UsedCards: return "the used cards";
+      case CardStock: return "the game stock";
+      case Players: return "the list of players";
+      case StockPile: return Owner() + "'s stock pile";
+      case Hand: return Owner() + "'s hand";
+      case HelpPiles: return Owner() + "'s help piles";
+      case HelpPile: return Owner() + "'s help pile " + std::to_string(pile);
+    }
+    return "?";
+  }
+  Where Pile(size_t index) const { return {kind == DiscardPiles ? DiscardPile : HelpPile, player, index}; }
+};
+
+// Where a class keeps the members we read. A stream has few classes and meets them in runs, so
+// the last few are kept.
+template <size_t N>
+class Layout {
+ public:
+  explicit Layout(std::array<std::string_view, N> members) : members_(members) {}
+
+  // The members of instance in the order asked for; null where its class has none.
+  std::array<const Value*, N> Of(const ClassObject& instance) {
+    Entry* entry = nullptr;
+    for (Entry& e : entries_)
+      if (e.info == instance.info) entry = &e;
+    if (!entry) {
+      entry = &entries_[next_++ % entries_.size()];
+      entry->info = instance.info;
+      for (size_t i = 0; i < N; ++i) entry->index[i] = instance.info->MemberIndex(members_[i]);
+    }
+    std::array<const Value*, N> values{};
+    for (size_t i = 0; i < N; ++i)
+      if (entry->index[i] && *entry->index[i] < instance.members.size()) values[i] = &instance.members[*entry->index[i]];
+    return values;
+  }
+
+ private:
+  struct Entry {
+    const ClassInfo* info = nullptr;
+    std::array<std::optional<size_t>, N> index{};
+  };
+  std::array<std::string_view, N> members_;
+  std::array<Entry, 4> entries_{};
+  size_t next_ = 0;
+};
+
+class GraphReader {
+ public:
+  explicit GraphReader(const nrbf::Document& doc) : doc_(doc), cards_(doc.objects.size()) {
+    // All cards of the stream in one allocation, each card sharing it.
+    size_t count = 0;
+    const ClassInfo* card = nullptr;
+    for (const nrbf::Object& object : doc.objects) {
+      const auto* instance = std::get_if<ClassObject>(&object);
+      if (!instance) continue;
+      if (instance->info != card && instance->info->name == "Card") card = instance->info;
+      if (instance->info == card) ++count;
+    }
+    block_ = std::make_shared<::Card[]>(count);
+  }
+
+  GameState Read() {
+    const ClassObject& state = Instance(Value::Reference(doc_.root), "GameState", "the root object");
+    GameState gs;
+    ReadInt32(state, "pileSize", gs.pileSize);
+    ReadInt32(state, "sequence", gs.sequence);
+    ReadInt32(state, "version", gs.version);
+    if (const Value* v = state.Member("difficulty")) {
+      const std::optional<float> difficulty = v->AsSingle();
+      if (!difficulty) Refuse("GameState.difficulty is not a Single");
+      gs.difficulty = *difficulty;
+    }
+    ReadInt32(state, "playerOnTurn", gs.playerOnTurn);
+    if (const Value* v = state.Member("discardPiles")) gs.discardPiles = Piles(*v, {Where::DiscardPiles});
+    if (const Value* v = state.Member("usedCards"); v && !v->IsNull()) gs.usedCards = Cards(*v, {Where::UsedCards});
+    const Value* stock = state.Member("cardStock");
+    const bool hasStock = stock && !stock->IsNull();
+    if (hasStock) gs.cardStock = Cards(*stock, {Where::CardStock});
+    if (const Value* v = state.Member("players")) {
+      if (v->IsNull()) Refuse("the list of players is null");
+      const std::span<const Value> players = Items(*v, {Where::Players});
+      CheckPlayerCount(players.size());
+      for (size_t seat = 0; seat < players.size(); ++seat) gs.players.push_back(Player(players[seat], seat));
+    }
+    CheckPlayerCount(gs.players.size());
+    if (gs.playerOnTurn < 0 || static_cast<size_t>(gs.playerOnTurn) >= gs.players.size())
+      Refuse("player " + std::to_string(gs.playerOnTurn) + " is on turn at a table of " +
+             std::to_string(gs.players.size()));
+    if (!hasStock) {
+      gs.usedCards.clear();
+      gs.GenerateCardStock();
+    }
+    return gs;
+  }
+
+ private:
+  static void CheckPlayerCount(size_t count) {
+    if (count < 2 || count > 4) Refuse("the table has " + std::to_string(count) + " players, not 2 to 4");
+  }
+
+  const ClassObject* Find(const Value& value, std::string_view className) const {
+    const ClassObject* instance = doc_.Target<ClassObject>(value);
+    return instance && instance->info->name == className ? instance : nullptr;
+  }
+
+  // What a value is, for the reason of a refusal.
+  std::string Kind(const Value& value) const {
+    if (value.IsNull()) return "null";
+    if (const ClassObject* instance = doc_.Target<ClassObject>(value)) return "a " + instance->info->name;
+    if (doc_.Target<ArrayObject>(value)) return "an array";
+    if (doc_.Target<nrbf::StringObject>(value)) return "a string";
+    return "a primitive";
+  }
+
+  const ClassObject& Instance(const Value& value, std::string_view className, const std::string& what) const {
+    if (const ClassObject* instance = Find(value, className)) return *instance;
+    Refuse(what + " is " + Kind(value) + ", not a " + std::string(className));
+  }
+
+  static void ReadInt32(const ClassObject& instance, std::string_view member, int32_t& target) {
+    ReadInt32(instance, instance.Member(member), member, target);
+  }
+  static void ReadInt32(const ClassObject& instance, const Value* v, std::string_view member, int32_t& target) {
+    if (!v) return;
+    const std::optional<int32_t> number = v->AsInt32();
+    if (!number) Refuse(instance.info->name + "." + std::string(member) + " is not an Int32");
+    target = *number;
+  }
+
+  // The first _size elements of a list's array.
+  std::span<const Value> Items(const Value& value, const Where& where) {
+    const ClassObject* list = doc_.Target<ClassObject>(value);
+    if (!list) Refuse(where.Text() + " is " + Kind(value) + ", not a list");
+    const auto [items, size, version] = list_.Of(*list);
+    if (!items || !size || !version)
+      Refuse(where.Text() + " is a " + list->info->name + ", not a list");
+    const std::optional<int32_t> count = size->AsInt32();
+    if (!count) Refuse(where.Text() + " has a size that is not an Int32");
+    if (*count < 0) Refuse(where.Text() + " has a negative size");
+    const ArrayObject* array = doc_.Target<ArrayObject>(*items);
+    if (!array && !items->IsNull()) Refuse(where.Text() + " keeps its items in something that is not an array");
+    const size_t length = array ? array->items.size() : 0;
+    if (static_cast<size_t>(*count) > length)
+      Refuse(where.Text() + " claims " + std::to_string(*count) + " items in an array of " + std::to_string(length));
+    if (!array) return {};
+    return std::span<const Value>(array->items).first(static_cast<size_t>(*count));
+  }
+
+  CardList Cards(const Value& value, const Where& where) {
+    if (value.IsNull()) Refuse(where.Text() + " is null");
+    const std::span<const Value> items = Items(value, where);
+    CardList cards;
+    cards.reserve(items.size());
+    for (size_t i = 0; i < items.size(); ++i) {
+      if (items[i].IsNull()) Refuse(where.Text() + " holds a null card at " + std::to_string(i));
+      cards.push_back(CardAt(items[i], where));
+    }
+    return cards;
+  }
+
+  std::vector<CardList> Piles(const Value& value, const Where& where) {
+    const char* pile = where.kind == Where::DiscardPiles ? "discard pile" : "help pile";
+    if (value.IsNull()) Refuse(where.Owner() + " has a null list of " + pile + "s");
+    const std::span<const Value> items = Items(value, where);
+    if (items.size() != GameState::PILE_COUNT)
+      Refuse(where.Owner() + " has " + std::to_string(items.size()) + " " + pile + "s, not " +
+             std::to_string(GameState::PILE_COUNT));
+    std::vector<CardList> piles;
+    piles.reserve(items.size());
+    for (size_t i = 0; i < items.size(); ++i) piles.push_back(Cards(items[i], where.Pile(i)));
+    return piles;
+  }
+
+  CardPtr CardAt(const Value& value, const Where& where) {
+    const ClassObject* card = doc_.Target<ClassObject>(value);
+    if (card && card->info != cardClass_ && card->info->name == "Card") cardClass_ = card->info;
+    if (!card || card->info != cardClass_) Refuse("an element of " + where.Text() + " is " + Kind(value) + ", not a Card");
+    CardPtr& made = cards_[*value.AsReference()];
+    if (!made) {
+      const auto [id, number, jocker] = card_.Of(*card);
+      // The block holds as many cards as the stream has objects of class Card, each made once.
+      CardPtr read(block_, &block_[made_++]);
+      ReadInt32(*card, id, "id", read->id);
+      ReadInt32(*card, number, "value", read->value);
+      if (jocker) {
+        const std::optional<bool> flag = jocker->AsBoolean();
+        if (!flag) Refuse("Card.jocker is not a Boolean");
+        read->jocker = *flag;
+      }
+      if (read->value < 0 || read->value > 12)
+        Refuse("card " + std::to_string(read->id) + " in " + where.Text() + " has the value " +
+               std::to_string(read->value));
+      made = std::move(read);
+    }
+    return made;
+  }
+
+  PlayerState Player(const Value& value, size_t seat) {
+    const ClassObject& player = Instance(value, "PlayerState", "player " + std::to_string(seat));
+    PlayerState ps;
+    if (const Value* v = player.Member("name"); v && !v->IsNull()) {
+      const nrbf::StringObject* name = doc_.Target<nrbf::StringObject>(*v);
+      if (!name) Refuse("player " + std::to_string(seat) + "'s name is not a string");
+      ps.name = name->text;
+    }
+    ReadInt32(player, "score", ps.score);
+    ReadInt32(player, "movesInRow", ps.movesInRow);
+    ReadInt32(player, "movesFromStock", ps.movesFromStock);
+    ReadInt32(player, "deltaScore", ps.deltaScore);
+    if (const Value* v = player.Member("stockPile")) ps.stockPile = Cards(*v, {Where::StockPile, seat});
+    if (const Value* v = player.Member("handCards")) ps.handCards = Cards(*v, {Where::Hand, seat});
+    if (const Value* v = player.Member("helpPiles")) ps.helpPiles = Piles(*v, {Where::HelpPiles, seat});
+    return ps;
+  }
+
+  const nrbf::Document& doc_;
+  std::vector<CardPtr> cards_;  // by object index: a card shared in the stream stays one card
+  std::shared_ptr<::Card[]> block_;
+  size_t made_ = 0;
+  Layout<3> list_{{"_items", "_size", "_version"}};
+  Layout<3> card_{{"id", "value", "jocker"}};
+  const ClassInfo* cardClass_ = nullptr;
+};
+
+}  // namespace
+
+std::vector<uint8_t> EncodeGameState(const GameState& state) {
+  return nrbf::WriteDocument(GraphWriter(state).Write());
+}
+
+std::optional<GameState> DecodeGameState(std::span<const uint8_t> bytes, std::string& error) {
+  std::optional<nrbf::Document> doc = nrbf::ReadDocument(bytes, error);
+  if (!doc) return std::nullopt;
+  try {
+    return GraphReader(*doc).Read();
+  } catch (const Unreadable& failure) {
+    error = failure.reason;
+    return std::nullopt;
+  }
+}

@@ -1,0 +1,155 @@
+#include "runtime/Platform.h"
+
+#include <openssl/evp.h>
+#include <openssl/hmac.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cstdlib>
+#include <fstream>
+
+#include "runtime/Log.h"
+
+extern char** environ;
+
+namespace runtime {
+
+namespace {
+struct LanguageCode {
+  const char* code;
+  Language language;
+  const char* name;
+};
+constexpr LanguageCode LANGUAGES[] = {
+    {"en", Language::English, "English"},     {"de", Language::German, "German"},
+    {"fr", Language::French, "French"},       {"ru", Language::Russian, "Russian"},
+    {"es", Language::Spanish, "Spanish"},     {"it", Language::Italian, "Italian"},
+    {"pt", Language::Portuguese, "Portuguese"}, {"nl", Language::Dutch, "Dutch"},
+    {"pl", Language::Polish, "Polish"},       {"uk", Language::Ukrainian, "Ukrainian"},
+    {"tr", Language::Turkish, "Turkish"},     {"cs", Language::Czech, "Czech"},
+    {"sv", Language::Swedish, "Swedish"},     {"da", Language::Danish, "Danish"},
+    {"nb", Language::Norwegian, "Norwegian"}, {"no", Language::Norwegian, "Norwegian"},
+    {"fi", Language::Finnish, "Finnish"},     {"hu", Language::Hungarian, "Hungarian"},
+    {"ja", Language::Japanese, "Japanese"},   {"zh", Language::Chinese, "Chinese"},
+    {"ko", Language::Korean, "Korean"},
+};
+
+// Started openers are reaped later so that none is left behind as a zombie.
+std::vector<pid_t>& Spawned() {
+  static std::vector<pid_t> pids;
+  return pids;
+}
+
+void ReapFinished() {
+  std::erase_if(Spawned(), [](pid_t pid) { return waitpid(pid, nullptr, WNOHANG) != 0; });
+}
+
+bool IsOpenableUrl(std::string_view url) {
+  auto startsWith = [&](std::string_view prefix) {
+    if (url.size() <= prefix.size()) return false;
+    for (size_t i = 0; i < prefix.size(); ++i)
+      if (std::tolower(static_cast<unsigned char>(url[i])) != prefix[i]) return false;
+    return true;
+  };
+  if (!startsWith("http://") && !startsWith("https://") && !startsWith("mailto:")) return false;
+  return std::none_of(url.begin(), url.end(), [](char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return u <= 0x20 || u == 0x7f;
+  });
+}
+}  // namespace
+
+std::string_view LanguageName(Language language) {
+  for (const auto& l : LANGUAGES)
+    if (l.language == language) return l.name;
+  return "Unknown";
+}
+
+Language LanguageFromCode(std::string_view code) {
+  std::string lower;
+  for (char c : code) {
+    if (c == '_' || c == '-' || c == '.' || c == '@') break;
+    lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  }
+  for (const auto& l : LANGUAGES)
+    if (lower == l.code) return l.language;
+  return Language::Unknown;
+}
+
+Language LanguageFromEnvironment(const char* lcAll, const char* lcMessages, const char* lang) {
+  for (const char* value : {lcAll, lcMessages, lang}) {
+    if (!value || !*value) continue;
+    const std::string_view v(value);
+    if (v == "C" || v == "POSIX" || v.rfind("C.", 0) == 0) return Language::English;
+    return LanguageFromCode(v);
+  }
+  return Language::English;
+}
+
+Language Platform::DeviceLanguage() const {
+  if (!languageOverride.empty()) return LanguageFromCode(languageOverride);
+  return LanguageFromEnvironment(std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"), std::getenv("LANG"));
+}
+
+std::string DeriveDeviceIdentifier(std::string_view machineId, std::string_view packageIdentifier) {
+  std::string id;
+  for (char c : machineId) {
+    if (std::isspace(static_cast<unsigned char>(c))) continue;
+    if (!std::isxdigit(static_cast<unsigned char>(c))) return "n/a";
+    id += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  }
+  if (id.size() != 32 || id.find_first_not_of('0') == std::string::npos) return "n/a";
+  // A keyed hash of the game's identifier under the machine id: stable per device and game,
+  // and no way back to the machine id.
+  std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
+  unsigned int length = 0;
+  if (!HMAC(EVP_sha256(), id.data(), static_cast<int>(id.size()),
+            reinterpret_cast<const unsigned char*>(packageIdentifier.data()), packageIdentifier.size(), digest.data(),
+            &length) ||
+      length < 16)
+    return "n/a";
+  static const char* const HEX = "0123456789abcdef";
+  std::string out;
+  for (unsigned int i = 0; i < 16; ++i) {
+    out += HEX[digest[i] >> 4];
+    out += HEX[digest[i] & 15];
+  }
+  return out;
+}
+
+std::string Platform::DeviceIdentifier() const {
+  std::ifstream file(machineIdPath);
+  std::string machineId;
+  if (!file || !std::getline(file, machineId)) return "n/a";
+  return DeriveDeviceIdentifier(machineId, packageIdentifier);
+}
+
+bool Platform::OpenURL(std::string_view url) {
+  if (!IsOpenableUrl(url)) {
+    std::string shown(url.substr(0, 200));
+    for (char& c : shown)
+      if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';  // one log line, whatever the address holds
+    Log::Warning("Refused to open the address \"" + shown + "\"");
+    return false;
+  }
+  openedUrls_.emplace_back(url);
+  if (urlOpener) return urlOpener(url);
+
+  ReapFinished();
+  std::string program = "xdg-open";
+  std::string address(url);
+  char* argv[] = {program.data(), address.data(), nullptr};
+  pid_t pid = 0;
+  const int failed = posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ);
+  if (failed != 0) {
+    Log::Warning("Could not start xdg-open to open " + address);
+    return false;
+  }
+  Spawned().push_back(pid);
+  return true;
+}
+
+}  // namespace runtime

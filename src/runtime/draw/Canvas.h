@@ -1,0 +1,28 @@
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "runtime/Math.h"
+#include "runtime/draw/TextLayout.h"
+
+namespace runtime {
+
+// Where drawing goes: the window's renderer, or an offscreen one. Positions are output pixels with
+// the origin at the top left.
+class Canvas {
+ public:
+  virtual ~Canvas() = default;
+  virtual Vec2 OutputSize() const = 0;
+  // A quadrilateral given by its four corners (bottom left, top left, top right, bottom right) in
+  // output pixels: a plain rounded rectangle, or a packaged picture stretched over it.
+  virtual void FillRoundedQuad(const std::array<Vec2, 4>& corners, float radius, Color color) = 0;
+  virtual void DrawPicture(const std::string& path, const std::array<Vec2, 4>& corners, Color tint) = 0;
+  // A picture's size in pixels; (0, 0) when there is no such picture.
+  virtual Vec2 PictureSize(const std::string& path) = 0;
+  // Text laid out at pixel sizes, placed with its layout box's top left at origin, turned by degrees.
+  virtual void DrawText(const TextLayout& layout, Vec2 origin, Color color, float degrees, bool bold) = 0;
+  virtual FontMetrics& Metrics(bool bold) = 0;
+};
+
+}  // namespace runtime

@@ -1,0 +1,64 @@
+#include "runtime/draw/Drawables.h"
+
+#include <cmath>
+
+#include "runtime/GameObject.h"
+
+namespace runtime {
+
+namespace {
+float Distance(Vec2 a, Vec2 b) { return std::hypot(b.x - a.x, b.y - a.y); }
+}  // namespace
+
+void SpriteRenderer::Draw(Canvas& canvas, const std::array<Vec2, 4>& corners, float pixelsPerUnit, float alpha) {
+  Color tint = color;
+  tint.a *= alpha;
+  if (tint.a <= 0) return;
+  if (!picture.empty()) {
+    canvas.DrawPicture(picture, corners, tint);
+  } else {
+    const float scale = Object().LossyScale().x;
+    canvas.FillRoundedQuad(corners, cornerRadius * std::fabs(scale) * pixelsPerUnit, tint);
+  }
+}
+
+void TextLabel::SetText(std::string text) {
+  if (text == text_) return;
+  text_ = std::move(text);
+  ++revision_;
+}
+
+void TextLabel::Draw(Canvas& canvas, const std::array<Vec2, 4>& corners, float pixelsPerUnit, float alpha) {
+  Color tint = color;
+  tint.a *= alpha;
+  if (tint.a <= 0 || text_.empty()) return;
+  // corners: bottom left, top left, top right, bottom right (pixels, y down).
+  const float width = Distance(corners[1], corners[2]);
+  const float height = Distance(corners[0], corners[1]);
+  if (width <= 0 || height <= 0) return;
+  const float scale = std::fabs(Object().LossyScale().y);
+  const float pixelSize = std::round(fontSize * scale * pixelsPerUnit);
+  if (pixelSize < 1) return;
+  const float wrapWidth = wrap ? width : 0;
+  if (!cached_ || cached_->revision != revision_ || cached_->pixelSize != pixelSize || cached_->width != wrapWidth) {
+    cached_ = Cached{revision_, pixelSize, wrapWidth,
+                     LayoutText(ParseSizeMarkup(text_, pixelSize), canvas.Metrics(bold), wrapWidth, align)};
+  }
+  const TextLayout& layout = cached_->layout;
+  // Place the layout box inside the rectangle, then turn it with the rectangle.
+  const float boxWidth = wrap ? width : layout.width;
+  float dx = 0;
+  if (!wrap && align == HAlign::Center) dx = (width - boxWidth) / 2;
+  if (!wrap && align == HAlign::Right) dx = width - boxWidth;
+  float dy = 0;
+  if (verticalAlign == VAlign::Middle) dy = (height - layout.height) / 2;
+  if (verticalAlign == VAlign::Bottom) dy = height - layout.height;
+  const Vec2 top = corners[1];
+  const Vec2 ux{(corners[2].x - corners[1].x) / width, (corners[2].y - corners[1].y) / width};
+  const Vec2 uy{(corners[0].x - corners[1].x) / height, (corners[0].y - corners[1].y) / height};
+  const Vec2 origin{top.x + ux.x * dx + uy.x * dy, top.y + ux.y * dx + uy.y * dy};
+  const float degrees = std::atan2(ux.y, ux.x) * 57.2957795f;
+  canvas.DrawText(layout, origin, tint, degrees, bold);
+}
+
+}  // namespace runtime

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <array>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "runtime/Component.h"
+#include "runtime/Math.h"
+#include "runtime/draw/Canvas.h"
+#include "runtime/draw/TextLayout.h"
+
+namespace runtime {
+
+// Something drawn at its object's rectangle. The scene draws overlay objects over world objects,
+// larger depths first, then in order of making; an object is drawn when it is active in the
+// hierarchy, its opacity is above zero and its rectangle has a size.
+class Drawable : public Component {
+ public:
+  Color color;  // tint; its alpha multiplies the object's opacity
+
+  // The rectangle's corners in output pixels, worked out by the scene for this frame.
+  virtual void Draw(Canvas& canvas, const std::array<Vec2, 4>& corners, float pixelsPerUnit, float alpha) = 0;
+};
+
+// A packaged picture (by resource path, e.g. "Sprites/Buttons/@1x/play_Hover") or, without one,
+// a plain rounded rectangle.
+class SpriteRenderer : public Drawable {
+ public:
+  std::string picture;
+  float cornerRadius = 0;  // in the object's units, for the plain rectangle
+
+  void Draw(Canvas& canvas, const std::array<Vec2, 4>& corners, float pixelsPerUnit, float alpha) override;
+};
+
+// A text label. The text is UTF-8, may carry the size markup, is wrapped within the rectangle's
+// width when wrap is set, and is aligned within the rectangle.
+class TextLabel : public Drawable {
+ public:
+  float fontSize = 24;  // in the object's units
+  HAlign align = HAlign::Center;
+  VAlign verticalAlign = VAlign::Middle;
+  bool wrap = true;
+  bool bold = false;
+
+  const std::string& Text() const { return text_; }
+  void SetText(std::string text);
+  // Counts every change of the text, so a cache can tell when to lay it out again.
+  uint64_t Revision() const { return revision_; }
+
+  void Draw(Canvas& canvas, const std::array<Vec2, 4>& corners, float pixelsPerUnit, float alpha) override;
+
+ private:
+  std::string text_;
+  uint64_t revision_ = 0;
+  // The last layout, kept while the text, size and width stay the same.
+  struct Cached {
+    uint64_t revision;
+    float pixelSize;
+    float width;
+    TextLayout layout;
+  };
+  std::optional<Cached> cached_;
+};
+
+}  // namespace runtime

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <functional>
+
+#include "runtime/World.h"
+
+namespace runtime {
+
+// Runs a world without a window: frames of a fixed length, and touches and keys as a player would
+// give them. Tests and tools use it to play any screen.
+class HeadlessRunner {
+ public:
+  explicit HeadlessRunner(World& world, float frameSeconds = 1.0f / 60.0f) : world_(world), frame_(frameSeconds) {}
+
+  void Step(int frames = 1);
+  // Frames until at least this much real (and, at scale 1, game) time has passed.
+  void RunFor(float seconds);
+  // Frames until the condition holds; false when it did not within maxSeconds.
+  bool RunUntil(const std::function<bool()>& condition, float maxSeconds);
+
+  // A tap at a window pixel (origin top left): down in one frame, up in the next.
+  void TapWindow(float x, float y);
+  // A tap at a point of a layer: world units through the main camera, or overlay units.
+  void TapAt(Vec3 point, Layer layer = Layer::World);
+  // A tap on the middle of an object's rectangle (or its position without one).
+  void TapObject(const GameObject& object);
+  void Drag(float x1, float y1, float x2, float y2, int steps = 5);
+  void PressKey(Key key);
+  void Type(const std::string& text);
+
+  float FrameSeconds() const { return frame_; }
+
+ private:
+  Vec2 ToWindow(Vec3 point, Layer layer) const;
+  World& world_;
+  float frame_;
+};
+
+}  // namespace runtime

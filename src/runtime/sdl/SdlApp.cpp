@@ -1,0 +1,299 @@
+#include "runtime/sdl/SdlApp.h"
+
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <nlohmann/json.hpp>
+
+#include "runtime/Log.h"
+#include "runtime/draw/Drawables.h"
+#include "runtime/draw/SceneDrawer.h"
+#include "runtime/sdl/ScriptRunner.h"
+#include "runtime/sdl/SdlAudio.h"
+#include "runtime/sdl/SdlCanvas.h"
+
+namespace runtime {
+
+namespace {
+// The interface is laid out for this size and scaled to fit the window.
+constexpr float REFERENCE_WIDTH = 1280, REFERENCE_HEIGHT = 720;
+constexpr double MIN_FRAME = 1.0 / 60.0;
+
+Key ToKey(SDL_Keycode code) {
+  switch (code) {
+    case SDLK_ESCAPE:
+    case SDLK_AC_BACK: return Key::Escape;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: return Key::Return;
+    case SDLK_BACKSPACE: return Key::Backspace;
+    case SDLK_DELETE: return Key::Delete;
+    case SDLK_LEFT: return Key::Left;
+    case SDLK_RIGHT: return Key::Right;
+    case SDLK_HOME: return Key::Home;
+    case SDLK_END: return Key::End;
+    case SDLK_TAB: return Key::Tab;
+    case SDLK_SPACE: return Key::Space;
+    case SDLK_F11: return Key::F11;
+    default: return Key::Other;
+  }
+}
+}  // namespace
+
+SdlApp::SdlApp(World& world) : world_(world) {}
+
+SdlApp::~SdlApp() {
+  SDL_SetEventFilter(nullptr, nullptr);
+  script_.reset();
+  canvas_.reset();
+  audio_.reset();
+  if (renderer_) SDL_DestroyRenderer(renderer_);
+  if (window_) SDL_DestroyWindow(window_);
+  if (sdlStarted_) {
+    IMG_Quit();
+    TTF_Quit();
+    SDL_Quit();
+  }
+}
+
+bool SdlApp::Open(const SdlAppOptions& options, std::string& error) {
+  options_ = options;
+  if (!options.videoDriver.empty()) SDL_SetHint(SDL_HINT_VIDEODRIVER, options.videoDriver.c_str());
+  if (!options.renderer.empty()) SDL_SetHint(SDL_HINT_RENDER_DRIVER, options.renderer.c_str());
+  // A window that is not drawn to does not need the compositor switched off for it.
+  SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  const Uint32 systems = SDL_INIT_VIDEO | SDL_INIT_EVENTS | (options.sound ? SDL_INIT_AUDIO : 0);
+  if (SDL_Init(systems) != 0) {
+    // Without a sound device the game still plays.
+    if (!(options.sound && SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0)) {
+      error = std::string("no display to open a window on (") + SDL_GetError() +
+              "); run it on a desktop, or with --video offscreen";
+      return false;
+    }
+  }
+  sdlStarted_ = true;
+  if (TTF_Init() != 0) {
+    error = std::string("the text renderer did not start: ") + TTF_GetError();
+    return false;
+  }
+  IMG_Init(IMG_INIT_PNG);
+
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (options.videoDriver == "offscreen") flags |= SDL_WINDOW_HIDDEN;
+  window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
+                             options.height, flags);
+  if (!window_) {
+    error = std::string("cannot open a window: ") + SDL_GetError();
+    return false;
+  }
+  SDL_SetWindowMinimumSize(window_, 320, 320);
+  const bool software = options.renderer == "software" || options.videoDriver == "offscreen";
+  renderer_ = SDL_CreateRenderer(window_, -1, software ? SDL_RENDERER_SOFTWARE : SDL_RENDERER_PRESENTVSYNC);
+  if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  if (!renderer_) {
+    error = std::string("cannot draw in the window: ") + SDL_GetError();
+    return false;
+  }
+  SDL_RendererInfo info{};
+  SDL_GetRendererInfo(renderer_, &info);
+  vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+  Log::Info(std::string("Renderer ") + info.name + (vsync_ ? " with vsync" : ""));
+
+  canvas_ = std::make_unique<SdlCanvas>(renderer_, options.assets);
+  if (options.sound && (SDL_WasInit(SDL_INIT_AUDIO) != 0)) {
+    audio_ = std::make_unique<SdlAudio>();
+    world_.GetAudio().output = [this](const std::string& sound, float volume) { audio_->Play(sound, volume); };
+  }
+  SDL_SetEventFilter(&SdlApp::EventFilter, this);
+  SDL_StartTextInput();
+  UpdateSizes();
+  if (!options.scriptFile.empty()) {
+    script_ = std::make_unique<ScriptRunner>(*this, world_, options.scriptFile);
+    if (!script_->Opened()) {
+      error = "cannot read the script " + options.scriptFile;
+      return false;
+    }
+  }
+  return true;
+}
+
+int SdlApp::EventFilter(void* self, SDL_Event* event) {
+  auto* app = static_cast<SdlApp*>(self);
+  switch (event->type) {
+    case SDL_APP_WILLENTERBACKGROUND:
+    case SDL_APP_TERMINATING:
+    case SDL_QUIT:
+      // The platform may end the process right after these: store what must not be lost now.
+      if (app->onSuspend) app->onSuspend();
+      break;
+    default: break;
+  }
+  return 1;
+}
+
+float SdlApp::OutputScale() const {
+  int ww = 0, wh = 0, ow = 0, oh = 0;
+  SDL_GetWindowSize(window_, &ww, &wh);
+  SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+  return ww > 0 ? static_cast<float>(ow) / static_cast<float>(ww) : 1.0f;
+}
+
+void SdlApp::UpdateSizes() {
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window_, &w, &h);
+  world_.SetWindowSize({static_cast<float>(w), static_cast<float>(h)});
+  world_.SetOverlayScale(std::min(static_cast<float>(w) / REFERENCE_WIDTH, static_cast<float>(h) / REFERENCE_HEIGHT));
+}
+
+void SdlApp::ToggleFullscreen() {
+  const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  UpdateSizes();
+}
+
+void SdlApp::Handle(const SDL_Event& e) {
+  Input& input = world_.GetInput();
+  switch (e.type) {
+    case SDL_QUIT: world_.Quit(); break;
+    case SDL_WINDOWEVENT:
+      if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) UpdateSizes();
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+      if (e.button.button == SDL_BUTTON_LEFT) input.PointerDown(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
+      break;
+    case SDL_MOUSEBUTTONUP:
+      if (e.button.button == SDL_BUTTON_LEFT) input.PointerUp(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
+      break;
+    case SDL_MOUSEMOTION: input.PointerMove(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)); break;
+    case SDL_TEXTINPUT: input.TextInput(e.text.text); break;
+    case SDL_KEYDOWN: {
+      const SDL_Keycode code = e.key.keysym.sym;
+      const bool altEnter = (code == SDLK_RETURN && (e.key.keysym.mod & KMOD_ALT) != 0);
+      if ((code == SDLK_F11 || altEnter) && !e.key.repeat) {
+        ToggleFullscreen();
+        break;
+      }
+      const Key key = ToKey(code);
+      if (key != Key::Other) input.KeyDown(key);
+      break;
+    }
+    default: break;
+  }
+}
+
+void SdlApp::DrawFrame() {
+  SceneDrawer drawer;
+  canvas_->Clear({0.05f, 0.09f, 0.07f, 1});
+  drawer.Draw(world_, *canvas_, OutputScale());
+  SDL_RenderPresent(renderer_);
+  canvas_->EndFrame();
+}
+
+bool SdlApp::SaveScreenshot(const std::filesystem::path& file, std::string& error) {
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(renderer_, &w, &h);
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+  if (!surface) {
+    error = std::string("cannot take a screenshot: ") + SDL_GetError();
+    return false;
+  }
+  // What was presented last is drawn again, since a presented buffer may not be readable.
+  SceneDrawer drawer;
+  canvas_->Clear({0.05f, 0.09f, 0.07f, 1});
+  drawer.Draw(world_, *canvas_, OutputScale());
+  const bool read = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, surface->pixels, surface->pitch) == 0;
+  const bool saved = read && IMG_SavePNG(surface, file.string().c_str()) == 0;
+  if (!saved) error = "cannot write the screenshot " + file.string() + ": " + SDL_GetError();
+  SDL_FreeSurface(surface);
+  return saved;
+}
+
+std::string SdlApp::DumpScene() const {
+  using nlohmann::ordered_json;
+  const Vec2 window = world_.WindowSize();
+  const float scale = OutputScale();
+  const Vec2 output{window.x * scale, window.y * scale};
+  ordered_json objects = ordered_json::array();
+  for (const auto& holder : world_.Objects()) {
+    const GameObject& o = *holder;
+    if (o.IsDestroyed()) continue;
+    ordered_json j;
+    j["name"] = o.Name();
+    j["parent"] = o.Parent() ? ordered_json(o.Parent()->Name()) : ordered_json(nullptr);
+    j["path"] = o.Path();
+    j["active"] = o.ActiveSelf();
+    j["activeInHierarchy"] = o.ActiveInHierarchy();
+    j["visible"] = SceneDrawer::IsVisible(world_, o, output, scale);
+    j["layer"] = o.GetLayer() == Layer::Overlay ? "overlay" : "world";
+    const Vec3 p = o.Position();
+    j["position"] = {{"x", p.x}, {"y", p.y}, {"z", p.z}};
+    j["depth"] = p.z;
+    const Vec3 s = o.LossyScale();
+    j["scale"] = {{"x", s.x}, {"y", s.y}, {"z", s.z}};
+    if (o.HasRect()) {
+      const Placement place = SceneDrawer::Place(world_, o, output, scale);
+      float minX = place.corners[0].x, maxX = minX, minY = place.corners[0].y, maxY = minY;
+      for (const Vec2& c : place.corners) {
+        minX = std::min(minX, c.x);
+        maxX = std::max(maxX, c.x);
+        minY = std::min(minY, c.y);
+        maxY = std::max(maxY, c.y);
+      }
+      // In window pixels, as clicks are given.
+      j["rect"] = {{"x", minX / scale}, {"y", minY / scale}, {"width", (maxX - minX) / scale}, {"height", (maxY - minY) / scale}};
+    } else {
+      j["rect"] = nullptr;
+    }
+    const auto* label = o.GetComponent<TextLabel>();
+    j["text"] = label ? ordered_json(label->Text()) : ordered_json(nullptr);
+    objects.push_back(std::move(j));
+  }
+  ordered_json root;
+  root["screen"] = world_.GetScreens().Current();
+  root["window"] = {{"width", window.x}, {"height", window.y}};
+  root["objects"] = std::move(objects);
+  return root.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+int SdlApp::Run() {
+  const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
+  auto now = [&] { return static_cast<double>(SDL_GetPerformanceCounter()) / frequency; };
+  double lastTime = now();
+
+  while (!world_.QuitRequested()) {
+    if (script_) {
+      SDL_Event event;
+      while (SDL_PollEvent(&event)) Handle(event);
+      if (!script_->RunNext() && !world_.QuitRequested()) {
+        const int status = script_->ExitStatus();
+        script_.reset();
+        if (status != 0) return status;
+        lastTime = now();
+      }
+      continue;
+    }
+
+    double idle = 0;
+    if (!world_.IsAnimating()) {
+      // Nothing moves: sleep until input arrives or a routine's wait ends.
+      const double wake = std::min(world_.NextWakeIn(), 30.0);
+      const double before = now();
+      SDL_Event event;
+      if (SDL_WaitEventTimeout(&event, static_cast<int>(std::ceil(wake * 1000.0)))) Handle(event);
+      idle = now() - before;
+    }
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) Handle(event);
+    const double t = now();
+    world_.Frame(t - lastTime, idle);
+    lastTime = t;
+    DrawFrame();
+    if (!vsync_) {
+      const double spent = now() - t;
+      if (spent < MIN_FRAME) SDL_Delay(static_cast<Uint32>((MIN_FRAME - spent) * 1000.0));
+    }
+  }
+  return script_ ? script_->ExitStatus() : 0;
+}
+
+}  // namespace runtime

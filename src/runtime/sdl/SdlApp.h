@@ -1,0 +1,72 @@
+#pragma once
+
+#include <SDL.h>
+
+#include <filesystem>
+#include <functional>
+#include <istream>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "runtime/World.h"
+
+namespace runtime {
+
+class SdlCanvas;
+class SdlAudio;
+class ScriptRunner;
+
+struct SdlAppOptions {
+  std::string title = "Card game";
+  std::string videoDriver;      // empty: SDL's choice; "offscreen" needs no display
+  std::string renderer;         // empty: accelerated where possible; "software" avoids OpenGL
+  std::filesystem::path assets;
+  int width = 1280, height = 800;
+  std::string scriptFile;       // steps to run against the game; "-" reads standard input
+  bool sound = true;
+};
+
+// The game in a window: SDL events become the world's input, frames are drawn at the display's
+// rate while something moves, and the loop sleeps until the next input or due wait otherwise.
+class SdlApp {
+ public:
+  explicit SdlApp(World& world);
+  ~SdlApp();
+  SdlApp(const SdlApp&) = delete;
+  SdlApp& operator=(const SdlApp&) = delete;
+
+  // Opens the window; false, with the reason in error, when there is no display or renderer.
+  bool Open(const SdlAppOptions& options, std::string& error);
+  // Runs until the game quits or the window is closed; the exit status for the process.
+  int Run();
+  // Called from SDL's event filter (any thread) when the app goes to the background or ends.
+  std::function<void()> onSuspend;
+
+  // For the script steps.
+  void DrawFrame();
+  bool SaveScreenshot(const std::filesystem::path& file, std::string& error);
+  std::string DumpScene() const;
+  float OutputScale() const;
+  SDL_Window* Window() const { return window_; }
+  SdlCanvas& Canvas() { return *canvas_; }
+  const SdlAppOptions& Options() const { return options_; }
+
+ private:
+  static int EventFilter(void* self, SDL_Event* event);
+  void Handle(const SDL_Event& event);
+  void UpdateSizes();
+  void ToggleFullscreen();
+
+  World& world_;
+  SdlAppOptions options_;
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  bool vsync_ = false;
+  std::unique_ptr<SdlCanvas> canvas_;
+  std::unique_ptr<SdlAudio> audio_;
+  std::unique_ptr<ScriptRunner> script_;
+  bool sdlStarted_ = false;
+};
+
+}  // namespace runtime

@@ -1,0 +1,225 @@
+#include "runtime/sdl/SdlCanvas.h"
+
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "runtime/Log.h"
+
+namespace runtime {
+
+namespace {
+SDL_Color ToSdl(Color c) {
+  auto byte = [](float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
+  return {byte(c.r), byte(c.g), byte(c.b), byte(c.a)};
+}
+
+// Text not drawn for this many frames is dropped from the cache.
+constexpr uint64_t TEXT_KEEP_FRAMES = 600;
+}  // namespace
+
+TtfMetrics::~TtfMetrics() {
+  for (auto& [size, font] : fonts_)
+    if (font) TTF_CloseFont(font);
+}
+
+TTF_Font* TtfMetrics::Font(float size) {
+  const int px = std::clamp(static_cast<int>(std::lround(size)), 1, 512);
+  auto it = fonts_.find(px);
+  if (it != fonts_.end()) return it->second;
+  TTF_Font* font = TTF_OpenFont(file_.string().c_str(), px);
+  if (!font) Log::Error("Cannot open the font " + file_.string() + ": " + TTF_GetError());
+  fonts_[px] = font;
+  return font;
+}
+
+float TtfMetrics::Width(std::string_view text, float size) {
+  TTF_Font* font = Font(size);
+  if (!font || text.empty()) return 0;
+  int w = 0, h = 0;
+  const std::string s(text);
+  if (TTF_SizeUTF8(font, s.c_str(), &w, &h) != 0) return 0;
+  return static_cast<float>(w);
+}
+
+float TtfMetrics::LineHeight(float size) {
+  TTF_Font* font = Font(size);
+  return font ? static_cast<float>(TTF_FontLineSkip(font)) : size * 1.2f;
+}
+
+float TtfMetrics::Ascent(float size) {
+  TTF_Font* font = Font(size);
+  return font ? static_cast<float>(TTF_FontAscent(font)) : size;
+}
+
+SdlCanvas::SdlCanvas(SDL_Renderer* renderer, std::filesystem::path assets)
+    : renderer_(renderer), assets_(std::move(assets)), regular_(assets_ / "Fonts/DejaVuSans.ttf"),
+      bold_(assets_ / "Fonts/DejaVuSans-Bold.ttf") {
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+}
+
+SdlCanvas::~SdlCanvas() {
+  for (auto& [path, p] : pictures_)
+    if (p.texture) SDL_DestroyTexture(p.texture);
+  for (auto& [key, t] : texts_)
+    if (t.texture) SDL_DestroyTexture(t.texture);
+}
+
+Vec2 SdlCanvas::OutputSize() const {
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(renderer_, &w, &h);
+  return {static_cast<float>(w), static_cast<float>(h)};
+}
+
+void SdlCanvas::Clear(Color color) {
+  const SDL_Color c = ToSdl(color);
+  SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, 255);
+  SDL_RenderClear(renderer_);
+}
+
+void SdlCanvas::FillRoundedQuad(const std::array<Vec2, 4>& q, float radius, Color color) {
+  // q: bottom left, top left, top right, bottom right. Work in the quad's own axes.
+  const Vec2 origin = q[1];
+  const Vec2 ex{q[2].x - q[1].x, q[2].y - q[1].y};
+  const Vec2 ey{q[0].x - q[1].x, q[0].y - q[1].y};
+  const float w = std::hypot(ex.x, ex.y), h = std::hypot(ey.x, ey.y);
+  if (w < 0.5f || h < 0.5f) return;
+  const Vec2 ux{ex.x / w, ex.y / w}, uy{ey.x / h, ey.y / h};
+  const float r = std::clamp(radius, 0.0f, std::min(w, h) / 2);
+  auto at = [&](float x, float y) { return SDL_FPoint{origin.x + ux.x * x + uy.x * y, origin.y + ux.y * x + uy.y * y}; };
+
+  std::vector<SDL_FPoint> outline;
+  if (r < 0.5f) {
+    outline = {at(0, 0), at(w, 0), at(w, h), at(0, h)};
+  } else {
+    const int segments = std::clamp(static_cast<int>(r / 2), 3, 16);
+    const Vec2 centres[4] = {{w - r, r}, {w - r, h - r}, {r, h - r}, {r, r}};
+    const float starts[4] = {-90, 0, 90, 180};
+    for (int corner = 0; corner < 4; ++corner)
+      for (int i = 0; i <= segments; ++i) {
+        const float a = (starts[corner] + 90.0f * static_cast<float>(i) / static_cast<float>(segments)) * 0.0174532925f;
+        outline.push_back(at(centres[corner].x + r * std::cos(a), centres[corner].y + r * std::sin(a)));
+      }
+  }
+  const SDL_Color c = ToSdl(color);
+  std::vector<SDL_Vertex> vertices;
+  vertices.reserve(outline.size() + 1);
+  vertices.push_back({at(w / 2, h / 2), c, {0, 0}});
+  for (const SDL_FPoint& p : outline) vertices.push_back({p, c, {0, 0}});
+  std::vector<int> indices;
+  const int n = static_cast<int>(outline.size());
+  for (int i = 0; i < n; ++i) {
+    indices.push_back(0);
+    indices.push_back(1 + i);
+    indices.push_back(1 + (i + 1) % n);
+  }
+  SDL_RenderGeometry(renderer_, nullptr, vertices.data(), static_cast<int>(vertices.size()), indices.data(),
+                     static_cast<int>(indices.size()));
+}
+
+SdlCanvas::Picture* SdlCanvas::LoadPicture(const std::string& path) {
+  auto it = pictures_.find(path);
+  if (it != pictures_.end()) return it->second.texture ? &it->second : nullptr;
+  Picture p;
+  // Resources are named without an extension, as the game refers to them.
+  std::filesystem::path file = assets_ / path;
+  if (file.extension() != ".png") file += ".png";
+  if (SDL_Surface* surface = IMG_Load(file.string().c_str())) {
+    p.texture = SDL_CreateTextureFromSurface(renderer_, surface);
+    p.width = surface->w;
+    p.height = surface->h;
+    SDL_FreeSurface(surface);
+    if (p.texture) SDL_SetTextureScaleMode(p.texture, SDL_ScaleModeLinear);
+  } else {
+    Log::Warning("No picture " + path);
+  }
+  Picture& stored = pictures_[path] = p;
+  return stored.texture ? &stored : nullptr;
+}
+
+Vec2 SdlCanvas::PictureSize(const std::string& path) {
+  const Picture* p = LoadPicture(path);
+  return p ? Vec2{static_cast<float>(p->width), static_cast<float>(p->height)} : Vec2{0, 0};
+}
+
+void SdlCanvas::DrawPicture(const std::string& path, const std::array<Vec2, 4>& q, Color tint) {
+  Picture* p = LoadPicture(path);
+  if (!p) return;
+  const SDL_Color c = ToSdl(tint);
+  // Two triangles over the quad, so rotated and mirrored placements come out right.
+  SDL_Vertex v[4] = {
+      {{q[0].x, q[0].y}, c, {0, 1}},
+      {{q[1].x, q[1].y}, c, {0, 0}},
+      {{q[2].x, q[2].y}, c, {1, 0}},
+      {{q[3].x, q[3].y}, c, {1, 1}},
+  };
+  const int indices[6] = {0, 1, 2, 0, 2, 3};
+  SDL_RenderGeometry(renderer_, p->texture, v, 4, indices, 6);
+}
+
+SdlCanvas::CachedText* SdlCanvas::RenderLine(const std::string& text, float size, bool bold) {
+  const int px = static_cast<int>(std::lround(size));
+  std::string key = std::to_string(px) + (bold ? "b:" : ":") + text;
+  auto it = texts_.find(key);
+  if (it == texts_.end()) {
+    CachedText entry;
+    TTF_Font* font = (bold ? bold_ : regular_).Font(size);
+    if (font) {
+      // Rendered white and tinted when drawn: one texture serves every colour.
+      if (SDL_Surface* surface = TTF_RenderUTF8_Blended(font, text.c_str(), SDL_Color{255, 255, 255, 255})) {
+        entry.texture = SDL_CreateTextureFromSurface(renderer_, surface);
+        entry.width = surface->w;
+        entry.height = surface->h;
+        SDL_FreeSurface(surface);
+        ++textRenders_;
+      }
+    }
+    it = texts_.emplace(std::move(key), entry).first;
+  }
+  it->second.lastUsed = frame_;
+  return it->second.texture ? &it->second : nullptr;
+}
+
+void SdlCanvas::DrawText(const TextLayout& layout, Vec2 origin, Color color, float degrees, bool bold) {
+  const SDL_Color c = ToSdl(color);
+  const float radians = degrees * 0.0174532925f;
+  const float cs = std::cos(radians), sn = std::sin(radians);
+  for (const PlacedRun& run : layout.runs) {
+    std::string text = run.text;
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    if (text.empty()) continue;
+    CachedText* t = RenderLine(text, run.size, bold);
+    if (!t) continue;
+    TTF_Font* font = (bold ? bold_ : regular_).Font(run.size);
+    const float top = run.baseline - (font ? static_cast<float>(TTF_FontAscent(font)) : run.size);
+    // The run's top left in the layout box, turned about the box's origin.
+    const float x = run.x, y = top;
+    const SDL_FRect dest{origin.x + x * cs - y * sn, origin.y + x * sn + y * cs, static_cast<float>(t->width),
+                         static_cast<float>(t->height)};
+    SDL_SetTextureColorMod(t->texture, c.r, c.g, c.b);
+    SDL_SetTextureAlphaMod(t->texture, c.a);
+    if (std::fabs(degrees) < 0.01f) {
+      SDL_RenderCopyF(renderer_, t->texture, nullptr, &dest);
+    } else {
+      const SDL_FPoint pivot{0, 0};
+      SDL_RenderCopyExF(renderer_, t->texture, nullptr, &dest, static_cast<double>(degrees), &pivot, SDL_FLIP_NONE);
+    }
+  }
+}
+
+void SdlCanvas::EndFrame() {
+  ++frame_;
+  if (frame_ % 120 != 0) return;
+  for (auto it = texts_.begin(); it != texts_.end();) {
+    if (frame_ - it->second.lastUsed > TEXT_KEEP_FRAMES) {
+      if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+      it = texts_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+}  // namespace runtime

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <filesystem>
+#include <list>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "runtime/draw/Canvas.h"
+
+namespace runtime {
+
+// Text measured with one font file, at any pixel size (fonts are opened per size on demand).
+class TtfMetrics : public FontMetrics {
+ public:
+  explicit TtfMetrics(std::filesystem::path fontFile) : file_(std::move(fontFile)) {}
+  ~TtfMetrics() override;
+  TtfMetrics(const TtfMetrics&) = delete;
+  TtfMetrics& operator=(const TtfMetrics&) = delete;
+
+  float Width(std::string_view text, float size) override;
+  float LineHeight(float size) override;
+  float Ascent(float size) override;
+  // The font at that pixel size, or null when the file cannot be read.
+  TTF_Font* Font(float size);
+
+ private:
+  std::filesystem::path file_;
+  std::map<int, TTF_Font*> fonts_;
+};
+
+// Draws on an SDL renderer: rounded rectangles as triangle fans, pictures from the packaged
+// resources (loaded once), and text through a cache of rendered lines so that text that does not
+// change is never rendered again.
+class SdlCanvas : public Canvas {
+ public:
+  SdlCanvas(SDL_Renderer* renderer, std::filesystem::path assets);
+  ~SdlCanvas() override;
+  SdlCanvas(const SdlCanvas&) = delete;
+  SdlCanvas& operator=(const SdlCanvas&) = delete;
+
+  Vec2 OutputSize() const override;
+  void FillRoundedQuad(const std::array<Vec2, 4>& corners, float radius, Color color) override;
+  void DrawPicture(const std::string& path, const std::array<Vec2, 4>& corners, Color tint) override;
+  Vec2 PictureSize(const std::string& path) override;
+  void DrawText(const TextLayout& layout, Vec2 origin, Color color, float degrees, bool bold) override;
+  FontMetrics& Metrics(bool bold) override { return bold ? bold_ : regular_; }
+
+  void Clear(Color color);
+  // Ends a frame: text unused for a while leaves the cache.
+  void EndFrame();
+  size_t CachedTexts() const { return texts_.size(); }
+  uint64_t TextRenders() const { return textRenders_; }
+
+ private:
+  struct Picture {
+    SDL_Texture* texture = nullptr;
+    int width = 0, height = 0;
+  };
+  struct CachedText {
+    SDL_Texture* texture = nullptr;
+    int width = 0, height = 0;
+    uint64_t lastUsed = 0;
+  };
+  Picture* LoadPicture(const std::string& path);
+  CachedText* RenderLine(const std::string& text, float size, bool bold);
+
+  SDL_Renderer* renderer_;
+  std::filesystem::path assets_;
+  TtfMetrics regular_;
+  TtfMetrics bold_;
+  std::unordered_map<std::string, Picture> pictures_;
+  std::unordered_map<std::string, CachedText> texts_;
+  uint64_t frame_ = 0;
+  uint64_t textRenders_ = 0;
+};
+
+}  // namespace runtime

@@ -1,0 +1,61 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+
+#include "i18n/TextTable.h"
+
+using runtime::Language;
+
+namespace {
+
+size_t CodePoints(std::string_view utf8) {
+  size_t count = 0;
+  for (char c : utf8)
+    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++count;
+  return count;
+}
+
+size_t Count(std::string_view text, std::string_view part) {
+  size_t count = 0;
+  for (size_t at = text.find(part); at != std::string_view::npos; at = text.find(part, at + part.size())) ++count;
+  return count;
+}
+
+}  // namespace
+
+TEST(HelpText, EachLanguageOpensWithItsHeadingAndHasTheOutlinedLength) {
+  struct Case {
+    Language language;
+    const char* heading;
+    double length;
+  };
+  const Case cases[] = {
+      {Language::German, "Spielregeln", 2039},
+      {Language::French, "Game rules", 1118},
+      {Language::English, "Game rules", 1066},
+      {Language::Russian, "Правила игры", 1304},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(runtime::LanguageName(c.language));
+    const std::string text = BuiltInTextTable().at(c.language).at("help_text");
+    EXPECT_TRUE(text.starts_with(std::string("<size=30>") + c.heading + "</size>\n")) << text.substr(0, 40);
+    EXPECT_NEAR(static_cast<double>(CodePoints(text)), c.length, 0.15 * c.length);
+    EXPECT_NE(text.find("\n\n"), std::string::npos) << "no empty line between sections";
+    EXPECT_FALSE(text.ends_with("\n"));
+  }
+}
+
+TEST(HelpText, GermanListsTheThreeSourcesAsBullets) {
+  EXPECT_EQ(Count(BuiltInTextTable().at(Language::German).at("help_text"), "\n * "), 3u);
+}
+
+TEST(HelpText, EnglishDiffersFromTheFrenchMapsTextOnlyInTheTurnsStartAndThePileCount) {
+  const std::string french = BuiltInTextTable().at(Language::French).at("help_text");
+  const std::string english = BuiltInTextTable().at(Language::English).at("help_text");
+  for (const char* part : {"has room for up to four build piles", "draws up to five cards in hand and "}) {
+    EXPECT_NE(french.find(part), std::string::npos) << part;
+    EXPECT_EQ(english.find(part), std::string::npos) << part;
+  }
+  EXPECT_NE(english.find("has four build piles"), std::string::npos);
+}

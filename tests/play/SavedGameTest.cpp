@@ -1,0 +1,90 @@
+#include <gtest/gtest.h>
+
+#include "../runtime/RuntimeFixtures.h"
+#include "game/StateJson.h"
+#include "play/GameController.h"
+#include "play/GameStateCodec.h"
+#include "runtime/Base64.h"
+#include "runtime/PreferenceStore.h"
+
+namespace {
+// A fresh preference store in its own folder, as the game has it.
+struct Store {
+  TempFolder folder;
+  LogCapture log;
+  Store() { runtime::InitPreferences(folder.Path()); }
+  ~Store() { runtime::ShutdownPreferences(); }
+  std::vector<std::string> Texts() const {
+    std::vector<std::string> texts;
+    for (const auto& e : log.Entries()) texts.push_back(e.text);
+    return texts;
+  }
+};
+}  // namespace
+
+TEST(SavedGame, StoresLoadsAndDeletes) {
+  Store store;
+  GameState gs = GameState::GenerateNewState(3, 12, 0.25f, 8);
+  gs.players[1].name = "Оселле";
+  const auto text = GameController::SerializeState(gs);
+  ASSERT_TRUE(text.has_value());
+  runtime::Preferences().SetString(GameController::STATE_KEY, *text);
+
+  const auto loaded = GameController::LoadState();
+  ASSERT_TRUE(loaded.has_value());
+  EXPECT_EQ(ToJson(*loaded), ToJson(gs));
+  GameController::DeleteState();
+  EXPECT_FALSE(runtime::Preferences().HasKey(GameController::STATE_KEY));
+  EXPECT_FALSE(GameController::LoadState().has_value());
+  EXPECT_EQ(store.Texts(), (std::vector<std::string>{"Load state", "Delete state", "Load state", "No saved game"}));
+
+  // The deletion reached the file.
+  runtime::ShutdownPreferences();
+  runtime::PreferenceStore reopened(store.folder.Path());
+  EXPECT_FALSE(reopened.HasKey(GameController::STATE_KEY));
+  runtime::InitPreferences(store.folder.Path());
+}
+
+TEST(SavedGame, UnreadableTextsLoadAsNoneWithOneLogLine) {
+  GameState gs = GameState::GenerateNewState(2, 5, 0.5f, 1);
+  const std::string good = *GameController::SerializeState(gs);
+  const std::vector<uint8_t> bytes = EncodeGameState(gs);
+  const std::vector<uint8_t> truncated(bytes.begin(), bytes.begin() + static_cast<long>(bytes.size() / 2));
+  GameState twoPiles = gs;
+  twoPiles.discardPiles.resize(2);
+  GameState onePlayer = gs;
+  onePlayer.players.resize(1);
+  struct Case {
+    std::string text;
+    std::string logged;  // the start of the one line logged after "Load state"
+  };
+  const Case cases[] = {
+      {"not base64!", "The saved game is unreadable: not Base64 text"},
+      {good + "\n", "The saved game is unreadable: not Base64 text"},
+      {runtime::Base64Encode(truncated), "The saved game is unreadable: "},
+      {runtime::Base64Encode(std::vector<uint8_t>{1, 2, 3}), "The saved game is unreadable: "},
+      {*GameController::SerializeState(twoPiles), "The saved game is unreadable: "},
+      {*GameController::SerializeState(onePlayer), "The saved game is unreadable: "},
+  };
+  for (const Case& c : cases) {
+    Store store;
+    runtime::Preferences().SetString(GameController::STATE_KEY, c.text);
+    EXPECT_FALSE(GameController::LoadState().has_value()) << c.logged;
+    const auto texts = store.Texts();
+    ASSERT_EQ(texts.size(), 2u) << c.logged;
+    EXPECT_EQ(texts[0], "Load state");
+    EXPECT_EQ(texts[1].rfind(c.logged, 0), 0u) << texts[1];
+    // Loading never deletes what it could not read: the next save overwrites it.
+    EXPECT_EQ(runtime::Preferences().GetString(GameController::STATE_KEY), c.text);
+  }
+}
+
+TEST(SavedGame, ACopyThroughTheStorageTextSharesNothing) {
+  GameState gs = GameState::GenerateNewState(4, 15, 0.5f, 2);
+  const auto copy = GameController::Deserialize(*GameController::SerializeState(gs));
+  ASSERT_TRUE(copy.has_value());
+  EXPECT_NE(copy->players[0].handCards[0].get(), gs.players[0].handCards[0].get());
+  EXPECT_TRUE(copy->players[0].handCards[0]->Equals(gs.players[0].handCards[0].get()));
+  copy->players[0].handCards[0]->value = 99;
+  EXPECT_NE(gs.players[0].handCards[0]->value, 99);
+}

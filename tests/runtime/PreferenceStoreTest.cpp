@@ -1,0 +1,402 @@
+#include "runtime/PreferenceStore.h"
+
+#include <fcntl.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <random>
+
+#include "RuntimeFixtures.h"
+
+using namespace runtime;
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+
+namespace {
+
+class PreferenceStoreTest : public ::testing::Test {
+ protected:
+  fs::path File() const { return folder.Path() / "prefs.json"; }
+
+  std::vector<std::string> FolderContents() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder.Path())) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  std::vector<fs::path> KeptAside() const {
+    std::vector<fs::path> kept;
+    for (const auto& entry : fs::directory_iterator(folder.Path())) {
+      if (entry.path().filename().string().starts_with("prefs.json.corrupt-")) kept.push_back(entry.path());
+    }
+    std::sort(kept.begin(), kept.end());
+    return kept;
+  }
+
+  TempFolder folder;
+  LogCapture log;
+};
+
+uint32_t Bits(float f) { return std::bit_cast<uint32_t>(f); }
+
+// Root passes permission checks through CAP_DAC_OVERRIDE; lowering it on this thread makes a
+// read-only folder read-only for the test as well.
+class WithoutPermissionOverride {
+ public:
+  WithoutPermissionOverride() {
+    syscall(SYS_capget, &header_, saved_);
+    __user_cap_data_struct lowered[2] = {saved_[0], saved_[1]};
+    lowered[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+    syscall(SYS_capset, &header_, lowered);
+  }
+  ~WithoutPermissionOverride() { syscall(SYS_capset, &header_, saved_); }
+  WithoutPermissionOverride(const WithoutPermissionOverride&) = delete;
+  WithoutPermissionOverride& operator=(const WithoutPermissionOverride&) = delete;
+
+ private:
+  __user_cap_header_struct header_{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct saved_[2]{};
+};
+
+}  // namespace
+
+TEST_F(PreferenceStoreTest, EachKindReadsBackExactlyInTheNextInstance) {
+  const std::vector<std::pair<std::string, int32_t>> ints = {
+      {"zero", 0}, {"minus one", -1}, {"min", std::numeric_limits<int32_t>::min()}, {"max", std::numeric_limits<int32_t>::max()}};
+  const std::vector<std::pair<std::string, float>> floats = {
+      {"tenth", 0.1f},
+      {"minus zero", -0.0f},
+      {"whole", 5.0f},
+      {"largest", std::numeric_limits<float>::max()},
+      {"smallest normal", std::numeric_limits<float>::min()},
+      {"smallest subnormal", std::numeric_limits<float>::denorm_min()},
+      {"negative", -1234.5678f},
+      // Its shortest text, read as a double and narrowed, rounds to a neighbour.
+      {"double rounding", 7.038531e-26f},
+  };
+  const std::vector<std::pair<std::string, std::string>> texts = {
+      {"empty", ""},
+      {"cyrillic", "Привет, мир"},
+      {"escapes", "quote \" backslash \\ slash / tab \t newline \n bell \x07"},
+      {"emoji", "\xF0\x9F\x83\x8F"},
+  };
+  {
+    PreferenceStore store(folder.Path());
+    for (const auto& [key, value] : ints) ASSERT_TRUE(store.SetInt("i " + key, value));
+    for (const auto& [key, value] : floats) ASSERT_TRUE(store.SetFloat("f " + key, value));
+    for (const auto& [key, value] : texts) ASSERT_TRUE(store.SetString("s " + key, value));
+    store.SetString("ключ \"quoted\"", "key in UTF-8");
+    ASSERT_TRUE(store.Flush());
+  }
+  const PreferenceStore store(folder.Path());
+  for (const auto& [key, value] : ints) EXPECT_EQ(store.GetInt("i " + key, 42), value) << key;
+  for (const auto& [key, value] : floats) EXPECT_EQ(Bits(store.GetFloat("f " + key, 42)), Bits(value)) << key;
+  for (const auto& [key, value] : texts) EXPECT_EQ(store.GetString("s " + key, "default"), value) << key;
+  EXPECT_EQ(store.GetString("ключ \"quoted\""), "key in UTF-8");
+  EXPECT_TRUE(log.Entries().empty());
+}
+
+TEST_F(PreferenceStoreTest, RandomFloatBitPatternsReadBackBitForBit) {
+  std::mt19937 random(7);
+  std::vector<float> values;
+  while (values.size() < 3000) {
+    const float f = std::bit_cast<float>(static_cast<uint32_t>(random()));
+    if (std::isfinite(f)) values.push_back(f);
+  }
+  {
+    PreferenceStore store(folder.Path());
+    for (size_t i = 0; i < values.size(); ++i) store.SetFloat(std::to_string(i), values[i]);
+  }
+  const PreferenceStore store(folder.Path());
+  for (size_t i = 0; i < values.size(); ++i) {
+    ASSERT_EQ(Bits(store.GetFloat(std::to_string(i))), Bits(values[i])) << values[i];
+  }
+}
+
+TEST_F(PreferenceStoreTest, MissingKeyOrAnotherKindGivesTheDefault) {
+  PreferenceStore store(folder.Path());
+  store.SetInt("int", 5);
+  store.SetFloat("float", 0.5f);
+  store.SetString("string", "text");
+  for (const char* key : {"int", "float", "string", "missing"}) {
+    const std::string_view k = key;
+    EXPECT_EQ(store.GetInt(key, -7), k == "int" ? 5 : -7) << key;
+    EXPECT_EQ(store.GetFloat(key, -7.5f), k == "float" ? 0.5f : -7.5f) << key;
+    EXPECT_EQ(store.GetString(key, "default"), k == "string" ? "text" : "default") << key;
+    EXPECT_EQ(store.HasKey(key), k != "missing") << key;
+  }
+}
+
+TEST_F(PreferenceStoreTest, SettingAnotherKindReplacesTheValue) {
+  PreferenceStore store(folder.Path());
+  store.SetInt("volume", 3);
+  store.SetFloat("volume", 0.25f);
+  EXPECT_EQ(store.GetInt("volume", -1), -1);
+  EXPECT_EQ(store.GetFloat("volume"), 0.25f);
+}
+
+TEST_F(PreferenceStoreTest, DeletionsPersist) {
+  {
+    PreferenceStore store(folder.Path());
+    store.SetInt("a", 1);
+    store.SetInt("b", 2);
+    store.SetInt("c", 3);
+    store.DeleteKey("b");
+    store.DeleteKey("never there");
+    EXPECT_FALSE(store.HasKey("b"));
+  }
+  {
+    PreferenceStore store(folder.Path());
+    EXPECT_EQ(store.GetInt("a"), 1);
+    EXPECT_FALSE(store.HasKey("b"));
+    EXPECT_EQ(store.GetInt("c"), 3);
+    store.DeleteAll();
+    EXPECT_FALSE(store.HasKey("a"));
+  }
+  EXPECT_TRUE(PreferenceStore(folder.Path()).All().empty());
+  EXPECT_EQ(ReadText(File()), "{}\n");
+}
+
+TEST_F(PreferenceStoreTest, ChangesReachTheFileOnlyOnFlushOrDestruction) {
+  {
+    PreferenceStore store(folder.Path());
+    store.SetInt("wins", 1);
+    EXPECT_FALSE(fs::exists(File()));
+    ASSERT_TRUE(store.Flush());
+    store.SetInt("wins", 2);
+    EXPECT_EQ(PreferenceStore(folder.Path()).GetInt("wins"), 1);
+  }
+  EXPECT_EQ(PreferenceStore(folder.Path()).GetInt("wins"), 2);
+}
+
+TEST_F(PreferenceStoreTest, FileIsOneMemberPerKeyInKeyOrder) {
+  {
+    PreferenceStore store(folder.Path());
+    store.SetString("name", "Ann \"the Bold\"");
+    store.SetFloat("volume", 0.5f);
+    store.SetInt("wins", 5);
+    store.SetFloat("scale", 2.0f);
+    store.SetFloat("tiny", -0.0f);
+  }
+  EXPECT_EQ(ReadText(File()),
+            "{\n"
+            "  \"name\": {\"string\": \"Ann \\\"the Bold\\\"\"},\n"
+            "  \"scale\": {\"float\": 2.0},\n"
+            "  \"tiny\": {\"float\": -0.0},\n"
+            "  \"volume\": {\"float\": 0.5},\n"
+            "  \"wins\": {\"int\": 5}\n"
+            "}\n");
+  EXPECT_THAT(FolderContents(), ::testing::ElementsAre("prefs.json")) << "no temporary file left behind";
+}
+
+TEST_F(PreferenceStoreTest, ReadsAPreparedFileAndLeavesItAloneWhenNothingChanges) {
+  const std::string prepared = R"({"level":{"int":-3},"speed":{"float":2},)"
+                               R"("name":{"string":"\u00e9t\u00e9"}, "ratio" : { "float" : 1.5e-3 }})";
+  WriteText(File(), prepared);
+  {
+    PreferenceStore store(folder.Path());
+    EXPECT_EQ(store.GetInt("level"), -3);
+    EXPECT_EQ(store.GetFloat("speed"), 2.0f);
+    EXPECT_EQ(store.GetString("name"), "été");
+    EXPECT_EQ(store.GetFloat("ratio"), 1.5e-3f);
+    EXPECT_EQ(store.All().size(), 4u);
+  }
+  EXPECT_EQ(ReadText(File()), prepared);
+  EXPECT_TRUE(log.Entries().empty());
+}
+
+TEST_F(PreferenceStoreTest, CorruptFileIsKeptAsideLoggedOnceAndTheStoreStartsEmpty) {
+  const struct {
+    const char* what;
+    std::string text;
+  } cases[] = {
+      {"not JSON", "{\"wins\": {\"int\": 5}"},
+      {"empty", ""},
+      {"an array", "[{\"int\": 5}]"},
+      {"a number", "5"},
+      {"bytes", std::string("\0\xFF\x01", 3)},
+  };
+  std::vector<std::string> keptTexts;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    log.Clear();
+    WriteText(File(), c.text);
+    {
+      PreferenceStore store(folder.Path());
+      EXPECT_TRUE(store.All().empty());
+      const auto entries = log.Entries();
+      ASSERT_EQ(entries.size(), 1u);
+      EXPECT_EQ(entries[0].level, LogLevel::Warning);
+      EXPECT_THAT(entries[0].text, HasSubstr(File().string()));
+      EXPECT_THAT(entries[0].text, HasSubstr("prefs.json.corrupt-"));
+      store.SetInt("after", 1);
+    }
+    keptTexts.push_back(c.text);
+    EXPECT_EQ(PreferenceStore(folder.Path()).GetInt("after"), 1);
+  }
+  // Kept files are never overwritten, even when several appear within one second.
+  std::vector<std::string> found;
+  for (const auto& path : KeptAside()) found.push_back(ReadText(path));
+  EXPECT_THAT(found, ::testing::UnorderedElementsAreArray(keptTexts));
+}
+
+TEST_F(PreferenceStoreTest, UnusableMemberIsDroppedTheRestKeptAndTheOriginalKeptAside) {
+  const char* const members[] = {
+      R"({"int": "5"})",         R"({"int": 1.5})",      R"({"int": 2147483648})", R"({"int": -2147483649})",
+      R"({"float": "0.5"})",     R"({"float": 1e39})",   R"({"float": null})",     R"({"string": 5})",
+      R"({"bool": true})",       R"({})",                R"({"int": 1, "float": 2})", R"(5)",
+      R"("text")",               R"([{"int": 1}])",
+  };
+  for (const char* member : members) {
+    SCOPED_TRACE(member);
+    log.Clear();
+    for (const auto& kept : KeptAside()) fs::remove(kept);
+    const std::string original = std::string(R"({"good": {"int": 7}, "bad": )") + member + "}";
+    WriteText(File(), original);
+    {
+      PreferenceStore store(folder.Path());
+      EXPECT_EQ(store.GetInt("good"), 7);
+      EXPECT_FALSE(store.HasKey("bad"));
+      const auto entries = log.Entries();
+      ASSERT_EQ(entries.size(), 1u);
+      EXPECT_EQ(entries[0].level, LogLevel::Warning);
+      EXPECT_THAT(entries[0].text, HasSubstr("\"bad\""));
+      const auto kept = KeptAside();
+      ASSERT_EQ(kept.size(), 1u);
+      EXPECT_EQ(ReadText(kept[0]), original);
+      EXPECT_EQ(ReadText(File()), original) << "the original stays until the next write";
+    }
+    EXPECT_EQ(ReadText(File()), "{\n  \"good\": {\"int\": 7}\n}\n");
+  }
+}
+
+TEST_F(PreferenceStoreTest, RepeatedKeyKeepsTheLastAndTheOriginal) {
+  const std::string original = R"({"wins": {"int": 1}, "wins": {"int": 2}})";
+  WriteText(File(), original);
+  const PreferenceStore store(folder.Path());
+  EXPECT_EQ(store.GetInt("wins"), 2);
+  ASSERT_EQ(log.Entries().size(), 1u);
+  EXPECT_THAT(log.Entries()[0].text, HasSubstr("more than once"));
+  ASSERT_EQ(KeptAside().size(), 1u);
+  EXPECT_EQ(ReadText(KeptAside()[0]), original);
+}
+
+TEST_F(PreferenceStoreTest, WhatTheFileCannotHoldIsRefused) {
+  PreferenceStore store(folder.Path());
+  store.SetFloat("volume", 0.5f);
+  store.SetString("name", "Ann");
+  EXPECT_FALSE(store.SetFloat("volume", std::numeric_limits<float>::quiet_NaN()));
+  EXPECT_FALSE(store.SetFloat("volume", -std::numeric_limits<float>::infinity()));
+  EXPECT_FALSE(store.SetString("name", "\xFF\xFE"));
+  EXPECT_FALSE(store.SetString("name", "\xC3"));
+  EXPECT_FALSE(store.SetInt("\xC3\x28", 1));
+  EXPECT_EQ(store.GetFloat("volume"), 0.5f);
+  EXPECT_EQ(store.GetString("name"), "Ann");
+  EXPECT_EQ(store.All().size(), 2u);
+  EXPECT_EQ(log.Entries().size(), 5u);
+  EXPECT_TRUE(store.Flush());
+}
+
+TEST_F(PreferenceStoreTest, FailedWriteKeepsTheValuesAndLaterSucceeds) {
+  const fs::path readOnly = folder / "read-only";
+  const fs::path blocked = folder / "blocked";
+  const struct {
+    const char* what;
+    fs::path prefsFolder;
+    std::function<void()> breakIt;
+    std::function<void()> repairIt;
+  } cases[] = {
+      {"read-only folder", readOnly,
+       [&] {
+         fs::create_directory(readOnly);
+         fs::permissions(readOnly, fs::perms::owner_read | fs::perms::owner_exec);
+       },
+       [&] { fs::permissions(readOnly, fs::perms::owner_all); }},
+      {"folder is a file", blocked, [&] { WriteText(blocked, "in the way"); }, [&] { fs::remove(blocked); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    log.Clear();
+    c.breakIt();
+    {
+      WithoutPermissionOverride unprivileged;
+      PreferenceStore store(c.prefsFolder);
+      store.SetInt("wins", 3);
+      store.SetString("name", "Ann");
+      const int probe = ::open((c.prefsFolder / "probe").c_str(), O_WRONLY | O_CREAT, 0644);
+      if (probe >= 0) {
+        ::close(probe);
+        GTEST_SKIP() << "cannot make a folder unwritable here";
+      }
+      EXPECT_FALSE(store.Flush());
+      EXPECT_EQ(store.GetInt("wins"), 3);
+      EXPECT_EQ(store.GetString("name"), "Ann");
+      const auto entries = log.Entries();
+      ASSERT_EQ(entries.size(), 1u);
+      EXPECT_EQ(entries[0].level, LogLevel::Error);
+      EXPECT_THAT(entries[0].text, HasSubstr("not saved"));
+
+      c.repairIt();
+      EXPECT_TRUE(store.Flush());
+    }
+    const PreferenceStore reread(c.prefsFolder);
+    EXPECT_EQ(reread.GetInt("wins"), 3);
+    EXPECT_EQ(reread.GetString("name"), "Ann");
+  }
+}
+
+TEST(PreferencesFolder, FollowsXdgDataHomeElseHome) {
+  const struct {
+    const char* xdg;
+    const char* home;
+    const char* folder;
+  } cases[] = {
+      {"/data", "/home/ann", "/data/cardgame"},
+      {nullptr, "/home/ann", "/home/ann/.local/share/cardgame"},
+      {"", "/home/ann", "/home/ann/.local/share/cardgame"},
+      {"relative/data", "/home/ann", "/home/ann/.local/share/cardgame"},
+      {nullptr, nullptr, ""},
+      {nullptr, "", ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(PreferencesFolderFor(c.xdg, c.home), fs::path(c.folder))
+        << (c.xdg ? c.xdg : "(unset)") << " / " << (c.home ? c.home : "(unset)");
+  }
+}
+
+TEST(PreferencesFolder, DefaultIsCreatedWhenMissing) {
+  TempFolder folder;
+  const char* previous = std::getenv("XDG_DATA_HOME");
+  const std::optional<std::string> saved = previous ? std::optional<std::string>(previous) : std::nullopt;
+  const fs::path data = folder / "data";
+  ::setenv("XDG_DATA_HOME", data.c_str(), 1);
+  const auto found = DefaultPreferencesFolder();
+  if (saved) {
+    ::setenv("XDG_DATA_HOME", saved->c_str(), 1);
+  } else {
+    ::unsetenv("XDG_DATA_HOME");
+  }
+  ASSERT_EQ(found, data / "cardgame");
+  EXPECT_TRUE(fs::is_directory(*found));
+}
+
+TEST(ProcessPreferences, SetUpOnceUsedEverywhereFlushedAtShutdown) {
+  TempFolder folder;
+  EXPECT_THROW(Preferences(), std::logic_error);
+  PreferenceStore& store = InitPreferences(folder.Path());
+  EXPECT_EQ(&Preferences(), &store);
+  EXPECT_THROW(InitPreferences(folder.Path()), std::logic_error);
+  Preferences().SetInt("wins", 4);
+  ShutdownPreferences();
+  EXPECT_THROW(Preferences(), std::logic_error);
+  EXPECT_EQ(PreferenceStore(folder.Path()).GetInt("wins"), 4);
+}
