@@ -1,11 +1,15 @@
 // The gallery: every widget of the interface, a dialog, a rich text and animated sprites, so that
 // the drawing layer can be looked at in every language.
 #include <string>
+#include <vector>
 
 #include "app/OverlayAnchor.h"
 #include "app/ScreenSetups.h"
 #include "app/Ui.h"
 #include "i18n/TextTable.h"
+#include "play/AnimatedScaler.h"
+#include "play/OkDialogControlller.h"
+#include "runtime/Audio.h"
 #include "runtime/Camera.h"
 #include "runtime/ui/Theme.h"
 
@@ -20,10 +24,18 @@ class Bobbing : public Component {
  public:
   float phase = 0;
 
- protected:
-  void Start() override { StartRoutine("bob", Bob()); }
+  // Starts or stops the animation; the gallery opens still, so that it can be measured at rest.
+  void Toggle() {
+    if (running_.IsRunning()) {
+      running_.Stop();
+    } else {
+      running_ = StartRoutine("bob", Bob());
+    }
+  }
 
  private:
+  RoutineHandle running_;
+
   Routine Bob() {
     co_await WaitSeconds(phase);
     const Vec3 home = Object().LocalPosition();
@@ -73,9 +85,12 @@ void SetUpGallery(World& w) {
   felt.AddComponent<SpriteRenderer>().color = {0.09f, 0.33f, 0.22f, 1};
 
   const int values[] = {1, 4, 7, 10, 12, 0};
+  std::vector<Bobbing*> cards;
   for (int i = 0; i < 6; ++i) {
-    GameObject& card = Card(w, values[i], {-3.2f + 1.3f * static_cast<float>(i), -3.3f, 0});
-    card.AddComponent<Bobbing>().phase = 0.15f * static_cast<float>(i);
+    GameObject& card = Card(w, values[i], {-5.0f + 1.3f * static_cast<float>(i), -3.5f, 0});
+    Bobbing& bob = card.AddComponent<Bobbing>();
+    bob.phase = 0.15f * static_cast<float>(i);
+    cards.push_back(&bob);
   }
 
   GameObject& root = ui::OverlayRoot(w, "galleryUi");
@@ -98,17 +113,23 @@ void SetUpGallery(World& w) {
   ui::TextField(w, "nameField", &widgets, {0, -155, -1}, 420, 52, "Player");
 
   GameObject& rules = ui::Panel(w, "rulesPanel", &root, {300, 60, 0}, 620, 420, theme::PANEL);
-  auto& text = ui::Label(w, "rulesText", &rules, {0, 0, -1}, 580, 390, I18n::GetI18nString("help_text"), 14);
+  auto& text = ui::Label(w, "rulesText", &rules, {0, 0, -1}, 580, 390, I18n::GetI18nString("help_text"), 13);
   text.align = HAlign::Left;
   text.verticalAlign = VAlign::Top;
+  text.clip = true;
 
   // A dialog that is always there and shown by scaling.
-  GameObject& dialog = ui::Panel(w, "okDialog", &root, {0, 40, -50}, 520, 260, {0.16f, 0.13f, 0.10f, 0.97f}, 24);
+  GameObject& dialog = ui::Panel(w, "okDialog", &root, {0, 40, -50}, 520, 260, {0.16f, 0.13f, 0.10f, 1}, 24);
   dialog.SetLocalScale({0, 0, 0});
-  ui::Label(w, "dialogText", &dialog, {0, 40, -1}, 470, 140, I18n::GetI18nString("rewarded_video"), 24);
-  GameObject* dialogPtr = &dialog;
-  ui::Button(w, "dialogOk", &dialog, {0, -80, -1}, 200, 60, I18n::GetI18nString("ok"),
-             [dialogPtr] { ScaleTo(*dialogPtr, {0, 0, 0}, 0.25f); });
-  ui::Button(w, "showDialog", &root, {0, -230, 0}, 300, 64, I18n::GetI18nString("get_joker"),
-             [dialogPtr] { ScaleTo(*dialogPtr, {1, 1, 1}, 0.25f); });
+  auto& dialogText = ui::Label(w, "dialogText", &dialog, {0, 40, -1}, 470, 140, I18n::GetI18nString("rewarded_video"), 24);
+  dialog.AddComponent<AnimatedScaler>();
+  dialog.AddComponent<SoundSource>().sound = "dialog";
+  auto& ok = dialog.AddComponent<OkDialogControlller>();
+  ok.textField = &dialogText;
+  OkDialogControlller* okPtr = &ok;
+  ui::Button(w, "dialogOk", &dialog, {0, -80, -1}, 200, 60, I18n::GetI18nString("ok"), [okPtr] { okPtr->Hide(); });
+  ui::Button(w, "showDialog", &root, {400, -215, 0}, 300, 64, I18n::GetI18nString("get_joker"), [okPtr] { okPtr->Show(); });
+  ui::Button(w, "animateCards", &root, {400, -295, 0}, 300, 64, I18n::GetI18nString("play"), [cards] {
+    for (Bobbing* b : cards) b->Toggle();
+  });
 }

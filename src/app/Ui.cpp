@@ -51,7 +51,10 @@ runtime::Button& Button(World& w, const std::string& name, GameObject* parent, V
   button.pressedColor = {0.80f, 0.60f, 0.20f, 1};
   button.disabledColor = {0.55f, 0.55f, 0.52f, 0.7f};
   if (onClick) button.onClick.push_back(std::move(onClick));
-  Label(w, name + "_label", &o, {0, 0, -0.5f}, width - 16, height, text, height * 0.42f, theme::TEXT_DARK).bold = true;
+  TextLabel& caption = Label(w, name + "_label", &o, {0, 0, -0.5f}, width - 28, height, text, height * 0.42f, theme::TEXT_DARK);
+  caption.bold = true;
+  caption.wrap = false;
+  caption.shrinkToFit = true;
   return button;
 }
 

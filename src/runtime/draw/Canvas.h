@@ -23,6 +23,9 @@ class Canvas {
   // Text laid out at pixel sizes, placed with its layout box's top left at origin, turned by degrees.
   virtual void DrawText(const TextLayout& layout, Vec2 origin, Color color, float degrees, bool bold) = 0;
   virtual FontMetrics& Metrics(bool bold) = 0;
+  // Limits drawing to an axis-aligned box of output pixels until ClearClip.
+  virtual void SetClip(const Rect& box) = 0;
+  virtual void ClearClip() = 0;
 };
 
 }  // namespace runtime

@@ -1,5 +1,6 @@
 #include "runtime/draw/Drawables.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "runtime/GameObject.h"
@@ -41,10 +42,15 @@ void TextLabel::Draw(Canvas& canvas, const std::array<Vec2, 4>& corners, float p
   if (pixelSize < 1) return;
   const float wrapWidth = wrap ? width : 0;
   if (!cached_ || cached_->revision != revision_ || cached_->pixelSize != pixelSize || cached_->width != wrapWidth) {
-    cached_ = Cached{revision_, pixelSize, wrapWidth,
-                     LayoutText(ParseSizeMarkup(text_, pixelSize), canvas.Metrics(bold), wrapWidth, align)};
+    TextLayout laid = LayoutText(ParseSizeMarkup(text_, pixelSize), canvas.Metrics(bold), wrapWidth, align);
+    if (shrinkToFit && laid.width > 0 && laid.height > 0 && (laid.width > width || laid.height > height)) {
+      const float fit = std::max(0.5f, std::min(width / laid.width, height / laid.height));
+      laid = LayoutText(ParseSizeMarkup(text_, std::floor(pixelSize * fit)), canvas.Metrics(bold), wrapWidth, align);
+    }
+    cached_ = Cached{revision_, pixelSize, wrapWidth, std::move(laid)};
   }
   const TextLayout& layout = cached_->layout;
+  laidOutHeight_ = layout.height / (scale * pixelsPerUnit);
   // Place the layout box inside the rectangle, then turn it with the rectangle.
   const float boxWidth = wrap ? width : layout.width;
   float dx = 0;
@@ -53,11 +59,26 @@ void TextLabel::Draw(Canvas& canvas, const std::array<Vec2, 4>& corners, float p
   float dy = 0;
   if (verticalAlign == VAlign::Middle) dy = (height - layout.height) / 2;
   if (verticalAlign == VAlign::Bottom) dy = height - layout.height;
+  dy -= scrollOffset * scale * pixelsPerUnit;
   const Vec2 top = corners[1];
   const Vec2 ux{(corners[2].x - corners[1].x) / width, (corners[2].y - corners[1].y) / width};
   const Vec2 uy{(corners[0].x - corners[1].x) / height, (corners[0].y - corners[1].y) / height};
   const Vec2 origin{top.x + ux.x * dx + uy.x * dy, top.y + ux.y * dx + uy.y * dy};
   const float degrees = std::atan2(ux.y, ux.x) * 57.2957795f;
+  if (clip) {
+    const std::array<Vec2, 4>& box = corners;
+    float minX = box[0].x, maxX = minX, minY = box[0].y, maxY = minY;
+    for (const Vec2& c : box) {
+      minX = std::min(minX, c.x);
+      maxX = std::max(maxX, c.x);
+      minY = std::min(minY, c.y);
+      maxY = std::max(maxY, c.y);
+    }
+    canvas.SetClip({minX, minY, maxX - minX, maxY - minY});
+    canvas.DrawText(layout, origin, tint, degrees, bold);
+    canvas.ClearClip();
+    return;
+  }
   canvas.DrawText(layout, origin, tint, degrees, bold);
 }
 

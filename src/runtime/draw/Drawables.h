@@ -42,9 +42,18 @@ class TextLabel : public Drawable {
   VAlign verticalAlign = VAlign::Middle;
   bool wrap = true;
   bool bold = false;
+  // Text beyond the rectangle is cut off; with scrollOffset (in the label's units) the text moves up
+  // within the rectangle, so a long text can be scrolled through a frame.
+  bool clip = false;
+  float scrollOffset = 0;
+  // Text that would not fit the rectangle is drawn smaller, down to half its size (button captions
+  // in long languages).
+  bool shrinkToFit = false;
 
   const std::string& Text() const { return text_; }
   void SetText(std::string text);
+  // The laid-out height in the label's units, from the last draw (0 before it).
+  float LaidOutHeight() const { return laidOutHeight_; }
   // Counts every change of the text, so a cache can tell when to lay it out again.
   uint64_t Revision() const { return revision_; }
 
@@ -53,6 +62,7 @@ class TextLabel : public Drawable {
  private:
   std::string text_;
   uint64_t revision_ = 0;
+  float laidOutHeight_ = 0;
   // The last layout, kept while the text, size and width stay the same.
   struct Cached {
     uint64_t revision;

@@ -96,9 +96,11 @@ TextLayout LayoutText(const std::vector<TextSpan>& spans, FontMetrics& metrics, 
     Line& line = lines.back();
     const float w = metrics.Width(piece, size);
     if (!line.runs.empty() && line.runs.back().size == size && line.runs.back().x + line.runs.back().width == line.width) {
+      // Words are measured one by one; the run's width is their sum (measuring the whole run again
+      // for each word would make long texts quadratic).
       line.runs.back().text += piece;
-      line.runs.back().width = metrics.Width(line.runs.back().text, size);
-      line.width = line.runs.back().x + line.runs.back().width;
+      line.runs.back().width += w;
+      line.width += w;
     } else {
       line.runs.push_back({std::string(piece), size, line.width, 0, w});
       line.width += w;

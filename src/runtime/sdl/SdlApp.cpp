@@ -4,6 +4,11 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <ctime>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <unistd.h>
 #include <nlohmann/json.hpp>
 
 #include "runtime/Log.h"
@@ -60,6 +65,11 @@ bool SdlApp::Open(const SdlAppOptions& options, std::string& error) {
   options_ = options;
   if (!options.videoDriver.empty()) SDL_SetHint(SDL_HINT_VIDEODRIVER, options.videoDriver.c_str());
   if (!options.renderer.empty()) SDL_SetHint(SDL_HINT_RENDER_DRIVER, options.renderer.c_str());
+  if (options.renderer == "software" || options.videoDriver == "offscreen") {
+    // Present the software renderer's pixels straight to the window (or keep them in memory)
+    // instead of through an OpenGL texture: no OpenGL library is loaded at all.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  }
   // A window that is not drawn to does not need the compositor switched off for it.
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
   const Uint32 systems = SDL_INIT_VIDEO | SDL_INIT_EVENTS | (options.sound ? SDL_INIT_AUDIO : 0);
@@ -255,6 +265,23 @@ std::string SdlApp::DumpScene() const {
   return root.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
+double SdlApp::MillisecondsSinceStart() {
+  // The process's start time in clock ticks since boot, against the boot-time clock.
+  std::ifstream stat("/proc/self/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  const size_t close = text.rfind(')');
+  if (close == std::string::npos) return 0;
+  std::istringstream fields(text.substr(close + 2));
+  std::string field;
+  for (int i = 3; i < 22 && fields >> field; ++i) {}
+  unsigned long long startTicks = 0;
+  if (!(fields >> startTicks)) return 0;
+  timespec now{};
+  clock_gettime(CLOCK_BOOTTIME, &now);
+  const double ticks = static_cast<double>(sysconf(_SC_CLK_TCK));
+  return (static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9 - static_cast<double>(startTicks) / ticks) * 1000.0;
+}
+
 int SdlApp::Run() {
   const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
   auto now = [&] { return static_cast<double>(SDL_GetPerformanceCounter()) / frequency; };
@@ -288,6 +315,10 @@ int SdlApp::Run() {
     world_.Frame(t - lastTime, idle);
     lastTime = t;
     DrawFrame();
+    if (!firstFrameReported_) {
+      firstFrameReported_ = true;
+      Log::Info("First frame drawn " + std::to_string(static_cast<int>(MillisecondsSinceStart())) + " ms after the start");
+    }
     if (!vsync_) {
       const double spent = now() - t;
       if (spent < MIN_FRAME) SDL_Delay(static_cast<Uint32>((MIN_FRAME - spent) * 1000.0));

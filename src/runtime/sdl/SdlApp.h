@@ -51,6 +51,8 @@ class SdlApp {
   SDL_Window* Window() const { return window_; }
   SdlCanvas& Canvas() { return *canvas_; }
   const SdlAppOptions& Options() const { return options_; }
+  // Time since the process started, from the kernel's record of it.
+  static double MillisecondsSinceStart();
 
  private:
   static int EventFilter(void* self, SDL_Event* event);
@@ -67,6 +69,7 @@ class SdlApp {
   std::unique_ptr<SdlAudio> audio_;
   std::unique_ptr<ScriptRunner> script_;
   bool sdlStarted_ = false;
+  bool firstFrameReported_ = false;
 };
 
 }  // namespace runtime

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <vector>
 
 #include "runtime/Log.h"
@@ -58,11 +59,16 @@ SdlCanvas::SdlCanvas(SDL_Renderer* renderer, std::filesystem::path assets)
     : renderer_(renderer), assets_(std::move(assets)), regular_(assets_ / "Fonts/DejaVuSans.ttf"),
       bold_(assets_ / "Fonts/DejaVuSans-Bold.ttf") {
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  SDL_RendererInfo info{};
+  SDL_GetRendererInfo(renderer_, &info);
+  software_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
 }
 
 SdlCanvas::~SdlCanvas() {
   for (auto& [path, p] : pictures_)
     if (p.texture) SDL_DestroyTexture(p.texture);
+  for (auto& [key, t] : shapes_)
+    if (t.texture) SDL_DestroyTexture(t.texture);
   for (auto& [key, t] : texts_)
     if (t.texture) SDL_DestroyTexture(t.texture);
 }
@@ -79,7 +85,124 @@ void SdlCanvas::Clear(Color color) {
   SDL_RenderClear(renderer_);
 }
 
+namespace {
+// The quad's corners as an upright box, when it is one (bottom left, top left, top right, bottom right).
+bool Upright(const std::array<Vec2, 4>& q, SDL_FRect& box) {
+  const float eps = 0.01f;
+  if (std::fabs(q[0].x - q[1].x) > eps || std::fabs(q[2].x - q[3].x) > eps || std::fabs(q[1].y - q[2].y) > eps ||
+      std::fabs(q[0].y - q[3].y) > eps || q[2].x <= q[1].x || q[0].y <= q[1].y)
+    return false;
+  box = {q[1].x, q[1].y, q[2].x - q[1].x, q[0].y - q[1].y};
+  return true;
+}
+}  // namespace
+
+SDL_Texture* SdlCanvas::ShapeTexture(int width, int height, int radius, SDL_Color color) {
+  if (!software_) color = {255, 255, 255, 255};
+  char key[64];
+  std::snprintf(key, sizeof key, "%d:%d:%d:%02x%02x%02x%02x", width, height, radius, color.r, color.g, color.b, color.a);
+  auto it = shapes_.find(key);
+  if (it != shapes_.end()) {
+    it->second.lastUsed = frame_;
+    return it->second.texture;
+  }
+  CachedText entry;
+  entry.lastUsed = frame_;
+  if (SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32)) {
+    // Coverage of each pixel by the rounded box: full inside, worked out only near the corners.
+    auto* pixels = static_cast<Uint32*>(surface->pixels);
+    const int stride = surface->pitch / 4;
+    const Uint32 full = SDL_MapRGBA(surface->format, color.r, color.g, color.b, color.a);
+    for (int y = 0; y < height; ++y) std::fill(pixels + y * stride, pixels + y * stride + width, full);
+    const float r = static_cast<float>(radius);
+    for (int y = 0; y < height; ++y) {
+      if (y >= radius && y < height - radius) continue;
+      for (int x = 0; x < width; ++x) {
+        if (x >= radius && x < width - radius) continue;
+        const float px = static_cast<float>(x) + 0.5f, py = static_cast<float>(y) + 0.5f;
+        const float cx = std::clamp(px, r, static_cast<float>(width) - r);
+        const float cy = std::clamp(py, r, static_cast<float>(height) - r);
+        const float d = std::hypot(px - cx, py - cy);
+        const float coverage = r > 0 ? std::clamp(r - d + 0.5f, 0.0f, 1.0f) : 1.0f;
+        const auto a = static_cast<Uint8>(std::lround(coverage * static_cast<float>(color.a)));
+        pixels[y * stride + x] = SDL_MapRGBA(surface->format, color.r, color.g, color.b, a);
+      }
+    }
+    entry.texture = SDL_CreateTextureFromSurface(renderer_, surface);
+    entry.width = width;
+    entry.height = height;
+    SDL_FreeSurface(surface);
+    if (entry.texture) SDL_SetTextureBlendMode(entry.texture, SDL_BLENDMODE_BLEND);
+  }
+  return shapes_.emplace(key, entry).first->second.texture;
+}
+
+SDL_Texture* SdlCanvas::SolidTexture(int width, int height, SDL_Color color) {
+  char key[64];
+  std::snprintf(key, sizeof key, "solid:%d:%d:%02x%02x%02x", width, height, color.r, color.g, color.b);
+  auto it = shapes_.find(key);
+  if (it != shapes_.end()) {
+    it->second.lastUsed = frame_;
+    return it->second.texture;
+  }
+  CachedText entry;
+  entry.lastUsed = frame_;
+  entry.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STATIC, width, height);
+  if (entry.texture) {
+    std::vector<Uint32> pixels(static_cast<size_t>(width) * static_cast<size_t>(height),
+                               (Uint32{color.r} << 16) | (Uint32{color.g} << 8) | Uint32{color.b});
+    SDL_UpdateTexture(entry.texture, nullptr, pixels.data(), width * 4);
+    SDL_SetTextureBlendMode(entry.texture, SDL_BLENDMODE_NONE);
+    entry.width = width;
+    entry.height = height;
+  }
+  return shapes_.emplace(key, entry).first->second.texture;
+}
+
 void SdlCanvas::FillRoundedQuad(const std::array<Vec2, 4>& q, float radius, Color color) {
+  SDL_FRect box;
+  if (Upright(q, box) && box.w <= 2048 && box.h <= 2048) {
+    const SDL_Color c = ToSdl(color);
+    const int w = std::max(1, static_cast<int>(std::lround(box.w)));
+    const int h = std::max(1, static_cast<int>(std::lround(box.h)));
+    const int r = std::clamp(static_cast<int>(std::lround(radius)), 0, std::min(w, h) / 2);
+    if (software_ && c.a == 255) {
+      // Software blending is the cost of a frame: copy the opaque cross unblended (a plain memory
+      // copy) and blend only the four rounded corners, cut from one small circle.
+      const int x = static_cast<int>(std::lround(box.x)), y = static_cast<int>(std::lround(box.y));
+      if (SDL_Texture* solid = SolidTexture(w, h, c)) {
+        const SDL_Rect cross[3] = {{r, 0, w - 2 * r, h}, {0, r, r, h - 2 * r}, {w - r, r, r, h - 2 * r}};
+        for (const SDL_Rect& part : cross) {
+          const SDL_Rect dest{x + part.x, y + part.y, part.w, part.h};
+          if (part.w > 0 && part.h > 0) SDL_RenderCopy(renderer_, solid, &part, &dest);
+        }
+      }
+      if (r > 0)
+        if (SDL_Texture* circle = ShapeTexture(2 * r, 2 * r, r, c)) {
+          const SDL_Rect parts[4][2] = {{{0, 0, r, r}, {x, y, r, r}},
+                                        {{r, 0, r, r}, {x + w - r, y, r, r}},
+                                        {{0, r, r, r}, {x, y + h - r, r, r}},
+                                        {{r, r, r, r}, {x + w - r, y + h - r, r, r}}};
+          for (const auto& part : parts) SDL_RenderCopy(renderer_, circle, &part[0], &part[1]);
+        }
+      return;
+    }
+    // Large shapes that fade would make a new picture every frame; those are tinted instead.
+    const bool tintInPicture = software_ && static_cast<long>(w) * h <= 512L * 512L;
+    if (SDL_Texture* t = ShapeTexture(w, h, r, tintInPicture ? c : SDL_Color{255, 255, 255, 255})) {
+      if (tintInPicture) {
+        SDL_SetTextureColorMod(t, 255, 255, 255);
+        SDL_SetTextureAlphaMod(t, 255);
+      } else {
+        SDL_SetTextureColorMod(t, c.r, c.g, c.b);
+        SDL_SetTextureAlphaMod(t, c.a);
+      }
+      // Whole pixels at the texture's own size: software renderers then copy without scaling.
+      const SDL_Rect dest{static_cast<int>(std::lround(box.x)), static_cast<int>(std::lround(box.y)), w, h};
+      SDL_RenderCopy(renderer_, t, nullptr, &dest);
+      return;
+    }
+  }
   // q: bottom left, top left, top right, bottom right. Work in the quad's own axes.
   const Vec2 origin = q[1];
   const Vec2 ex{q[2].x - q[1].x, q[2].y - q[1].y};
@@ -148,6 +271,13 @@ void SdlCanvas::DrawPicture(const std::string& path, const std::array<Vec2, 4>& 
   Picture* p = LoadPicture(path);
   if (!p) return;
   const SDL_Color c = ToSdl(tint);
+  SDL_FRect box;
+  if (Upright(q, box)) {
+    SDL_SetTextureColorMod(p->texture, c.r, c.g, c.b);
+    SDL_SetTextureAlphaMod(p->texture, c.a);
+    SDL_RenderCopyF(renderer_, p->texture, nullptr, &box);
+    return;
+  }
   // Two triangles over the quad, so rotated and mirrored placements come out right.
   SDL_Vertex v[4] = {
       {{q[0].x, q[0].y}, c, {0, 1}},
@@ -159,16 +289,20 @@ void SdlCanvas::DrawPicture(const std::string& path, const std::array<Vec2, 4>& 
   SDL_RenderGeometry(renderer_, p->texture, v, 4, indices, 6);
 }
 
-SdlCanvas::CachedText* SdlCanvas::RenderLine(const std::string& text, float size, bool bold) {
+SdlCanvas::CachedText* SdlCanvas::RenderLine(const std::string& text, float size, bool bold, SDL_Color color) {
   const int px = static_cast<int>(std::lround(size));
-  std::string key = std::to_string(px) + (bold ? "b:" : ":") + text;
+  if (!software_) color = {255, 255, 255, 255};
+  char tint[16];
+  std::snprintf(tint, sizeof tint, "%02x%02x%02x%02x", color.r, color.g, color.b, color.a);
+  std::string key = std::to_string(px) + (bold ? "b:" : ":") + tint + ":" + text;
   auto it = texts_.find(key);
   if (it == texts_.end()) {
     CachedText entry;
     TTF_Font* font = (bold ? bold_ : regular_).Font(size);
     if (font) {
-      // Rendered white and tinted when drawn: one texture serves every colour.
-      if (SDL_Surface* surface = TTF_RenderUTF8_Blended(font, text.c_str(), SDL_Color{255, 255, 255, 255})) {
+      // On a GPU rendered white and tinted when drawn, so one texture serves every colour.
+      if (SDL_Surface* surface = TTF_RenderUTF8_Blended(font, text.c_str(), SDL_Color{color.r, color.g, color.b, 255})) {
+        if (color.a != 255) SDL_SetSurfaceAlphaMod(surface, color.a);
         entry.texture = SDL_CreateTextureFromSurface(renderer_, surface);
         entry.width = surface->w;
         entry.height = surface->h;
@@ -190,7 +324,7 @@ void SdlCanvas::DrawText(const TextLayout& layout, Vec2 origin, Color color, flo
     std::string text = run.text;
     while (!text.empty() && text.back() == ' ') text.pop_back();
     if (text.empty()) continue;
-    CachedText* t = RenderLine(text, run.size, bold);
+    CachedText* t = RenderLine(text, run.size, bold, c);
     if (!t) continue;
     TTF_Font* font = (bold ? bold_ : regular_).Font(run.size);
     const float top = run.baseline - (font ? static_cast<float>(TTF_FontAscent(font)) : run.size);
@@ -198,10 +332,13 @@ void SdlCanvas::DrawText(const TextLayout& layout, Vec2 origin, Color color, flo
     const float x = run.x, y = top;
     const SDL_FRect dest{origin.x + x * cs - y * sn, origin.y + x * sn + y * cs, static_cast<float>(t->width),
                          static_cast<float>(t->height)};
-    SDL_SetTextureColorMod(t->texture, c.r, c.g, c.b);
-    SDL_SetTextureAlphaMod(t->texture, c.a);
+    if (!software_) {
+      SDL_SetTextureColorMod(t->texture, c.r, c.g, c.b);
+      SDL_SetTextureAlphaMod(t->texture, c.a);
+    }
     if (std::fabs(degrees) < 0.01f) {
-      SDL_RenderCopyF(renderer_, t->texture, nullptr, &dest);
+      const SDL_Rect whole{static_cast<int>(std::lround(dest.x)), static_cast<int>(std::lround(dest.y)), t->width, t->height};
+      SDL_RenderCopy(renderer_, t->texture, nullptr, &whole);
     } else {
       const SDL_FPoint pivot{0, 0};
       SDL_RenderCopyExF(renderer_, t->texture, nullptr, &dest, static_cast<double>(degrees), &pivot, SDL_FLIP_NONE);
@@ -209,9 +346,25 @@ void SdlCanvas::DrawText(const TextLayout& layout, Vec2 origin, Color color, flo
   }
 }
 
+void SdlCanvas::SetClip(const Rect& box) {
+  const SDL_Rect r{static_cast<int>(std::floor(box.x)), static_cast<int>(std::floor(box.y)),
+                   static_cast<int>(std::ceil(box.width)), static_cast<int>(std::ceil(box.height))};
+  SDL_RenderSetClipRect(renderer_, &r);
+}
+
+void SdlCanvas::ClearClip() { SDL_RenderSetClipRect(renderer_, nullptr); }
+
 void SdlCanvas::EndFrame() {
   ++frame_;
   if (frame_ % 120 != 0) return;
+  for (auto it = shapes_.begin(); it != shapes_.end();) {
+    if (frame_ - it->second.lastUsed > TEXT_KEEP_FRAMES) {
+      if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+      it = shapes_.erase(it);
+    } else {
+      ++it;
+    }
+  }
   for (auto it = texts_.begin(); it != texts_.end();) {
     if (frame_ - it->second.lastUsed > TEXT_KEEP_FRAMES) {
       if (it->second.texture) SDL_DestroyTexture(it->second.texture);

@@ -49,6 +49,8 @@ class SdlCanvas : public Canvas {
   Vec2 PictureSize(const std::string& path) override;
   void DrawText(const TextLayout& layout, Vec2 origin, Color color, float degrees, bool bold) override;
   FontMetrics& Metrics(bool bold) override { return bold ? bold_ : regular_; }
+  void SetClip(const Rect& box) override;
+  void ClearClip() override;
 
   void Clear(Color color);
   // Ends a frame: text unused for a while leaves the cache.
@@ -67,7 +69,12 @@ class SdlCanvas : public Canvas {
     uint64_t lastUsed = 0;
   };
   Picture* LoadPicture(const std::string& path);
-  CachedText* RenderLine(const std::string& text, float size, bool bold);
+  // A rounded rectangle of that pixel size, made once. A software renderer blends a tinted copy far
+  // slower than a plain one, so there the colour is part of the picture; a GPU tints for free.
+  SDL_Texture* ShapeTexture(int width, int height, int radius, SDL_Color color);
+  // An opaque box of one colour, copied without blending.
+  SDL_Texture* SolidTexture(int width, int height, SDL_Color color);
+  CachedText* RenderLine(const std::string& text, float size, bool bold, SDL_Color color);
 
   SDL_Renderer* renderer_;
   std::filesystem::path assets_;
@@ -75,6 +82,8 @@ class SdlCanvas : public Canvas {
   TtfMetrics bold_;
   std::unordered_map<std::string, Picture> pictures_;
   std::unordered_map<std::string, CachedText> texts_;
+  std::unordered_map<std::string, CachedText> shapes_;
+  bool software_ = false;
   uint64_t frame_ = 0;
   uint64_t textRenders_ = 0;
 };

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+
+#include "runtime/Component.h"
+
+namespace runtime {
+class GameObject;
+}
+
+namespace xol::core {
+
+// Shows an object on the first visit of its screen only, counting visits under a preference key.
+class ObjectEnabler : public runtime::Component {
+ public:
+  runtime::GameObject* objectToEnable = nullptr;
+  std::string propertyName;  // a random key is made when it is blank
+
+ protected:
+  void Start() override;
+};
+
+}  // namespace xol::core
