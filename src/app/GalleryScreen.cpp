@@ -81,8 +81,8 @@ void SetUpGallery(World& w) {
 
   GameObject& felt = w.CreateObject("background");
   felt.SetLocalPosition({0, 0, 10});
-  felt.SetRect(40, 20);
-  felt.AddComponent<SpriteRenderer>().color = {0.09f, 0.33f, 0.22f, 1};
+  felt.SetRect(10 * 16.0f / 9.0f + 4, 14);
+  felt.AddComponent<SpriteRenderer>().picture = "Backgrounds/felt_green";
 
   const int values[] = {1, 4, 7, 10, 12, 0};
   std::vector<Bobbing*> cards;

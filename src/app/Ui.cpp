@@ -43,15 +43,17 @@ runtime::Button& Button(World& w, const std::string& name, GameObject* parent, V
   o.SetRect(width, height);
   o.SetTouchable(true);
   auto& sprite = o.AddComponent<SpriteRenderer>();
-  sprite.color = theme::BUTTON;
-  sprite.cornerRadius = height / 2;
+  sprite.picture = "Sprites/Buttons/@1x/gold_Normal";
   auto& button = o.AddComponent<runtime::Button>();
-  button.normalColor = theme::BUTTON;
-  button.highlightedColor = {1.0f, 0.80f, 0.36f, 1};
-  button.pressedColor = {0.80f, 0.60f, 0.20f, 1};
-  button.disabledColor = {0.55f, 0.55f, 0.52f, 0.7f};
+  // The pictures carry the states; no tint on top.
+  button.normalColor = button.highlightedColor = button.pressedColor = {1, 1, 1, 1};
+  button.disabledColor = {1, 1, 1, 0.8f};
+  button.highlightedPicture = "Sprites/Buttons/@1x/gold_Hover";
+  button.pressedPicture = "Sprites/Buttons/@1x/gold_Pressed";
+  button.disabledPicture = "Sprites/Buttons/@1x/grey_Normal";
   if (onClick) button.onClick.push_back(std::move(onClick));
-  TextLabel& caption = Label(w, name + "_label", &o, {0, 0, -0.5f}, width - 28, height, text, height * 0.42f, theme::TEXT_DARK);
+  // A little above the middle: the picture has its lip below.
+  TextLabel& caption = Label(w, name + "_label", &o, {0, height * 0.05f, -0.5f}, width - 28, height, text, height * 0.42f, theme::TEXT_DARK);
   caption.bold = true;
   caption.wrap = false;
   caption.shrinkToFit = true;

@@ -50,7 +50,7 @@ inline float Ring(Vec p, Vec centre, float radius, float halfWidth) {
   return std::fabs(Length(p - centre) - radius) - halfWidth;
 }
 
-// Part of a ring from angle a0 to a1 (radians, clockwise on screen), with round ends.
+// A stretch of ring from angle a0 to a1 (radians, clockwise on screen), with round ends.
 inline float Arc(Vec p, Vec centre, float radius, float a0, float a1, float halfWidth) {
   const Vec q = p - centre;
   float a = std::atan2(q.y, q.x);

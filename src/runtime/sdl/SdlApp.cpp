@@ -82,6 +82,13 @@ bool SdlApp::Open(const SdlAppOptions& options, std::string& error) {
     }
   }
   sdlStarted_ = true;
+  // Without a display SDL may quietly pick a driver that shows nothing; unless asked for, that is
+  // no window for a person.
+  const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+  if (options.videoDriver.empty() && (driver == "offscreen" || driver == "dummy" || driver == "evdev" || driver.empty())) {
+    error = "no display to open a window on (no desktop session found); run it on a desktop, or with --video offscreen";
+    return false;
+  }
   if (TTF_Init() != 0) {
     error = std::string("the text renderer did not start: ") + TTF_GetError();
     return false;

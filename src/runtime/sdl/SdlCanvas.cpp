@@ -65,8 +65,10 @@ SdlCanvas::SdlCanvas(SDL_Renderer* renderer, std::filesystem::path assets)
 }
 
 SdlCanvas::~SdlCanvas() {
-  for (auto& [path, p] : pictures_)
+  for (auto& [path, p] : pictures_) {
     if (p.texture) SDL_DestroyTexture(p.texture);
+    if (p.pixels) SDL_FreeSurface(p.pixels);
+  }
   for (auto& [key, t] : shapes_)
     if (t.texture) SDL_DestroyTexture(t.texture);
   for (auto& [key, t] : texts_)
@@ -249,12 +251,35 @@ SdlCanvas::Picture* SdlCanvas::LoadPicture(const std::string& path) {
   // Resources are named without an extension, as the game refers to them.
   std::filesystem::path file = assets_ / path;
   if (file.extension() != ".png") file += ".png";
-  if (SDL_Surface* surface = IMG_Load(file.string().c_str())) {
-    p.texture = SDL_CreateTextureFromSurface(renderer_, surface);
-    p.width = surface->w;
-    p.height = surface->h;
-    SDL_FreeSurface(surface);
-    if (p.texture) SDL_SetTextureScaleMode(p.texture, SDL_ScaleModeLinear);
+  if (SDL_Surface* loaded = IMG_Load(file.string().c_str())) {
+    SDL_Surface* surface = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(loaded);
+    if (surface) {
+      // A picture without transparent pixels is copied, not blended.
+      p.opaque = true;
+      SDL_LockSurface(surface);
+      for (int y = 0; y < surface->h && p.opaque; ++y) {
+        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(surface->pixels) + y * surface->pitch);
+        for (int x = 0; x < surface->w; ++x)
+          if ((row[x] >> 24) != 0xFF) {
+            p.opaque = false;
+            break;
+          }
+      }
+      SDL_UnlockSurface(surface);
+      p.texture = SDL_CreateTextureFromSurface(renderer_, surface);
+      p.width = surface->w;
+      p.height = surface->h;
+      if (p.texture) {
+        SDL_SetTextureScaleMode(p.texture, SDL_ScaleModeLinear);
+        SDL_SetTextureBlendMode(p.texture, p.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+      }
+      if (software_) {
+        p.pixels = surface;
+      } else {
+        SDL_FreeSurface(surface);
+      }
+    }
   } else {
     Log::Warning("No picture " + path);
   }
@@ -273,6 +298,15 @@ void SdlCanvas::DrawPicture(const std::string& path, const std::array<Vec2, 4>& 
   const SDL_Color c = ToSdl(tint);
   SDL_FRect box;
   if (Upright(q, box)) {
+    const bool plain = c.r == 255 && c.g == 255 && c.b == 255 && c.a == 255;
+    const int w = static_cast<int>(std::lround(box.w)), h = static_cast<int>(std::lround(box.h));
+    if (software_ && plain && p->pixels && w > 0 && h > 0 && w <= 4096 && h <= 4096) {
+      if (SDL_Texture* scaled = (w == p->width && h == p->height) ? p->texture : ScaledPicture(path, *p, w, h)) {
+        const SDL_Rect dest{static_cast<int>(std::lround(box.x)), static_cast<int>(std::lround(box.y)), w, h};
+        SDL_RenderCopy(renderer_, scaled, nullptr, &dest);
+        return;
+      }
+    }
     SDL_SetTextureColorMod(p->texture, c.r, c.g, c.b);
     SDL_SetTextureAlphaMod(p->texture, c.a);
     SDL_RenderCopyF(renderer_, p->texture, nullptr, &box);
@@ -287,6 +321,25 @@ void SdlCanvas::DrawPicture(const std::string& path, const std::array<Vec2, 4>& 
   };
   const int indices[6] = {0, 1, 2, 0, 2, 3};
   SDL_RenderGeometry(renderer_, p->texture, v, 4, indices, 6);
+}
+
+SDL_Texture* SdlCanvas::ScaledPicture(const std::string& path, Picture& picture, int width, int height) {
+  const std::string key = "picture:" + std::to_string(width) + "x" + std::to_string(height) + ":" + path;
+  auto it = shapes_.find(key);
+  if (it != shapes_.end()) {
+    it->second.lastUsed = frame_;
+    return it->second.texture;
+  }
+  CachedText entry;
+  entry.lastUsed = frame_;
+  if (SDL_Surface* scaled = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888)) {
+    SDL_SetSurfaceBlendMode(picture.pixels, SDL_BLENDMODE_NONE);
+    SDL_BlitScaled(picture.pixels, nullptr, scaled, nullptr);
+    entry.texture = SDL_CreateTextureFromSurface(renderer_, scaled);
+    SDL_FreeSurface(scaled);
+    if (entry.texture) SDL_SetTextureBlendMode(entry.texture, picture.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+  }
+  return shapes_.emplace(key, entry).first->second.texture;
 }
 
 SdlCanvas::CachedText* SdlCanvas::RenderLine(const std::string& text, float size, bool bold, SDL_Color color) {

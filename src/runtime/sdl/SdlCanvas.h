@@ -61,8 +61,13 @@ class SdlCanvas : public Canvas {
  private:
   struct Picture {
     SDL_Texture* texture = nullptr;
+    SDL_Surface* pixels = nullptr;  // kept for software drawing, which copies pictures pre-scaled
     int width = 0, height = 0;
+    bool opaque = false;
   };
+  // A picture scaled once to a drawn size, so a software renderer copies it instead of scaling
+  // every frame.
+  SDL_Texture* ScaledPicture(const std::string& path, Picture& picture, int width, int height);
   struct CachedText {
     SDL_Texture* texture = nullptr;
     int width = 0, height = 0;
