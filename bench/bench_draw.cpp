@@ -99,6 +99,7 @@ static void BM_BusyFrameSceneOnly(benchmark::State& state) {
     Vec2 PictureSize(const std::string&) override { return {}; }
     void DrawText(const TextLayout&, Vec2, Color, float, bool) override {}
     FontMetrics& Metrics(bool) override { return metrics; }
+    void DrawCached(const std::string&, const std::array<Vec2, 4>&, const std::function<void(Canvas&, Vec2)>&, Rect) override {}
     void SetClip(const Rect&) override {}
     void ClearClip() override {}
   } canvas;

@@ -9,3 +9,4 @@ int FirstScreen(runtime::World& world);
 
 // The set-up of each screen, one file each.
 void SetUpGallery(runtime::World& world);
+void SetUpGame(runtime::World& world);

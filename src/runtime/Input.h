@@ -11,7 +11,7 @@ namespace runtime {
 class Component;
 class GameObject;
 
-enum class Key { Escape, Return, Backspace, Delete, Left, Right, Home, End, Tab, Space, F11, Other };
+enum class Key { Escape, Return, Backspace, Delete, Left, Right, Home, End, Tab, Space, F9, F11, Other };
 // The platform back key: Escape on a desktop, the back button on a phone.
 inline constexpr Key BACK_KEY = Key::Escape;
 

@@ -9,7 +9,11 @@
 #include <array>
 #include <cctype>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
+#include <iterator>
+#include <sstream>
+#include <unistd.h>
 
 #include "runtime/Log.h"
 
@@ -118,6 +122,25 @@ std::string DeriveDeviceIdentifier(std::string_view machineId, std::string_view 
     out += HEX[digest[i] & 15];
   }
   return out;
+}
+
+double MillisecondsSinceProcessStart() {
+  std::ifstream stat("/proc/self/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  const size_t close = text.rfind(')');
+  if (close == std::string::npos || close + 2 >= text.size()) return 0;
+  std::istringstream fields(text.substr(close + 2));
+  std::string field;
+  // The start time is the 22nd field; the text after the name begins with the 3rd.
+  for (int i = 3; i < 22 && fields >> field; ++i) {
+  }
+  unsigned long long startTicks = 0;
+  if (!(fields >> startTicks)) return 0;
+  timespec now{};
+  clock_gettime(CLOCK_BOOTTIME, &now);
+  const double ticks = static_cast<double>(sysconf(_SC_CLK_TCK));
+  const double seconds = static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+  return (seconds - static_cast<double>(startTicks) / ticks) * 1000.0;
 }
 
 std::string Platform::DeviceIdentifier() const {

@@ -49,6 +49,9 @@ class Platform {
   std::vector<std::string> openedUrls_;
 };
 
+// Milliseconds since this process started, from the kernel's record of its start (0 if unknown).
+double MillisecondsSinceProcessStart();
+
 // The derivation behind DeviceIdentifier: 32 lower-case hex digits, or "n/a" for an unusable id.
 std::string DeriveDeviceIdentifier(std::string_view machineId, std::string_view packageIdentifier);
 

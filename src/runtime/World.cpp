@@ -11,6 +11,17 @@ namespace runtime {
 namespace {
 World* g_world = nullptr;
 
+// A component that throws from a callback is logged and the frame goes on, as the rest of the
+// screen should not stop because one part of it failed.
+template <typename F>
+void Guarded(Component& c, const char* callback, F&& f) {
+  try {
+    f();
+  } catch (const std::exception& e) {
+    Log::Error(std::string(callback) + " of a component on " + c.Object().Path() + " failed: " + e.what());
+  }
+}
+
 void ForSubtree(GameObject& object, const std::function<void(GameObject&)>& visit) {
   visit(object);
   // Children may be re-parented by a callback: walk a copy.
@@ -80,11 +91,11 @@ void World::Wake(Component& c) {
   if (c.destroyed_ || c.object_->destroyed_ || !c.object_->ActiveInHierarchy()) return;
   if (!c.awoken_) {
     c.awoken_ = true;
-    c.Awake();
+    Guarded(c, "Awake", [&] { c.Awake(); });
   }
   if (c.enabled_ && !c.enableCalled_ && !c.destroyed_ && c.object_->ActiveInHierarchy()) {
     c.enableCalled_ = true;
-    c.OnEnable();
+    Guarded(c, "OnEnable", [&] { c.OnEnable(); });
   }
 }
 
@@ -94,7 +105,7 @@ void World::EnabledChanged(Component& c) {
     Wake(c);
   } else if (c.enableCalled_) {
     c.enableCalled_ = false;
-    c.OnDisable();
+    Guarded(c, "OnDisable", [&] { c.OnDisable(); });
   }
 }
 
@@ -108,7 +119,7 @@ void World::ActiveChanged(GameObject& object, bool wasActive) {
         if (o.ActiveInHierarchy()) Wake(*c);
       } else if (c->enableCalled_) {
         c->enableCalled_ = false;
-        c->OnDisable();
+        Guarded(*c, "OnDisable", [&] { c->OnDisable(); });
       }
     }
   });
@@ -173,7 +184,7 @@ void World::RunStarts() {
     Component* c = components_[i];
     if (!c || c->started_ || !c->awoken_ || !c->enableCalled_ || c->destroyed_) continue;
     c->started_ = true;
-    c->Start();
+    Guarded(*c, "Start", [&] { c->Start(); });
   }
 }
 
@@ -182,7 +193,7 @@ void World::RunUpdates() {
   for (size_t i = 0; i < count; ++i) {
     Component* c = components_[i];
     if (!c || !c->started_ || !c->enableCalled_ || c->destroyed_) continue;
-    c->Update();
+    Guarded(*c, "Update", [&] { c->Update(); });
   }
 }
 
@@ -246,7 +257,13 @@ void World::DeliverInput() {
   input_.keysDown_.clear();
   std::vector<Input::Event> events;
   events.swap(input_.events_);
-  for (const Input::Event& e : events) Deliver(e);
+  for (const Input::Event& e : events) {
+    try {
+      Deliver(e);
+    } catch (const std::exception& error) {
+      Log::Error(std::string("A touch or key could not be handled: ") + error.what());
+    }
+  }
 }
 
 void World::Deliver(const Input::Event& e) {
@@ -320,9 +337,9 @@ void World::RemoveDestroyed() {
     for (auto& c : o->components_) {
       if (c->enableCalled_) {
         c->enableCalled_ = false;
-        c->OnDisable();
+        Guarded(*c, "OnDisable", [&] { c->OnDisable(); });
       }
-      if (c->awoken_) c->OnDestroy();
+      if (c->awoken_) Guarded(*c, "OnDestroy", [&] { c->OnDestroy(); });
       routines_.StopAll(c.get());
     }
   }

@@ -40,6 +40,9 @@ struct RecordingCanvas : Canvas {
     drawn.push_back("text " + text);
   }
   FontMetrics& Metrics(bool) override { return metrics; }
+  void DrawCached(const std::string& key, const std::array<Vec2, 4>&, const std::function<void(Canvas&, Vec2)>&, Rect) override {
+    drawn.push_back("cached " + key);
+  }
   void SetClip(const Rect&) override {}
   void ClearClip() override {}
 };

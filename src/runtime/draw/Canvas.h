@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <string>
 
 #include "runtime/Math.h"
@@ -23,6 +24,13 @@ class Canvas {
   // Text laid out at pixel sizes, placed with its layout box's top left at origin, turned by degrees.
   virtual void DrawText(const TextLayout& layout, Vec2 origin, Color color, float degrees, bool bold) = 0;
   virtual FontMetrics& Metrics(bool bold) = 0;
+  // A picture painted once and kept under a key: paint draws it (with this canvas's operations, in
+  // a box of the given pixel size with the origin at its top left) the first time the key is seen
+  // at that size; later frames copy it. For things made of many parts that rarely change.
+  // opaque, in fractions of the picture, is a box the painting fills without transparency: there
+  // the picture may be copied instead of blended.
+  virtual void DrawCached(const std::string& key, const std::array<Vec2, 4>& corners,
+                          const std::function<void(Canvas&, Vec2 size)>& paint, Rect opaque = {}) = 0;
   // Limits drawing to an axis-aligned box of output pixels until ClearClip.
   virtual void SetClip(const Rect& box) = 0;
   virtual void ClearClip() = 0;

@@ -18,6 +18,8 @@ namespace runtime {
 class Drawable : public Component {
  public:
   Color color;  // tint; its alpha multiplies the object's opacity
+  // When set, drawing is cut to that object's rectangle (a window a strip of digits rolls behind).
+  GameObject* clipTo = nullptr;
 
   // The rectangle's corners in output pixels, worked out by the scene for this frame.
   virtual void Draw(Canvas& canvas, const std::array<Vec2, 4>& corners, float pixelsPerUnit, float alpha) = 0;

@@ -66,7 +66,22 @@ void SceneDrawer::Draw(World& world, Canvas& canvas, float outputScale) {
     const Vec3 scale = o.LossyScale();
     if (alpha <= 0 || scale.x == 0 || scale.y == 0) continue;
     const Placement p = Place(world, o, output, outputScale);
-    item.drawable->Draw(canvas, p.corners, p.pixelsPerUnit, alpha);
+    GameObject* clip = item.drawable->clipTo;
+    if (clip && clip->HasRect() && !clip->IsDestroyed()) {
+      const Placement c = Place(world, *clip, output, outputScale);
+      float minX = c.corners[0].x, maxX = minX, minY = c.corners[0].y, maxY = minY;
+      for (const Vec2& v : c.corners) {
+        minX = std::min(minX, v.x);
+        maxX = std::max(maxX, v.x);
+        minY = std::min(minY, v.y);
+        maxY = std::max(maxY, v.y);
+      }
+      canvas.SetClip({minX, minY, maxX - minX, maxY - minY});
+      item.drawable->Draw(canvas, p.corners, p.pixelsPerUnit, alpha);
+      canvas.ClearClip();
+    } else {
+      item.drawable->Draw(canvas, p.corners, p.pixelsPerUnit, alpha);
+    }
     ++drawn_;
   }
 }

@@ -21,6 +21,7 @@ bool KeyByName(const std::string& name, Key& key) {
   else if (name == "space") key = Key::Space;
   else if (name == "left") key = Key::Left;
   else if (name == "right") key = Key::Right;
+  else if (name == "f9") key = Key::F9;
   else if (name == "f11") key = Key::F11;
   else return false;
   return true;

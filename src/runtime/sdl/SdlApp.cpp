@@ -39,6 +39,7 @@ Key ToKey(SDL_Keycode code) {
     case SDLK_END: return Key::End;
     case SDLK_TAB: return Key::Tab;
     case SDLK_SPACE: return Key::Space;
+    case SDLK_F9: return Key::F9;
     case SDLK_F11: return Key::F11;
     default: return Key::Other;
   }
@@ -272,22 +273,7 @@ std::string SdlApp::DumpScene() const {
   return root.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-double SdlApp::MillisecondsSinceStart() {
-  // The process's start time in clock ticks since boot, against the boot-time clock.
-  std::ifstream stat("/proc/self/stat");
-  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-  const size_t close = text.rfind(')');
-  if (close == std::string::npos) return 0;
-  std::istringstream fields(text.substr(close + 2));
-  std::string field;
-  for (int i = 3; i < 22 && fields >> field; ++i) {}
-  unsigned long long startTicks = 0;
-  if (!(fields >> startTicks)) return 0;
-  timespec now{};
-  clock_gettime(CLOCK_BOOTTIME, &now);
-  const double ticks = static_cast<double>(sysconf(_SC_CLK_TCK));
-  return (static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9 - static_cast<double>(startTicks) / ticks) * 1000.0;
-}
+double SdlApp::MillisecondsSinceStart() { return MillisecondsSinceProcessStart(); }
 
 int SdlApp::Run() {
   const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());

@@ -399,6 +399,71 @@ void SdlCanvas::DrawText(const TextLayout& layout, Vec2 origin, Color color, flo
   }
 }
 
+void SdlCanvas::DrawCached(const std::string& key, const std::array<Vec2, 4>& q,
+                           const std::function<void(Canvas&, Vec2 size)>& paint, Rect opaque) {
+  const float w = std::hypot(q[2].x - q[1].x, q[2].y - q[1].y);
+  const float h = std::hypot(q[0].x - q[1].x, q[0].y - q[1].y);
+  const int pw = static_cast<int>(std::lround(w)), ph = static_cast<int>(std::lround(h));
+  if (pw < 1 || ph < 1 || pw > 2048 || ph > 2048 || target_) return;
+  const std::string full = "cached:" + std::to_string(pw) + "x" + std::to_string(ph) + ":" + key;
+  auto it = shapes_.find(full);
+  if (it == shapes_.end()) {
+    CachedText entry;
+    entry.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, pw, ph);
+    if (entry.texture) {
+      SDL_SetTextureBlendMode(entry.texture, SDL_BLENDMODE_BLEND);
+      SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
+      SDL_SetRenderTarget(renderer_, entry.texture);
+      SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+      SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
+      SDL_RenderClear(renderer_);
+      SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+      target_ = entry.texture;
+      paint(*this, {static_cast<float>(pw), static_cast<float>(ph)});
+      target_ = nullptr;
+      SDL_SetRenderTarget(renderer_, previous);
+      entry.width = pw;
+      entry.height = ph;
+    }
+    it = shapes_.emplace(full, entry).first;
+  }
+  it->second.lastUsed = frame_;
+  if (!it->second.texture) return;
+  SDL_FRect box;
+  if (Upright(q, box)) {
+    SDL_Texture* t = it->second.texture;
+    const int x = static_cast<int>(std::lround(box.x)), y = static_cast<int>(std::lround(box.y));
+    const int ox = static_cast<int>(std::ceil(opaque.x * static_cast<float>(pw)));
+    const int oy = static_cast<int>(std::ceil(opaque.y * static_cast<float>(ph)));
+    const int ow = static_cast<int>(std::floor((opaque.x + opaque.width) * static_cast<float>(pw))) - ox;
+    const int oh = static_cast<int>(std::floor((opaque.y + opaque.height) * static_cast<float>(ph))) - oy;
+    if (!software_ || ow <= 0 || oh <= 0) {
+      const SDL_Rect dest{x, y, pw, ph};
+      SDL_RenderCopy(renderer_, t, nullptr, &dest);
+      return;
+    }
+    // The opaque middle is copied, only the rim around it blended: blending is what a software
+    // renderer spends its time on.
+    const SDL_Rect middle{ox, oy, ow, oh};
+    const SDL_Rect rim[4] = {{0, 0, pw, oy}, {0, oy + oh, pw, ph - oy - oh}, {0, oy, ox, oh}, {ox + ow, oy, pw - ox - ow, oh}};
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_NONE);
+    const SDL_Rect middleDest{x + ox, y + oy, ow, oh};
+    SDL_RenderCopy(renderer_, t, &middle, &middleDest);
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    for (const SDL_Rect& part : rim) {
+      if (part.w <= 0 || part.h <= 0) continue;
+      const SDL_Rect dest{x + part.x, y + part.y, part.w, part.h};
+      SDL_RenderCopy(renderer_, t, &part, &dest);
+    }
+    return;
+  }
+  const SDL_Color white{255, 255, 255, 255};
+  SDL_Vertex v[4] = {{{q[0].x, q[0].y}, white, {0, 1}}, {{q[1].x, q[1].y}, white, {0, 0}},
+                     {{q[2].x, q[2].y}, white, {1, 0}}, {{q[3].x, q[3].y}, white, {1, 1}}};
+  const int indices[6] = {0, 1, 2, 0, 2, 3};
+  SDL_RenderGeometry(renderer_, it->second.texture, v, 4, indices, 6);
+}
+
 void SdlCanvas::SetClip(const Rect& box) {
   const SDL_Rect r{static_cast<int>(std::floor(box.x)), static_cast<int>(std::floor(box.y)),
                    static_cast<int>(std::ceil(box.width)), static_cast<int>(std::ceil(box.height))};

@@ -49,6 +49,8 @@ class SdlCanvas : public Canvas {
   Vec2 PictureSize(const std::string& path) override;
   void DrawText(const TextLayout& layout, Vec2 origin, Color color, float degrees, bool bold) override;
   FontMetrics& Metrics(bool bold) override { return bold ? bold_ : regular_; }
+  void DrawCached(const std::string& key, const std::array<Vec2, 4>& corners,
+                  const std::function<void(Canvas&, Vec2 size)>& paint, Rect opaque = {}) override;
   void SetClip(const Rect& box) override;
   void ClearClip() override;
 
@@ -89,6 +91,7 @@ class SdlCanvas : public Canvas {
   std::unordered_map<std::string, CachedText> texts_;
   std::unordered_map<std::string, CachedText> shapes_;
   bool software_ = false;
+  SDL_Texture* target_ = nullptr;  // the picture being painted by DrawCached, if any
   uint64_t frame_ = 0;
   uint64_t textRenders_ = 0;
 };

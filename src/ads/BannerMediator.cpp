@@ -1,0 +1,45 @@
+#include "ads/BannerMediator.h"
+
+#include "runtime/Log.h"
+
+namespace xol::AdMediator {
+
+using runtime::Log;
+
+void BannerMediator::RequestAd() { RequestFrom(0); }
+
+void BannerMediator::RequestFrom(size_t position) {
+  Log::Info("Request banners");
+  if (position >= _banners.size()) return;
+  _banners[position]->load([this, position] { RequestFrom(position + 1); });
+}
+
+bool BannerMediator::ShowBanner() {
+  // Once a banner has shown, the same one comes back; the slot never switches units by itself.
+  if (currentShownBanner) {
+    currentShownBanner->Show();
+    return true;
+  }
+  Log::Info("Show banner");
+  for (const auto& banner : _banners)
+    if (banner->Show()) {
+      currentShownBanner = banner.get();
+      return true;
+    }
+  Log::Warning("Show banner failed: No banners loaded");
+  return false;
+}
+
+void BannerMediator::HideBanner() {
+  if (!currentShownBanner) return;
+  Log::Info("Hide banner");
+  currentShownBanner->Hide();
+}
+
+void BannerMediator::DestroyBanner() {
+  Log::Info("Hide banner");
+  for (const auto& banner : _banners) banner->Destroy();
+  currentShownBanner = nullptr;
+}
+
+}  // namespace xol::AdMediator

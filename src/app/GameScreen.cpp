@@ -1,0 +1,238 @@
+// Screen 1, the game table: the game stock, four discard piles and one seat per player, the undo
+// and menu controls, the end dialogs, the joker button and its dialog.
+#include <string>
+
+#include "ads/AdMediator.h"
+#include "app/OverlayAnchor.h"
+#include "app/ScreenNumbers.h"
+#include "app/ScreenSetups.h"
+#include "app/Ui.h"
+#include "i18n/TextTable.h"
+#include "play/AnimatedScaler.h"
+#include "play/GameController.h"
+#include "play/GameEndDialogController.h"
+#include "play/GetJokerButtonController.h"
+#include "play/OkDialogControlller.h"
+#include "runtime/Audio.h"
+#include "runtime/Camera.h"
+#include "runtime/ui/Theme.h"
+#include "stats/counter/AnimatedCounterController.h"
+#include "table/CardController2.h"
+#include "table/CardLayouts.h"
+#include "table/PileController.h"
+#include "table/PlayerController.h"
+#include "util/BackgroundScaler.h"
+#include "util/CameraScaler.h"
+#include "util/GlobalKeyInputHandler.h"
+
+using namespace runtime;
+
+namespace {
+// The table, in world units: this rectangle is always wholly visible.
+constexpr float TABLE_WIDTH = 24, TABLE_HEIGHT = 16.5f;
+constexpr float HUMAN_CARD = 1.25f, TABLE_CARD = 1.1f, OPPONENT_CARD = 0.62f;
+constexpr Vec3 SEAT_BOTTOM{0, -5.6f, 0}, SEAT_LEFT{-9.6f, 0.6f, 0}, SEAT_TOP{0, 5.4f, 0}, SEAT_RIGHT{9.6f, 0.6f, 0};
+
+// A pile's area: its rectangle is where the layout puts the cards and where touches land.
+template <typename Pile>
+Pile& PileArea(World& w, const std::string& name, GameObject* parent, Vec3 at, float cardScale, float stepY, bool row = false,
+               float rowWidth = 0) {
+  GameObject& o = w.CreateObject(name, parent);
+  o.SetLocalPosition(at);
+  const float width = row ? rowWidth : CARD_WIDTH * cardScale;
+  o.SetRect(width, CARD_HEIGHT * cardScale);
+  o.SetTouchable(true);
+  // A faint outline shows where a pile lies while it is empty.
+  auto& slot = o.AddComponent<SpriteRenderer>();
+  slot.color = {1, 1, 1, row ? 0.0f : 0.10f};
+  slot.cornerRadius = 0.1f * cardScale;
+  if (row) {
+    o.AddComponent<HorizontalCardLayout>();
+  } else {
+    o.AddComponent<VerticalCardLayout>().stepY = stepY;
+  }
+  return o.AddComponent<Pile>();
+}
+
+TextLabel& WorldLabel(World& w, const std::string& name, GameObject* parent, Vec3 at, float width, float size,
+                      const std::string& text = "") {
+  GameObject& o = w.CreateObject(name, parent);
+  o.SetLocalPosition(at);
+  o.SetRect(width, size * 1.4f);
+  auto& l = o.AddComponent<TextLabel>();
+  l.fontSize = size;
+  l.bold = true;
+  l.wrap = false;
+  l.shrinkToFit = true;
+  l.color = theme::TEXT;
+  l.SetText(text);
+  return l;
+}
+
+PlayerController& Seat(World& w, int index, bool human) {
+  GameObject& seat = w.CreateObject("player" + std::to_string(index));
+  seat.SetLocalPosition(human ? SEAT_BOTTOM : SEAT_TOP);
+  auto& view = seat.AddComponent<PlayerController>();
+  view.playerIndex = index;
+  const float s = human ? HUMAN_CARD : OPPONENT_CARD;
+  const float gap = human ? 1.7f : 0.8f;
+
+  // The seat's light while the player is on turn: a bar under the seat (a whole panel would cost a
+  // software renderer a large blend on every frame of a fade).
+  GameObject& panel = w.CreateObject("background", &seat);
+  panel.SetLocalPosition(human ? Vec3{0.3f, -1.35f, 5} : Vec3{0.4f, -0.62f, 5});
+  panel.SetRect(human ? 22.2f : 4.9f, human ? 0.16f : 0.12f);
+  auto& glow = panel.AddComponent<SpriteRenderer>();
+  glow.color = {0.98f, 0.80f, 0.35f, 1};
+  glow.cornerRadius = 0.06f;
+  panel.SetAlpha(0.9f);
+  view.background = &panel;
+
+  const float stockX = human ? -9.6f : -1.6f;
+  view.stockPile = &PileArea<PlayerGameStockPileController>(w, "stockPile", &seat, {stockX, 0, 0}, s, 0.02f);
+  view.stockPile->showCardBackside = true;
+  PileController** help[4] = {&view.helpPile_0, &view.helpPile_1, &view.helpPile_2, &view.helpPile_3};
+  for (int h = 0; h < 4; ++h)
+    *help[h] = &PileArea<HelpPileController>(w, "helpPile_" + std::to_string(h), &seat,
+                                             {stockX + gap * static_cast<float>(h + 1) + (human ? 0.3f : 0.0f), 0, 0}, s,
+                                             human ? 0.22f : 0.25f);
+  if (human) {
+    view.handCards = &PileArea<PileController>(w, "handCards", &seat, {4.8f, 0, 0}, s, 0, true, 11.2f);
+  } else {
+    view.handCards = &PileArea<PileController>(w, "handCards", &seat, {0.4f, 1.1f, 0}, s * 0.85f, 0, true, 4.4f);
+    view.handCards->showCardBackside = true;
+  }
+  view.playerName = &WorldLabel(w, "name", &seat, human ? Vec3{-9.6f, 2.25f, -1} : Vec3{0.4f, 2.05f, -1}, human ? 3.0f : 4.6f,
+                                human ? 0.38f : 0.3f);
+  for (PileController* pile : {view.stockPile, *help[0], *help[1], *help[2], *help[3], view.handCards})
+    pile->playerIndex = index;
+  if (human) {
+    for (PileController* pile : {view.stockPile, *help[0], *help[1], *help[2], *help[3], view.handCards})
+      pile->canDragFrom = true;
+    for (PileController* pile : {view.stockPile, *help[0], *help[1], *help[2], *help[3]})
+      pile->Object().AddComponent<OnClickCardDisposer>();
+    for (int h = 0; h < 4; ++h) (*help[h])->allowedSourcePiles = {view.handCards};
+  }
+  return view;
+}
+
+GameEndDialogController& EndDialog(World& w, GameObject& root, const std::string& name, const std::string& title,
+                                   bool withWinner, GameController& driver) {
+  GameObject& dialog = ui::Panel(w, name, &root, {0, 20, -60}, 560, 320, {0.12f, 0.10f, 0.08f, 1}, 26);
+  dialog.SetLocalScale({0, 0, 0});
+  dialog.AddComponent<AnimatedScaler>();
+  dialog.AddComponent<SoundSource>().sound = withWinner ? "lose" : "win";
+  ui::Label(w, name + "_title", &dialog, {0, 110, -1}, 520, 60, title, 32).bold = true;
+  auto& end = dialog.AddComponent<GameEndDialogController>();
+  if (withWinner) end.winnerName = &ui::Label(w, name + "_winner", &dialog, {0, 45, -1}, 520, 44, "", 26);
+  ui::Label(w, name + "_pointsCaption", &dialog, {-60, -10, -1}, 300, 40, I18n::GetI18nString("total_score"), 22);
+  end.playerPoints = &ui::Label(w, name + "_points", &dialog, {140, -10, -1}, 160, 44, "", 28);
+  end.playerPoints->bold = true;
+  GameController* d = &driver;
+  ui::Button(w, name + "_menu", &dialog, {0, -100, -1}, 260, 64, I18n::GetI18nString("menu"), [d] { d->ShowMainMenu(); });
+  return end;
+}
+}  // namespace
+
+void SetUpGame(World& w) {
+  GameObject& area = w.CreateObject("tableArea");
+  area.SetRect(TABLE_WIDTH, TABLE_HEIGHT);
+  GameObject& camera = w.CreateObject("mainCamera");
+  camera.SetLocalPosition({0, 0, -10});
+  camera.AddComponent<Camera>();
+  camera.AddComponent<xol::core::CameraScaler>().rectToBeVisible = &area;
+
+  GameObject& felt = w.CreateObject("background");
+  felt.SetLocalPosition({0, 0, 50});
+  felt.SetRect(1, 1);
+  felt.AddComponent<SpriteRenderer>().picture = "Backgrounds/felt_green";
+  felt.AddComponent<xol::core::BackgroundScaler>();
+
+  GameObject& driverObject = w.CreateObject("gameController");
+  GameController& driver = driverObject.AddComponent<GameController>();
+  driver.loadMainMenu = [&w] {
+    if (w.GetScreens().IsRegistered(screens::MAIN_MENU)) w.GetScreens().Open(screens::MAIN_MENU);
+    else w.GetScreens().Open(screens::GAME);
+  };
+
+  driver.gameStockPile = &PileArea<PileController>(w, "gameStockPile", nullptr, {-5.0f, 0.6f, 0}, TABLE_CARD, 0.01f);
+  driver.gameStockPile->showCardBackside = true;
+  driver.gameStockPile->labelCardCounter = &WorldLabel(w, "gameStockCount", &driver.gameStockPile->Object(),
+                                                       {0, -1.2f, -1}, 1.4f, 0.3f);
+  for (size_t k = 0; k < 4; ++k)
+    driver.discardPiles[k] = &PileArea<DisposePileController>(w, "discardPile" + std::to_string(k), nullptr,
+                                                              {-2.7f + 1.8f * static_cast<float>(k), 0.6f, 0}, TABLE_CARD, 0.14f);
+
+  for (int seat = 0; seat < 4; ++seat) driver.players[static_cast<size_t>(seat)] = &Seat(w, seat, seat == 0);
+  PlayerController& human = *driver.players[0];
+  for (PileController* pile : driver.discardPiles)
+    pile->allowedSourcePiles = {human.handCards, human.stockPile, human.helpPile_0, human.helpPile_1, human.helpPile_2,
+                                human.helpPile_3};
+  std::array<PlayerController*, 4> seats = driver.players;
+  driver.arrangeSeats = [seats](int count) {
+    const Vec3 places[3][3] = {{SEAT_TOP}, {SEAT_LEFT, SEAT_RIGHT}, {SEAT_LEFT, SEAT_TOP, SEAT_RIGHT}};
+    for (int i = 1; i < count && i < 4; ++i) seats[static_cast<size_t>(i)]->Object().SetLocalPosition(places[count - 2][i - 1]);
+  };
+
+  // The human player's score on a rolling counter, beside the name.
+  GameObject& counterWindow = w.CreateObject("scoreCounter", &human.Object());
+  counterWindow.SetLocalPosition({-9.6f, 1.65f, -1});
+  CounterLook look;
+  look.labelHeight = 0.42f;
+  look.digitWidth = 0.3f;
+  look.fontSize = 0.36f;
+  look.digitColor = theme::TEXT;
+  look.windowColor = {0, 0, 0, 0.35f};
+  AnimatedCounterController& counter = MakeAnimatedCounter(counterWindow, 5, look);
+  // The points that fly from a discard pile to the counter.
+  TextLabel& flying = WorldLabel(w, "deltaScoreTemplate", nullptr, {0, 0, -900}, 2.0f, 0.5f, "+0");
+  flying.color = {1.0f, 0.86f, 0.35f, 1};
+  flying.Object().SetActive(false);
+  counter.deltaScoreTemplate = &flying;
+  counter.endScale = {0.5f, 0.5f, 1};
+  human.counterController = &counter;
+  driver.scoreController = &counter;
+
+  GameObject& ui = ui::OverlayRoot(w, "gameUi");
+  ui.AddComponent<OverlayAnchor>();
+  GameController* d = &driver;
+  GameObject& top = ui::OverlayRoot(w, "topBar");
+  top.AddComponent<OverlayAnchor>().anchor = {0.5f, 1.0f};
+  ui::Button(w, "menuButton", &top, {-520, -44, 0}, 200, 58, I18n::GetI18nString("menu"), [d] { d->ShowMainMenu(); });
+  auto& undo = ui::Button(w, "undoButton", &top, {520, -44, 0}, 200, 58, I18n::GetI18nString("undo"), [d] { d->UndoMove(); });
+  undo.Object().SetLocalScale({1, 0, 1});
+  driver.undoButton = &undo.Object();
+
+  auto& joker = ui::Button(w, "jokerButton", &top, {300, -44, 0}, 220, 58, I18n::GetI18nString("get_joker"), nullptr);
+  auto& jokerButton = joker.Object().AddComponent<GetJokerButtonController>();
+  jokerButton.label = joker.Object().GetComponentInChildren<TextLabel>();
+  jokerButton.onShowRewardDialog = [d] { d->ShowJokerRewardDialog(); };
+  joker.onClick.push_back([&jokerButton] { jokerButton.GetJoker(); });
+  driver.jokerRewardButton = &jokerButton;
+
+  GameObject& reward = ui::Panel(w, "jokerRewardDialog", &ui, {0, 20, -60}, 560, 280, {0.12f, 0.10f, 0.08f, 1}, 26);
+  reward.SetLocalScale({0, 0, 0});
+  reward.AddComponent<AnimatedScaler>();
+  reward.AddComponent<SoundSource>().sound = "dialog";
+  auto& rewardDialog = reward.AddComponent<OkDialogControlller>();
+  rewardDialog.textField = &ui::Label(w, "jokerRewardText", &reward, {0, 45, -1}, 500, 140, I18n::GetI18nString("rewarded_video"), 24);
+  OkDialogControlller* rd = &rewardDialog;
+  ui::Button(w, "jokerRewardOk", &reward, {-130, -90, -1}, 220, 60, I18n::GetI18nString("ok"), [rd, d] {
+    rd->Hide();
+    d->ShowJokerRewardVideo();
+  });
+  ui::Button(w, "jokerRewardCancel", &reward, {130, -90, -1}, 220, 60, I18n::GetI18nString("cancel"), [rd] { rd->Hide(); });
+  driver.jokerRewardDialog = &rewardDialog;
+
+  driver.gameWonDialog = &EndDialog(w, ui, "gameWonDialog", I18n::GetI18nString("game_won"), false, driver);
+  driver.gameLostDialog = &EndDialog(w, ui, "gameLostDialog", I18n::GetI18nString("game_lost"), true, driver);
+
+  GameObject& keys = w.CreateObject("backKey");
+  keys.AddComponent<xol::core::GlobalKeyInputHandler>().onEscape.push_back([d] { d->ShowMainMenu(); });
+
+  GameObject& front = w.CreateObject("adMediator");
+  auto& mediator = front.AddComponent<xol::AdMediator::AdMediator>();
+  mediator.interstitials = {"turn_end", "leave_game"};
+  mediator.rewardedVideos = {"joker"};
+  mediator.banner = "game_banner";
+}

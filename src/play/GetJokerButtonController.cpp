@@ -1,0 +1,61 @@
+#include "play/GetJokerButtonController.h"
+
+#include "ads/AdMediator.h"
+#include "i18n/TextTable.h"
+#include "runtime/GameObject.h"
+#include "runtime/World.h"
+#include "runtime/draw/Drawables.h"
+
+namespace {
+
+constexpr int JOKER_VIDEO_SLOT = 0;
+constexpr float CHECK_SECONDS = 0.5f;
+constexpr float SCALE_SECONDS = 0.2f;
+constexpr float REQUEST_INTERVAL_SECONDS = 60;
+
+class AdFrontVideos : public JokerVideoSource {
+ public:
+  bool IsRewardedVideoLoaded() override { return xol::AdMediator::AdMediator::IsRewardedVideoLoaded(JOKER_VIDEO_SLOT); }
+  void FetchAsyncRewardedVideo() override { xol::AdMediator::AdMediator::FetchAsyncRewardedVideo(JOKER_VIDEO_SLOT); }
+};
+
+}  // namespace
+
+// Started on the first frame, so that a source and a dialog given right after creation are used.
+void GetJokerButtonController::Start() { StartRoutine("CheckJockerAvailability", CheckJockerAvailability()); }
+
+JokerVideoSource& GetJokerButtonController::Videos() {
+  static AdFrontVideos front;
+  return videoSource ? *videoSource : front;
+}
+
+runtime::Routine GetJokerButtonController::CheckJockerAvailability() {
+  while (true) {
+    if (!show) {
+      ScaleHeightTo(0);
+    } else {
+      if (label) label->SetText(I18n::GetI18nString("get_joker"));
+      const float now = static_cast<float>(GetWorld().Time().time);
+      if (now - _rewardedVideoRequestedTime > REQUEST_INTERVAL_SECONDS && !Videos().IsRewardedVideoLoaded()) {
+        _rewardedVideoRequestedTime = now;
+        Videos().FetchAsyncRewardedVideo();
+      }
+      ScaleHeightTo(Videos().IsRewardedVideoLoaded() ? 1.0f : 0.0f);
+    }
+    co_await runtime::WaitSeconds(CHECK_SECONDS);
+  }
+}
+
+void GetJokerButtonController::ScaleHeightTo(float height) {
+  const runtime::Vec3 scale = Object().LocalScale();
+  const bool moving = scaling_ && scaling_->IsPlaying();
+  // Twice a second the answer is usually the same: then there is nothing to animate.
+  if (!moving && scale.y == height) return;
+  if (scaling_) scaling_->Kill();
+  scaling_ = runtime::ScaleTo(Object(), {scale.x, height, scale.z}, SCALE_SECONDS);
+}
+
+void GetJokerButtonController::GetJoker() {
+  if (!show) return;
+  if (Videos().IsRewardedVideoLoaded() && onShowRewardDialog) onShowRewardDialog();
+}

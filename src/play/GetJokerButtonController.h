@@ -1,0 +1,48 @@
+#pragma once
+
+#include <functional>
+
+#include "runtime/Component.h"
+#include "runtime/Routine.h"
+#include "runtime/Tween.h"
+
+namespace runtime {
+class TextLabel;
+}
+
+// Where the joker button learns whether a rewarded video is ready, and asks for one.
+class JokerVideoSource {
+ public:
+  virtual ~JokerVideoSource() = default;
+  virtual bool IsRewardedVideoLoaded() = 0;
+  virtual void FetchAsyncRewardedVideo() = 0;
+};
+
+// The joker button of the game screen: shown only while a rewarded video is ready and the human
+// player may take a joker; it keeps a video requested while none is ready.
+class GetJokerButtonController : public runtime::Component {
+ public:
+  runtime::TextLabel* label = nullptr;
+  // The game driver clears it while the computer players play.
+  bool show = true;
+  // Game seconds; far in the past, so the first check asks for a video at once.
+  float _rewardedVideoRequestedTime = -1000;
+  // The game driver's ShowJokerRewardDialog.
+  std::function<void()> onShowRewardDialog;
+  // Borrowed; none means the ad front's joker slot.
+  JokerVideoSource* videoSource = nullptr;
+
+  // The press (the screen wires its button to it): opens the reward dialog when the button may be
+  // offered and a video is ready.
+  void GetJoker();
+
+ protected:
+  void Start() override;
+
+ private:
+  runtime::Routine CheckJockerAvailability();
+  JokerVideoSource& Videos();
+  void ScaleHeightTo(float height);
+
+  runtime::TweenPtr scaling_;
+};

@@ -1,0 +1,42 @@
+#include "stats/StatisticsController.h"
+
+#include <limits>
+#include <random>
+#include <string>
+
+#include "runtime/PreferenceStore.h"
+#include "stats/GlobalPlayerStatsController.h"
+
+int32_t StatisticsController::ClientId() {
+  runtime::PreferenceStore& prefs = runtime::Preferences();
+  if (const int32_t stored = prefs.GetInt(CLIENT_ID_KEY, 0); stored != 0) return stored;
+  std::random_device device;
+  std::uniform_int_distribution<int32_t> range(0, std::numeric_limits<int32_t>::max() - 1);
+  const int32_t drawn = range(device);
+  prefs.SetInt(CLIENT_ID_KEY, drawn);
+  return drawn;
+}
+
+int32_t StatisticsController::GamesTotal() { return runtime::Preferences().GetInt(GAMES_TOTAL_KEY, 0); }
+int32_t StatisticsController::GamesWon() { return runtime::Preferences().GetInt(GAMES_WON_KEY, 0); }
+int32_t StatisticsController::TotalScore() { return runtime::Preferences().GetInt(TOTAL_SCORE_KEY, 0); }
+
+int32_t StatisticsController::GamesLost() {
+  return static_cast<int32_t>(static_cast<uint32_t>(GamesTotal()) - static_cast<uint32_t>(GamesWon()));
+}
+
+std::optional<PlayerStats> StatisticsController::PlayerStateFromOldData() {
+  const int32_t score = TotalScore();
+  if (score == 0) return std::nullopt;
+  PlayerStats ps;
+  ps.clientId = std::to_string(ClientId());
+  ps.scorePoints = score;
+  ps.gamesStarted = GamesTotal();
+  ps.gamesWon = GamesWon();
+  ps.gamesLost = GamesLost();
+  return ps;
+}
+
+std::optional<PlayerStats> StatisticsController::LocalPlayerStats() {
+  return GlobalPlayerStatsController::GetPlayerStats(&PlayerStateFromOldData);
+}

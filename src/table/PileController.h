@@ -1,0 +1,102 @@
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "game/Card.h"
+#include "runtime/Component.h"
+#include "runtime/Tween.h"
+
+namespace runtime {
+class GameObject;
+class TextLabel;
+}  // namespace runtime
+
+class CardController2;
+class ILayout;
+
+// The view of one pile, bound to one list of the live state (the game stock view to a copy). Its
+// rectangle (of its own object) is where the layout places its cards and where touches land.
+class PileController : public runtime::Component {
+ public:
+  int playerIndex = -1;
+  runtime::TextLabel* labelCardCounter = nullptr;
+  bool showCardBackside = false;
+  bool canDragFrom = false;
+  std::vector<PileController*> allowedSourcePiles;
+  CardList* cards = nullptr;
+  std::vector<CardController2*> cardElements;
+
+  runtime::SequencePtr SynchWithBackend(CardList& shown);
+  // For the game stock: the view shows its own copy of the cards.
+  runtime::SequencePtr SynchWithBackend(CardList&& copy);
+  virtual void CheckAndSyncElements();
+  virtual void CardClicked(CardController2* card);
+  bool CanDropCardHere(const CardController2* card) const;
+  bool CanDragFrom() const;
+
+  // The pile a touched object belongs to: a pile object, or a card view lying in a pile.
+  static PileController* FindOn(runtime::GameObject* hit);
+  // Dragging: whether this card may be carried off, and selecting it for that.
+  virtual bool CanDragCard(const CardController2& card) const;
+  virtual void SelectForDrag(CardController2& card);
+  // A card dragged here and let go: the same as touching this pile with it selected.
+  virtual void DropSelectedCard() {}
+  // Puts the cards back in their places (a drag let go over nothing).
+  void Relayout();
+
+  bool HandlesTouches() const override { return false; }
+
+ protected:
+  void Awake() override;
+  void Update() override;
+  ILayout* layout_ = nullptr;
+
+ private:
+  std::optional<CardList> copy_;
+};
+
+// A player's stock pile: its top card face up; touches select the top card.
+class PlayerGameStockPileController : public PileController {
+ public:
+  void CheckAndSyncElements() override;
+  void CardClicked(CardController2* card) override;
+  bool CanDragCard(const CardController2& card) const override;
+  void SelectForDrag(CardController2& card) override;
+};
+
+// A discard pile: a selected card is laid here with a touch on the pile or on its cards.
+class DisposePileController : public PileController {
+ public:
+  void CardClicked(CardController2* card) override;
+  void DropSelectedCard() override { DropCard(); }
+  bool HandlesTouches() const override { return true; }
+  void OnTouch(const runtime::Touch&) override { DropCard(); }
+  void DropCard();
+};
+
+// One of the player's help piles: a selected hand card laid here ends the turn; otherwise a touch
+// selects the pile's top card.
+class HelpPileController : public PileController {
+ public:
+  void CardClicked(CardController2* card) override;
+  void DropSelectedCard() override { DropCard(); }
+  bool HandlesTouches() const override { return true; }
+  void OnTouch(const runtime::Touch&) override { DropCard(); }
+  bool CanDragCard(const CardController2& card) const override;
+  void SelectForDrag(CardController2& card) override;
+  void DropCard();
+};
+
+// Quick play, on a pile's object: the pile's top card goes on the first discard pile that takes it.
+// It is started by a second tap on the pile's cards within QUICK_TAP seconds.
+class OnClickCardDisposer : public runtime::Component {
+ public:
+  static constexpr double QUICK_TAP = 0.35;
+  void Dispose();
+  // A tap on the pile's cards; true when it was the second of a double tap (and quick play ran).
+  bool Tapped();
+
+ private:
+  double lastTap_ = -10;
+};

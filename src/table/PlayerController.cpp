@@ -1,0 +1,34 @@
+#include "table/PlayerController.h"
+
+#include "play/GameController.h"
+#include "runtime/GameObject.h"
+#include "runtime/draw/Drawables.h"
+#include "stats/counter/AnimatedCounterController.h"
+#include "table/PileController.h"
+
+using namespace runtime;
+
+void PlayerController::Awake() {
+  if (!background) return;
+  _highlightAlpha = background->Alpha();
+  background->SetAlpha(0);
+}
+
+SequencePtr PlayerController::SynchWithBackend(PlayerState& ps) {
+  if (counterController) counterController->targetValue = ps.score;
+  playerState = &ps;
+  if (playerName) playerName->SetText(ps.name.value_or(""));
+  SequencePtr seq = NewSequence();
+  seq->SetLink(Object());
+  if (stockPile) seq->Insert(0, stockPile->SynchWithBackend(ps.stockPile));
+  if (handCards) seq->Insert(0, handCards->SynchWithBackend(ps.handCards));
+  PileController* help[4] = {helpPile_0, helpPile_1, helpPile_2, helpPile_3};
+  for (size_t h = 0; h < 4; ++h)
+    if (help[h] && h < ps.helpPiles.size()) seq->Insert(0, help[h]->SynchWithBackend(ps.helpPiles[h]));
+  if (background) {
+    const GameController* driver = GameController::instance;
+    const bool onTurn = driver && driver->gameState.playerOnTurn == playerIndex;
+    seq->Insert(0, FadeTo(*background, onTurn ? _highlightAlpha : 0.0f, ANIMATION_DURATION));
+  }
+  return seq;
+}

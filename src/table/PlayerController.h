@@ -1,0 +1,38 @@
+#pragma once
+
+#include "game/PlayerState.h"
+#include "runtime/Component.h"
+#include "runtime/Tween.h"
+
+namespace runtime {
+class GameObject;
+class TextLabel;
+}  // namespace runtime
+class AnimatedCounterController;
+class PileController;
+
+// The view of one seat: its stock pile, four help piles and hand, its name, and a background
+// panel that lights up while the player is on turn.
+class PlayerController : public runtime::Component {
+ public:
+  static constexpr float ANIMATION_DURATION = 0.25f;
+  int playerIndex = -1;
+  PlayerState* playerState = nullptr;
+  PileController* stockPile = nullptr;
+  PileController* helpPile_0 = nullptr;
+  PileController* helpPile_1 = nullptr;
+  PileController* helpPile_2 = nullptr;
+  PileController* helpPile_3 = nullptr;
+  PileController* handCards = nullptr;
+  runtime::TextLabel* playerName = nullptr;
+  AnimatedCounterController* counterController = nullptr;
+  runtime::GameObject* background = nullptr;
+
+  runtime::SequencePtr SynchWithBackend(PlayerState& ps);
+
+ protected:
+  void Awake() override;
+
+ private:
+  float _highlightAlpha = 1;
+};
