@@ -1,6 +1,8 @@
 // Screen 1, the game table: the game stock, four discard piles and one seat per player, the undo
 // and menu controls, the end dialogs, the joker button and its dialog.
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "ads/AdMediator.h"
 #include "app/OverlayAnchor.h"
@@ -32,6 +34,61 @@ namespace {
 constexpr float TABLE_WIDTH = 24, TABLE_HEIGHT = 16.5f;
 constexpr float HUMAN_CARD = 1.25f, TABLE_CARD = 1.1f, OPPONENT_CARD = 0.62f;
 constexpr Vec3 SEAT_BOTTOM{0, -5.6f, 0}, SEAT_LEFT{-9.6f, 0.6f, 0}, SEAT_TOP{0, 5.4f, 0}, SEAT_RIGHT{9.6f, 0.6f, 0};
+
+// Seats and piles for the window's shape: the landscape table, or a taller one for phones held
+// upright (opponents above, the player's own piles and hand in two rows below). It switches when
+// the window turns and lets the driver lay the cards out again.
+class TableArrangement : public Component {
+ public:
+  struct Place {
+    GameObject* object;
+    Vec3 landscape;
+    Vec3 portrait;
+    Vec2 landscapeRect{0, 0};  // (0, 0): the rectangle stays
+    Vec2 portraitRect{0, 0};
+  };
+  GameObject* tableArea = nullptr;
+  std::vector<Place> places;
+  std::array<GameObject*, 4> seats{};
+  int players = 4;
+
+  void Arrange(int count) {
+    players = count;
+    Apply(Portrait());
+  }
+
+ protected:
+  void Update() override {
+    const bool portrait = Portrait();
+    if (portrait == portrait_) return;
+    Apply(portrait);
+    if (GameController* d = GameController::instance; d && !d->cardElements.empty()) d->SynchWithBackend();
+  }
+
+ private:
+  bool Portrait() const {
+    const Vec2 size = GetWorld().WindowSize();
+    return size.y > size.x * 1.05f;
+  }
+  void Apply(bool portrait) {
+    portrait_ = portrait;
+    if (tableArea) tableArea->SetRect(portrait ? 13.6f : TABLE_WIDTH, portrait ? 25.0f : TABLE_HEIGHT);
+    for (const Place& p : places) {
+      p.object->SetLocalPosition(portrait ? p.portrait : p.landscape);
+      const Vec2 r = portrait ? p.portraitRect : p.landscapeRect;
+      if (r.x > 0) p.object->SetRect(r.x, r.y);
+    }
+    // Opponents: across the top of an upright table, around a wide one.
+    const Vec3 wide[3][3] = {{SEAT_TOP}, {SEAT_LEFT, SEAT_RIGHT}, {SEAT_LEFT, SEAT_TOP, SEAT_RIGHT}};
+    const Vec3 tall[3][3] = {{{0, 9.3f, 0}}, {{-3.4f, 9.3f, 0}, {3.4f, 9.3f, 0}},
+                             {{-3.4f, 9.3f, 0}, {0, 6.4f, 0}, {3.4f, 9.3f, 0}}};
+    const int n = std::clamp(players, 2, 4);
+    for (int i = 1; i < n; ++i)
+      if (seats[static_cast<size_t>(i)])
+        seats[static_cast<size_t>(i)]->SetLocalPosition(portrait ? tall[n - 2][i - 1] : wide[n - 2][i - 1]);
+  }
+  bool portrait_ = false;
+};
 
 // A pile's area: its rectangle is where the layout puts the cards and where touches land.
 template <typename Pile>
@@ -168,11 +225,24 @@ void SetUpGame(World& w) {
   for (PileController* pile : driver.discardPiles)
     pile->allowedSourcePiles = {human.handCards, human.stockPile, human.helpPile_0, human.helpPile_1, human.helpPile_2,
                                 human.helpPile_3};
-  std::array<PlayerController*, 4> seats = driver.players;
-  driver.arrangeSeats = [seats](int count) {
-    const Vec3 places[3][3] = {{SEAT_TOP}, {SEAT_LEFT, SEAT_RIGHT}, {SEAT_LEFT, SEAT_TOP, SEAT_RIGHT}};
-    for (int i = 1; i < count && i < 4; ++i) seats[static_cast<size_t>(i)]->Object().SetLocalPosition(places[count - 2][i - 1]);
+  auto& arrangement = area.AddComponent<TableArrangement>();
+  arrangement.tableArea = &area;
+  for (size_t i = 0; i < 4; ++i) arrangement.seats[i] = &driver.players[i]->Object();
+  auto place = [&](GameObject& o, Vec3 tall, Vec2 tallRect = {0, 0}) {
+    arrangement.places.push_back({&o, o.LocalPosition(), tall, o.HasRect() ? Vec2{o.RectWidth(), o.RectHeight()} : Vec2{0, 0},
+                                  tallRect});
   };
+  place(human.Object(), {0, -4.2f, 0});
+  place(driver.gameStockPile->Object(), {-5.4f, 2.4f, 0});
+  for (size_t k = 0; k < 4; ++k) place(driver.discardPiles[k]->Object(), {-3.2f + 2.05f * static_cast<float>(k), 2.4f, 0});
+  // The player's own piles: stock and help piles in a row, the hand in a row below them.
+  place(human.stockPile->Object(), {-5.6f, 0, 0});
+  PileController* ownHelp[4] = {human.helpPile_0, human.helpPile_1, human.helpPile_2, human.helpPile_3};
+  for (int h = 0; h < 4; ++h) place(ownHelp[h]->Object(), {-3.4f + 1.75f * static_cast<float>(h), 0, 0});
+  place(human.handCards->Object(), {0, -3.9f, 0}, {13.2f, CARD_HEIGHT * HUMAN_CARD});
+  place(human.playerName->Object(), {-5.6f, 2.25f, -1});
+  place(*human.background, {0, -5.45f, 5}, {13.4f, 0.16f});
+  driver.arrangeSeats = [&arrangement](int count) { arrangement.Arrange(count); };
 
   // The human player's score on a rolling counter, beside the name.
   GameObject& counterWindow = w.CreateObject("scoreCounter", &human.Object());
@@ -192,6 +262,7 @@ void SetUpGame(World& w) {
   counter.endScale = {0.5f, 0.5f, 1};
   human.counterController = &counter;
   driver.scoreController = &counter;
+  place(counterWindow, {-5.6f, 1.65f, -1});
 
   GameObject& ui = ui::OverlayRoot(w, "gameUi");
   ui.AddComponent<OverlayAnchor>();

@@ -59,7 +59,7 @@ SequencePtr GameController::SynchWithBackend(GameState gs) {
   for (auto& [id, view] : cardElements) view->sourcePile = nullptr;
   gameState = std::move(gs);
   if (undoButton) {
-    const float target = gameState.playerOnTurn == 0 && !history.empty() ? 1.0f : 0.0f;
+    const float target = gameState.playerOnTurn == 0 && !history.empty() && !ended_ ? 1.0f : 0.0f;
     const Vec3 s = undoButton->LocalScale();
     ScaleTo(*undoButton, {s.x, target, s.z}, 0.2f);
   }
@@ -177,6 +177,11 @@ bool GameController::TestGameEnd() {
   GlobalPlayerStatsController::SaveStats(record);
   ads::AdMediator::HideBanner();
   ended_ = true;
+  // A finished game has nothing to take back.
+  if (undoButton) {
+    const Vec3 s = undoButton->LocalScale();
+    ScaleTo(*undoButton, {s.x, 0, s.z}, 0.2f);
+  }
   return true;
 }
 

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Starts cardgame-leaderboard on a free loopback port with a fresh database and puts it under load.
-#   load_test.sh BUILD_DIR [cardgame-leaderboard-load options...]
+#   load_test.sh DIR [cardgame-leaderboard-load options...]
+# DIR holds both programs: BUILD/tools/leaderboard in a build tree.
 set -euo pipefail
-build=${1:?usage: load_test.sh BUILD_DIR [load options...]}
+bin=${1:?usage: load_test.sh DIR [load options...]}
 shift
-bin=$build/tools/leaderboard
 work=$(mktemp -d)
 pid=
 cleanup() {
