@@ -16,7 +16,8 @@ const char* const USAGE =
     "  --script FILE        run automation steps from FILE, or from standard input with -\n"
     "  --size WxH           window size in pixels (default 1280x800)\n"
     "  --assets DIR         the game's pictures and fonts (default: beside the program)\n"
-    "  --no-sound           play without sound\n";
+    "  --no-sound           play without sound\n"
+    "  --leaderboard-url URL  the leaderboard server (default: $CARDGAME_LEADERBOARD_URL, else http://127.0.0.1:8765)\n";
 
 namespace {
 bool ParseSize(const std::string& text, int& w, int& h) {
@@ -50,7 +51,8 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
       continue;
     }
     const bool takesValue = a == "--video" || a == "--renderer" || a == "--prefs-dir" || a == "--lang" ||
-                            a == "--screen" || a == "--script" || a == "--size" || a == "--assets";
+                            a == "--screen" || a == "--script" || a == "--size" || a == "--assets" ||
+                            a == "--leaderboard-url";
     if (!takesValue) {
       error = "unknown option '" + a + "'";
       return std::nullopt;
@@ -66,6 +68,7 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
     if (a == "--lang") cl.language = v;
     if (a == "--script") cl.script = v;
     if (a == "--assets") cl.assets = v;
+    if (a == "--leaderboard-url") cl.leaderboardUrl = v;
     if (a == "--size" && !ParseSize(v, cl.width, cl.height)) {
       error = "option --size takes WIDTHxHEIGHT, each from 320 to 10000, not '" + v + "'";
       return std::nullopt;

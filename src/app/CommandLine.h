@@ -15,6 +15,7 @@ struct CommandLine {
   std::optional<int> screen;
   std::string script;
   std::string assets;
+  std::string leaderboardUrl;
   int width = 1280, height = 800;
   bool sound = true;
 };

@@ -18,6 +18,7 @@
 #include "runtime/Audio.h"
 #include "runtime/Camera.h"
 #include "runtime/ui/Theme.h"
+#include "stats/GlobalPlayerStatsController.h"
 #include "stats/counter/AnimatedCounterController.h"
 #include "table/CardController2.h"
 #include "table/CardLayouts.h"
@@ -300,6 +301,9 @@ void SetUpGame(World& w) {
 
   GameObject& keys = w.CreateObject("backKey");
   keys.AddComponent<xol::core::GlobalKeyInputHandler>().onEscape.push_back([d] { d->ShowMainMenu(); });
+
+  // The statistics owner: the first one made lives on and runs the leaderboard requests.
+  w.CreateObject("GlobalPlayerStatsController").AddComponent<GlobalPlayerStatsController>();
 
   GameObject& front = w.CreateObject("adMediator");
   auto& mediator = front.AddComponent<xol::AdMediator::AdMediator>();

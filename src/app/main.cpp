@@ -11,6 +11,7 @@
 #include "runtime/PreferenceStore.h"
 #include "runtime/World.h"
 #include "runtime/sdl/SdlApp.h"
+#include "stats/GlobalPlayerStatsController.h"
 
 #ifndef CARDGAME_VERSION
 #define CARDGAME_VERSION "0.0.0"
@@ -49,6 +50,7 @@ int main(int argc, char** argv) {
     runtime::Platform& platform = world.GetPlatform();
     platform.applicationVersion = CARDGAME_VERSION;
     platform.languageOverride = cl->language;
+    GlobalPlayerStatsController::SetConfiguredServerUrl(cl->leaderboardUrl);
     RegisterScreens(world);
 
     runtime::SdlAppOptions options;

@@ -30,6 +30,7 @@ class Component {
   Component& operator=(const Component&) = delete;
 
   GameObject& Object() const { return *object_; }
+  bool Attached() const { return object_ != nullptr; }
   World& GetWorld() const;
   bool Enabled() const { return enabled_; }
   void SetEnabled(bool enabled);

@@ -29,8 +29,11 @@ bool GameObject::ActiveInHierarchy() const {
   return !destroyed_;
 }
 
+void GameObject::Changed() { world_.MarkChanged(); }
+
 void GameObject::SetActive(bool active) {
   if (active_ == active) return;
+  Changed();
   const bool was = ActiveInHierarchy();
   active_ = active;
   world_.ActiveChanged(*this, was);
@@ -45,6 +48,7 @@ void GameObject::SetParent(GameObject* parent, bool keepWorldPlace) {
   const Quat rotation = Rotation();
   const bool was = ActiveInHierarchy();
   if (parent_) std::erase(parent_->children_, this);
+  Changed();
   parent_ = parent;
   if (parent_) parent_->children_.push_back(this);
   if (keepWorldPlace) {
@@ -115,6 +119,8 @@ float GameObject::AlphaInHierarchy() const {
 }
 
 void GameObject::SetRect(float width, float height, Vec2 pivot) {
+  if (hasRect_ && rectWidth_ == width && rectHeight_ == height && pivot_ == pivot) return;
+  Changed();
   hasRect_ = true;
   rectWidth_ = width;
   rectHeight_ = height;

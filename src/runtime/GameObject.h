@@ -53,11 +53,23 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
 
   // Transform. x, y in the plane; z is the depth: smaller is in front.
   Vec3 LocalPosition() const { return localPosition_; }
-  void SetLocalPosition(Vec3 p) { localPosition_ = p; }
+  void SetLocalPosition(Vec3 p) {
+    if (localPosition_ == p) return;  // components that re-place things every frame change nothing
+    localPosition_ = p;
+    Changed();
+  }
   Vec3 LocalScale() const { return localScale_; }
-  void SetLocalScale(Vec3 s) { localScale_ = s; }
+  void SetLocalScale(Vec3 s) {
+    if (localScale_ == s) return;  // components that re-place things every frame change nothing
+    localScale_ = s;
+    Changed();
+  }
   Quat LocalRotation() const { return localRotation_; }
-  void SetLocalRotation(Quat r) { localRotation_ = r; }
+  void SetLocalRotation(Quat r) {
+    if (localRotation_ == r) return;  // components that re-place things every frame change nothing
+    localRotation_ = r;
+    Changed();
+  }
   Vec3 Position() const;
   void SetPosition(Vec3 world);
   Vec3 LossyScale() const;  // the scale in the world, parents' scales included
@@ -68,7 +80,11 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
 
   // Opacity of this object and, multiplied, of everything below it.
   float Alpha() const { return alpha_; }
-  void SetAlpha(float alpha) { alpha_ = alpha; }
+  void SetAlpha(float alpha) {
+    if (alpha_ == alpha) return;
+    alpha_ = alpha;
+    Changed();
+  }
   float AlphaInHierarchy() const;
 
   // The rectangle in local units, placed by a pivot (0..1 of the size) at the object's position.
@@ -96,6 +112,8 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
  private:
   friend class World;
   void AttachComponent(std::unique_ptr<Component> component);
+  // Tells the world that what is drawn may differ from the last frame.
+  void Changed();
   template <typename T>
   void Collect(std::vector<T*>& out, bool includeInactive, bool firstOnly) const;
 

@@ -57,12 +57,14 @@ GameObject& World::CreateObject(std::string name, GameObject* parent) {
   auto object = std::make_shared<GameObject>(*this, std::move(name), ++serial_);
   GameObject& ref = *object;
   objects_.push_back(std::move(object));
+  changed_ = true;
   if (parent) ref.SetParent(parent, false);
   return ref;
 }
 
 void World::Destroy(GameObject& object) {
   if (object.destroyed_) return;
+  changed_ = true;
   ForSubtree(object, [&](GameObject& o) {
     if (o.destroyed_) return;
     o.destroyed_ = true;

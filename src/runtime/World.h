@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <utility>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -87,6 +88,10 @@ class World {
   double NextWakeIn() const;
   // Asks for the next frame to be drawn promptly (a blinking caret, a component animating itself).
   void RequestFrames() { framesRequested_ = true; }
+  // Something drawn may have changed since the last drawn frame (objects moved, made, ended, texts
+  // changed). A backend that woke only for a due wait draws again only then.
+  void MarkChanged() { changed_ = true; }
+  bool TakeChanged() { return std::exchange(changed_, false); }
   void Quit() { quit_ = true; }
   bool QuitRequested() const { return quit_; }
 
@@ -133,6 +138,7 @@ class World {
   bool quit_ = false;
   bool componentsRemoved_ = false;
   bool framesRequested_ = false;
+  bool changed_ = true;
   bool framesRequestedLast_ = false;
 };
 

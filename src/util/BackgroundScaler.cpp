@@ -1,6 +1,7 @@
 #include "util/BackgroundScaler.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "runtime/Camera.h"
 #include "runtime/GameObject.h"
@@ -9,20 +10,6 @@
 
 namespace xol::core {
 
-namespace {
-runtime::Rect BoundsOf(const runtime::GameObject& object) {
-  const auto c = object.WorldCorners();
-  float minX = c[0].x, maxX = c[0].x, minY = c[0].y, maxY = c[0].y;
-  for (const runtime::Vec3& p : c) {
-    minX = std::min(minX, p.x);
-    maxX = std::max(maxX, p.x);
-    minY = std::min(minY, p.y);
-    maxY = std::max(maxY, p.y);
-  }
-  return {minX, minY, maxX - minX, maxY - minY};
-}
-}  // namespace
-
 void BackgroundScaler::Awake() {
   if (!targetCamera) targetCamera = GetWorld().MainCamera();
   if (!_renderer) _renderer = Object().GetComponent<runtime::SpriteRenderer>();
@@ -30,11 +17,15 @@ void BackgroundScaler::Awake() {
 
 void BackgroundScaler::Update() {
   if (!targetCamera || !_renderer || !Object().HasRect()) return;
-  // Measured at unit scale, so the last frame's stretch does not feed into this one.
-  Object().SetLocalScale({1, 1, 1});
+  // The bounds at unit scale, so the last frame's stretch does not feed into this one. They are
+  // worked out rather than measured by resetting the scale, so an unchanged view changes nothing.
   const runtime::Vec3 corner0 = targetCamera->ViewportToWorldPoint({0, 0, 0});
   const runtime::Vec3 corner1 = targetCamera->ViewportToWorldPoint({1, 1, 1});
-  boundsToScale = BoundsOf(Object());
+  const runtime::GameObject* parent = Object().Parent();
+  const runtime::Vec3 outer = parent ? parent->LossyScale() : runtime::Vec3{1, 1, 1};
+  const runtime::Vec3 centre = Object().Position();
+  const float w = Object().RectWidth() * std::fabs(outer.x), h = Object().RectHeight() * std::fabs(outer.y);
+  boundsToScale = {centre.x - w * Object().Pivot().x, centre.y - h * Object().Pivot().y, w, h};
   if (boundsToScale.width <= 0 || boundsToScale.height <= 0) return;
   scaleX = (corner1.x - corner0.x) / boundsToScale.width;
   scaleY = (corner1.y - corner0.y) / boundsToScale.height;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "runtime/GameObject.h"
+#include "runtime/World.h"
 
 namespace runtime {
 
@@ -27,6 +28,7 @@ void TextLabel::SetText(std::string text) {
   if (text == text_) return;
   text_ = std::move(text);
   ++revision_;
+  if (Attached()) Object().GetWorld().MarkChanged();
 }
 
 void TextLabel::Draw(Canvas& canvas, const std::array<Vec2, 4>& corners, float pixelsPerUnit, float alpha) {

@@ -294,19 +294,30 @@ int SdlApp::Run() {
     }
 
     double idle = 0;
-    if (!world_.IsAnimating()) {
+    bool gotEvents = false;
+    const bool wasAnimating = world_.IsAnimating();
+    if (!wasAnimating) {
       // Nothing moves: sleep until input arrives or a routine's wait ends.
       const double wake = std::min(world_.NextWakeIn(), 30.0);
       const double before = now();
       SDL_Event event;
-      if (SDL_WaitEventTimeout(&event, static_cast<int>(std::ceil(wake * 1000.0)))) Handle(event);
+      if (SDL_WaitEventTimeout(&event, static_cast<int>(std::ceil(wake * 1000.0)))) {
+        Handle(event);
+        gotEvents = true;
+      }
       idle = now() - before;
     }
     SDL_Event event;
-    while (SDL_PollEvent(&event)) Handle(event);
+    while (SDL_PollEvent(&event)) {
+      Handle(event);
+      gotEvents = true;
+    }
     const double t = now();
     world_.Frame(t - lastTime, idle);
     lastTime = t;
+    // A frame that only ran a due wait and changed nothing on screen is not drawn again.
+    const bool changed = world_.TakeChanged();
+    if (!(wasAnimating || gotEvents || world_.IsAnimating() || changed || !firstFrameReported_)) continue;
     DrawFrame();
     if (!firstFrameReported_) {
       firstFrameReported_ = true;
