@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "runtime/GameObject.h"
 #include "runtime/World.h"
@@ -122,6 +123,7 @@ void CardController2::OnDestroy() {
 
 void CardController2::OnTouchDown(const Touch& touch) {
   dragging_ = false;
+  dragEnded_ = false;
   pressedAt_ = touch.screen;
   const Vec3 p = Object().Position();
   grabOffset_ = {p.x - touch.point.x, p.y - touch.point.y, 0};
@@ -146,6 +148,7 @@ void CardController2::OnTouchMove(const Touch& touch) {
 void CardController2::OnTouchUp(const Touch& touch) {
   if (!dragging_) return;
   dragging_ = false;
+  dragEnded_ = true;
   // Whatever lies under the card where it was let go; the card itself does not count.
   Object().SetTouchable(false);
   GameObject* hit = GetWorld().HitTest(touch.screen);
@@ -160,7 +163,7 @@ void CardController2::OnTouchUp(const Touch& touch) {
 }
 
 void CardController2::OnTouch(const Touch&) {
-  if (dragging_) return;
+  if (dragging_ || std::exchange(dragEnded_, false)) return;
   if (sourcePile) sourcePile->CardClicked(this);
 }
 

@@ -69,6 +69,7 @@ class CardController2 : public runtime::Component {
 
  private:
   bool dragging_ = false;
+  bool dragEnded_ = false;  // the release that ended a drag is no tap
   // What the labels show now: the labels are written again only when the card changes.
   const Card* shownCard_ = nullptr;
   int32_t shownValue_ = -1;

@@ -233,3 +233,44 @@ TEST(GameScreen, TheHumanWinsByLayingTheLastStockCard) {
   EXPECT_EQ(GlobalPlayerStatsController::GetPlayerStats().value().gamesWon, 1);
   EXPECT_FALSE(Preferences().HasKey(GameController::STATE_KEY));
 }
+
+TEST(GameScreen, DraggingACardOntoAPileIsTheSameMoveAndElsewhereItGoesBack) {
+  GameState gs = SmallTable();
+  Table t(&gs);
+  t.Settle();
+  auto windowPoint = [&](const GameObject& o) {
+    const auto c = o.WorldCorners();
+    const Vec2 s = t.GetWorld().LayerToScreen({(c[0].x + c[2].x) / 2, (c[0].y + c[2].y) / 2, 0}, Layer::World);
+    return Vec2{s.x, t.GetWorld().WindowSize().y - s.y};
+  };
+  const CardPtr one = t.State().players[0].handCards[0];
+  const Vec2 from = windowPoint(t.View(one).Object());
+  const Vec2 to = windowPoint(t.Driver().discardPiles[1]->Object());
+  t.run->Drag(from.x, from.y, to.x, to.y);
+  EXPECT_EQ(t.State().discardPiles[1].size(), 1u);
+  EXPECT_EQ(t.Driver().history.size(), 1u);  // the same undo point as a touch
+  t.Settle();
+
+  // Let go over the empty table: the card goes back to its place in the hand.
+  const CardPtr five = t.State().players[0].handCards[0];
+  const Vec3 home = t.View(five).Object().Position();
+  const Vec2 start = windowPoint(t.View(five).Object());
+  t.run->Drag(start.x, start.y, start.x, start.y - 250);
+  t.Settle();
+  EXPECT_EQ(t.State().players[0].handCards.size(), 4u);
+  EXPECT_NEAR(t.View(five).Object().Position().y, home.y, 0.01f);
+  EXPECT_EQ(CardController2::selectedCard, nullptr);
+}
+
+TEST(GameScreen, ADoubleTapOnTheOwnStockPileLaysItsTopCardAtOnce) {
+  GameState gs = SmallTable({12, 1});
+  Table t(&gs);
+  t.Settle();
+  PileController& stock = *t.Seat(0).stockPile;
+  t.Tap(t.State().players[0].stockPile.back());
+  t.Tap(t.State().players[0].stockPile.back());  // within the double-tap time
+  EXPECT_EQ(t.State().discardPiles[0].size(), 1u);
+  EXPECT_EQ(t.State().players[0].stockPile.size(), 1u);
+  EXPECT_TRUE(t.Driver().history.empty());  // the quick play takes no undo point
+  EXPECT_EQ(stock.cards->size(), 1u);
+}
