@@ -7,31 +7,12 @@
 #include "runtime/World.h"
 #include "runtime/draw/Drawables.h"
 #include "runtime/draw/SceneDrawer.h"
+#include "runtime/sdl/OffscreenRenderer.h"
 #include "runtime/sdl/SdlCanvas.h"
 
 using namespace runtime;
 
 namespace {
-struct Offscreen {
-  SDL_Window* window = nullptr;
-  SDL_Renderer* renderer = nullptr;
-  Offscreen() {
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
-    // Pixels in memory only: no OpenGL behind the window surface.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    SDL_Init(SDL_INIT_VIDEO);
-    TTF_Init();
-    window = SDL_CreateWindow("bench", 0, 0, 1280, 720, SDL_WINDOW_HIDDEN);
-    renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-  }
-  ~Offscreen() {
-    SDL_DestroyRenderer(renderer);
-    SDL_DestroyWindow(window);
-    TTF_Quit();
-    SDL_Quit();
-  }
-};
-
 // A busy table: 200 card-sized sprites, 100 labels, 50 of the sprites moving at any time.
 void BuildBusyScene(World& world) {
   world.SetWindowSize({1280, 720});
@@ -65,7 +46,7 @@ void KeepFiftyMoving(World& world, int frame) {
 }  // namespace
 
 static void BM_BusyFrameDrawn(benchmark::State& state) {
-  Offscreen screen;
+  OffscreenRenderer screen{1280, 720};
   SdlCanvas canvas(screen.renderer, CARDGAME_BENCH_ASSETS);
   World world;
   BuildBusyScene(world);

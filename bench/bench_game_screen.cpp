@@ -12,34 +12,17 @@
 #include "runtime/PreferenceStore.h"
 #include "runtime/World.h"
 #include "runtime/draw/SceneDrawer.h"
+#include "runtime/sdl/OffscreenRenderer.h"
 #include "runtime/sdl/SdlCanvas.h"
 
 using namespace runtime;
 
 namespace {
-struct Offscreen {
-  SDL_Window* window = nullptr;
-  SDL_Renderer* renderer = nullptr;
-  Offscreen() {
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    SDL_Init(SDL_INIT_VIDEO);
-    TTF_Init();
-    window = SDL_CreateWindow("bench", 0, 0, 1280, 800, SDL_WINDOW_HIDDEN);
-    renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-  }
-  ~Offscreen() {
-    SDL_DestroyRenderer(renderer);
-    SDL_DestroyWindow(window);
-    TTF_Quit();
-    SDL_Quit();
-  }
-};
 
 // The game screen with a fresh store, drawn offscreen, its log silent.
 struct Screen {
   std::filesystem::path folder = std::filesystem::temp_directory_path() / "cardgame-bench-prefs";
-  Offscreen screen;
+  OffscreenRenderer screen;
   SdlCanvas canvas{screen.renderer, CARDGAME_BENCH_ASSETS};
   World world;
   SceneDrawer drawer;

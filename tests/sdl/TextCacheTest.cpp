@@ -6,34 +6,13 @@
 #include "runtime/World.h"
 #include "runtime/draw/Drawables.h"
 #include "runtime/draw/SceneDrawer.h"
+#include "runtime/sdl/OffscreenRenderer.h"
 #include "runtime/sdl/SdlCanvas.h"
 
 using namespace runtime;
 
-namespace {
-// An offscreen window with the software renderer: no display needed.
-struct Offscreen {
-  SDL_Window* window = nullptr;
-  SDL_Renderer* renderer = nullptr;
-  Offscreen() {
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
-    // Pixels in memory only: no OpenGL behind the window surface.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    if (SDL_Init(SDL_INIT_VIDEO) != 0 || TTF_Init() != 0) return;
-    window = SDL_CreateWindow("test", 0, 0, 640, 480, SDL_WINDOW_HIDDEN);
-    if (window) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-  }
-  ~Offscreen() {
-    if (renderer) SDL_DestroyRenderer(renderer);
-    if (window) SDL_DestroyWindow(window);
-    TTF_Quit();
-    SDL_Quit();
-  }
-};
-}  // namespace
-
 TEST(TextCache, UnchangedTextIsRenderedOnce) {
-  Offscreen screen;
+  OffscreenRenderer screen{640, 480};
   ASSERT_NE(screen.renderer, nullptr) << SDL_GetError();
   {
     SdlCanvas canvas(screen.renderer, CARDGAME_TEST_ASSETS);
