@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <thread>
 #include <optional>
 #include <string>
 #include <vector>
@@ -177,7 +178,12 @@ TEST_F(ServerTest, LogsOneLinePerRequestWithoutTheQuery) {
       "127.0.0.1 \"GET /rest/leaderboard/v3/playerStats\" 404 0",
       "127.0.0.1 \"PUT /rest/leaderboard/v3/playerStats\" 400",
   };
-  const auto log = server.Log();
+  // The server writes its line after the answer has gone out: give the last one a moment.
+  auto log = server.Log();
+  for (int wait = 0; wait < 200 && log.size() < expected.size(); ++wait) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    log = server.Log();
+  }
   ASSERT_EQ(log.size(), expected.size());
   for (size_t i = 0; i < log.size(); ++i) EXPECT_TRUE(log[i].starts_with(expected[i])) << log[i];
 }
