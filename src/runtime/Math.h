@@ -1,6 +1,8 @@
 #pragma once
 
+#include <array>
 #include <cmath>
+#include <cstddef>
 
 namespace runtime {
 
@@ -48,6 +50,19 @@ struct Rect {
   bool Contains(Vec2 p) const { return p.x >= x && p.x <= x + width && p.y >= y && p.y <= y + height; }
   bool operator==(const Rect&) const = default;
 };
+
+// The upright box around a few corner points (x and y only).
+template <typename Point, size_t N>
+Rect BoundsOf(const std::array<Point, N>& points) {
+  float minX = points[0].x, maxX = minX, minY = points[0].y, maxY = minY;
+  for (const Point& p : points) {
+    minX = p.x < minX ? p.x : minX;
+    maxX = p.x > maxX ? p.x : maxX;
+    minY = p.y < minY ? p.y : minY;
+    maxY = p.y > maxY ? p.y : maxY;
+  }
+  return {minX, minY, maxX - minX, maxY - minY};
+}
 
 struct Color {
   float r = 1, g = 1, b = 1, a = 1;

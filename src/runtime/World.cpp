@@ -224,16 +224,8 @@ GameObject* World::HitTest(Vec2 screen) const {
     if (!o->touchable_ || !o->hasRect_ || o->destroyed_ || !o->ActiveInHierarchy()) continue;
     const bool overlay = o->GetLayer() == Layer::Overlay;
     const Vec2 p = overlay ? overlayPoint : worldPoint;
-    const auto corners = o->WorldCorners();
-    float minX = corners[0].x, maxX = corners[0].x, minY = corners[0].y, maxY = corners[0].y;
-    for (const Vec3& c : corners) {
-      minX = std::min(minX, c.x);
-      maxX = std::max(maxX, c.x);
-      minY = std::min(minY, c.y);
-      maxY = std::max(maxY, c.y);
-    }
-    if (maxX - minX <= 0 || maxY - minY <= 0) continue;
-    if (p.x < minX || p.x > maxX || p.y < minY || p.y > maxY) continue;
+    const Rect box = BoundsOf(o->WorldCorners());
+    if (box.width <= 0 || box.height <= 0 || !box.Contains(p)) continue;
     const float depth = o->Position().z;
     const bool better = !best || (overlay && !bestOverlay) ||
                         (overlay == bestOverlay && (depth < bestDepth || (depth == bestDepth && o->serial_ > best->serial_)));

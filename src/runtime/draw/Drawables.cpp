@@ -68,15 +68,7 @@ void TextLabel::Draw(Canvas& canvas, const std::array<Vec2, 4>& corners, float p
   const Vec2 origin{top.x + ux.x * dx + uy.x * dy, top.y + ux.y * dx + uy.y * dy};
   const float degrees = std::atan2(ux.y, ux.x) * 57.2957795f;
   if (clip) {
-    const std::array<Vec2, 4>& box = corners;
-    float minX = box[0].x, maxX = minX, minY = box[0].y, maxY = minY;
-    for (const Vec2& c : box) {
-      minX = std::min(minX, c.x);
-      maxX = std::max(maxX, c.x);
-      minY = std::min(minY, c.y);
-      maxY = std::max(maxY, c.y);
-    }
-    canvas.SetClip({minX, minY, maxX - minX, maxY - minY});
+    canvas.SetClip(BoundsOf(corners));
     canvas.DrawText(layout, origin, tint, degrees, bold);
     canvas.ClearClip();
     return;

@@ -32,14 +32,8 @@ bool SceneDrawer::IsVisible(const World& world, const GameObject& object, Vec2 o
   const Vec3 scale = object.LossyScale();
   if (scale.x == 0 || scale.y == 0 || object.RectWidth() <= 0 || object.RectHeight() <= 0) return false;
   const Placement p = Place(world, object, outputSize, outputScale);
-  float minX = p.corners[0].x, maxX = minX, minY = p.corners[0].y, maxY = minY;
-  for (const Vec2& c : p.corners) {
-    minX = std::min(minX, c.x);
-    maxX = std::max(maxX, c.x);
-    minY = std::min(minY, c.y);
-    maxY = std::max(maxY, c.y);
-  }
-  return maxX > 0 && minX < outputSize.x && maxY > 0 && minY < outputSize.y;
+  const Rect box = BoundsOf(p.corners);
+  return box.x + box.width > 0 && box.x < outputSize.x && box.y + box.height > 0 && box.y < outputSize.y;
 }
 
 void SceneDrawer::Draw(World& world, Canvas& canvas, float outputScale) {
@@ -68,15 +62,7 @@ void SceneDrawer::Draw(World& world, Canvas& canvas, float outputScale) {
     const Placement p = Place(world, o, output, outputScale);
     GameObject* clip = item.drawable->clipTo;
     if (clip && clip->HasRect() && !clip->IsDestroyed()) {
-      const Placement c = Place(world, *clip, output, outputScale);
-      float minX = c.corners[0].x, maxX = minX, minY = c.corners[0].y, maxY = minY;
-      for (const Vec2& v : c.corners) {
-        minX = std::min(minX, v.x);
-        maxX = std::max(maxX, v.x);
-        minY = std::min(minY, v.y);
-        maxY = std::max(maxY, v.y);
-      }
-      canvas.SetClip({minX, minY, maxX - minX, maxY - minY});
+      canvas.SetClip(BoundsOf(Place(world, *clip, output, outputScale).corners));
       item.drawable->Draw(canvas, p.corners, p.pixelsPerUnit, alpha);
       canvas.ClearClip();
     } else {

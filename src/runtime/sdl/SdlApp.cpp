@@ -249,16 +249,9 @@ std::string SdlApp::DumpScene() const {
     const Vec3 s = o.LossyScale();
     j["scale"] = {{"x", s.x}, {"y", s.y}, {"z", s.z}};
     if (o.HasRect()) {
-      const Placement place = SceneDrawer::Place(world_, o, output, scale);
-      float minX = place.corners[0].x, maxX = minX, minY = place.corners[0].y, maxY = minY;
-      for (const Vec2& c : place.corners) {
-        minX = std::min(minX, c.x);
-        maxX = std::max(maxX, c.x);
-        minY = std::min(minY, c.y);
-        maxY = std::max(maxY, c.y);
-      }
+      const Rect box = BoundsOf(SceneDrawer::Place(world_, o, output, scale).corners);
       // In window pixels, as clicks are given.
-      j["rect"] = {{"x", minX / scale}, {"y", minY / scale}, {"width", (maxX - minX) / scale}, {"height", (maxY - minY) / scale}};
+      j["rect"] = {{"x", box.x / scale}, {"y", box.y / scale}, {"width", box.width / scale}, {"height", box.height / scale}};
     } else {
       j["rect"] = nullptr;
     }

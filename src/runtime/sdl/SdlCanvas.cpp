@@ -99,15 +99,18 @@ bool Upright(const std::array<Vec2, 4>& q, SDL_FRect& box) {
 }
 }  // namespace
 
+SdlCanvas::CachedText* SdlCanvas::FindShape(const std::string& key) {
+  auto it = shapes_.find(key);
+  if (it == shapes_.end()) return nullptr;
+  it->second.lastUsed = frame_;
+  return &it->second;
+}
+
 SDL_Texture* SdlCanvas::ShapeTexture(int width, int height, int radius, SDL_Color color) {
   if (!software_) color = {255, 255, 255, 255};
   char key[64];
   std::snprintf(key, sizeof key, "%d:%d:%d:%02x%02x%02x%02x", width, height, radius, color.r, color.g, color.b, color.a);
-  auto it = shapes_.find(key);
-  if (it != shapes_.end()) {
-    it->second.lastUsed = frame_;
-    return it->second.texture;
-  }
+  if (CachedText* found = FindShape(key)) return found->texture;
   CachedText entry;
   entry.lastUsed = frame_;
   if (SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32)) {
@@ -142,11 +145,7 @@ SDL_Texture* SdlCanvas::ShapeTexture(int width, int height, int radius, SDL_Colo
 SDL_Texture* SdlCanvas::SolidTexture(int width, int height, SDL_Color color) {
   char key[64];
   std::snprintf(key, sizeof key, "solid:%d:%d:%02x%02x%02x", width, height, color.r, color.g, color.b);
-  auto it = shapes_.find(key);
-  if (it != shapes_.end()) {
-    it->second.lastUsed = frame_;
-    return it->second.texture;
-  }
+  if (CachedText* found = FindShape(key)) return found->texture;
   CachedText entry;
   entry.lastUsed = frame_;
   entry.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STATIC, width, height);
@@ -325,11 +324,7 @@ void SdlCanvas::DrawPicture(const std::string& path, const std::array<Vec2, 4>& 
 
 SDL_Texture* SdlCanvas::ScaledPicture(const std::string& path, Picture& picture, int width, int height) {
   const std::string key = "picture:" + std::to_string(width) + "x" + std::to_string(height) + ":" + path;
-  auto it = shapes_.find(key);
-  if (it != shapes_.end()) {
-    it->second.lastUsed = frame_;
-    return it->second.texture;
-  }
+  if (CachedText* found = FindShape(key)) return found->texture;
   CachedText entry;
   entry.lastUsed = frame_;
   if (SDL_Surface* scaled = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888)) {

@@ -76,6 +76,8 @@ class SdlCanvas : public Canvas {
     uint64_t lastUsed = 0;
   };
   Picture* LoadPicture(const std::string& path);
+  // A made picture under its key, marked as used in this frame; none when it was never made.
+  CachedText* FindShape(const std::string& key);
   // A rounded rectangle of that pixel size, made once. A software renderer blends a tinted copy far
   // slower than a plain one, so there the colour is part of the picture; a GPU tints for free.
   SDL_Texture* ShapeTexture(int width, int height, int radius, SDL_Color color);
