@@ -42,8 +42,7 @@ struct Screen {
   }
   void Frame() {
     world.Frame(1.0 / 60.0);
-    canvas.Clear({0, 0, 0, 1});
-    drawer.Draw(world, canvas, 1);
+    drawer.Draw(world, canvas, 1, Color{0, 0, 0, 1});
     SDL_RenderPresent(screen.renderer);
     canvas.EndFrame();
   }

@@ -21,6 +21,10 @@ class Canvas {
   virtual void DrawPicture(const std::string& path, const std::array<Vec2, 4>& corners, Color tint) = 0;
   // A picture's size in pixels; (0, 0) when there is no such picture.
   virtual Vec2 PictureSize(const std::string& path) = 0;
+  // True for a picture without transparent pixels.
+  virtual bool PictureOpaque(const std::string&) { return false; }
+  // Fills the whole output with one colour.
+  virtual void Clear(Color) {}
   // Text laid out at pixel sizes, placed with its layout box's top left at origin, turned by degrees.
   virtual void DrawText(const TextLayout& layout, Vec2 origin, Color color, float degrees, bool bold) = 0;
   virtual FontMetrics& Metrics(bool bold) = 0;

@@ -36,7 +36,22 @@ bool SceneDrawer::IsVisible(const World& world, const GameObject& object, Vec2 o
   return box.x + box.width > 0 && box.x < outputSize.x && box.y + box.height > 0 && box.y < outputSize.y;
 }
 
-void SceneDrawer::Draw(World& world, Canvas& canvas, float outputScale) {
+bool SceneDrawer::CoveredByFirst(const World& world, Canvas& canvas, Vec2 output, float outputScale) const {
+  for (const Item& item : items_) {
+    const GameObject& o = item.drawable->Object();
+    if (!o.ActiveInHierarchy()) continue;
+    const auto* sprite = dynamic_cast<const SpriteRenderer*>(item.drawable);
+    const Color white{1, 1, 1, 1};
+    if (!sprite || sprite->picture.empty() || !(sprite->color == white) || o.AlphaInHierarchy() < 1 ||
+        !canvas.PictureOpaque(sprite->picture))
+      return false;
+    const Rect box = BoundsOf(Place(world, o, output, outputScale).corners);
+    return box.x <= 0 && box.y <= 0 && box.x + box.width >= output.x && box.y + box.height >= output.y;
+  }
+  return false;
+}
+
+void SceneDrawer::Draw(World& world, Canvas& canvas, float outputScale, std::optional<Color> background) {
   items_.clear();
   for (const auto& holder : world.Objects()) {
     GameObject& o = *holder;
@@ -53,6 +68,7 @@ void SceneDrawer::Draw(World& world, Canvas& canvas, float outputScale) {
   });
   const Vec2 output = canvas.OutputSize();
   drawn_ = 0;
+  if (background && !CoveredByFirst(world, canvas, output, outputScale)) canvas.Clear(*background);
   for (const Item& item : items_) {
     GameObject& o = item.drawable->Object();
     if (!o.ActiveInHierarchy()) continue;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <vector>
 
 #include "runtime/Math.h"
@@ -23,7 +24,9 @@ struct Placement {
 class SceneDrawer {
  public:
   // outputScale: output pixels per window pixel (above 1 on high-density screens).
-  void Draw(World& world, Canvas& canvas, float outputScale);
+  // With a background colour, the output is first filled with it, unless the first thing drawn is
+  // an opaque picture over all of it (the table), which hides it anyway.
+  void Draw(World& world, Canvas& canvas, float outputScale, std::optional<Color> background = std::nullopt);
   // How many drawables the last Draw drew.
   size_t Drawn() const { return drawn_; }
 
@@ -38,6 +41,7 @@ class SceneDrawer {
     float depth;
     uint64_t serial;
   };
+  bool CoveredByFirst(const World& world, Canvas& canvas, Vec2 output, float outputScale) const;
   std::vector<Item> items_;
   size_t drawn_ = 0;
 };

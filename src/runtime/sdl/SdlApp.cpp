@@ -201,8 +201,7 @@ void SdlApp::Handle(const SDL_Event& e) {
 
 void SdlApp::DrawFrame() {
   SceneDrawer drawer;
-  canvas_->Clear({0.05f, 0.09f, 0.07f, 1});
-  drawer.Draw(world_, *canvas_, OutputScale());
+  drawer.Draw(world_, *canvas_, OutputScale(), Color{0.05f, 0.09f, 0.07f, 1});
   SDL_RenderPresent(renderer_);
   canvas_->EndFrame();
 }
@@ -217,8 +216,7 @@ bool SdlApp::SaveScreenshot(const std::filesystem::path& file, std::string& erro
   }
   // What was presented last is drawn again, since a presented buffer may not be readable.
   SceneDrawer drawer;
-  canvas_->Clear({0.05f, 0.09f, 0.07f, 1});
-  drawer.Draw(world_, *canvas_, OutputScale());
+  drawer.Draw(world_, *canvas_, OutputScale(), Color{0.05f, 0.09f, 0.07f, 1});
   const bool read = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, surface->pixels, surface->pitch) == 0;
   const bool saved = read && IMG_SavePNG(surface, file.string().c_str()) == 0;
   if (!saved) error = "cannot write the screenshot " + file.string() + ": " + SDL_GetError();

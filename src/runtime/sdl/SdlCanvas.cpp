@@ -286,6 +286,11 @@ SdlCanvas::Picture* SdlCanvas::LoadPicture(const std::string& path) {
   return stored.texture ? &stored : nullptr;
 }
 
+bool SdlCanvas::PictureOpaque(const std::string& path) {
+  const Picture* p = LoadPicture(path);
+  return p && p->opaque;
+}
+
 Vec2 SdlCanvas::PictureSize(const std::string& path) {
   const Picture* p = LoadPicture(path);
   return p ? Vec2{static_cast<float>(p->width), static_cast<float>(p->height)} : Vec2{0, 0};

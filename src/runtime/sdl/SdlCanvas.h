@@ -54,7 +54,8 @@ class SdlCanvas : public Canvas {
   void SetClip(const Rect& box) override;
   void ClearClip() override;
 
-  void Clear(Color color);
+  void Clear(Color color) override;
+  bool PictureOpaque(const std::string& path) override;
   // Ends a frame: text unused for a while leaves the cache.
   void EndFrame();
   size_t CachedTexts() const { return texts_.size(); }
