@@ -94,8 +94,9 @@ void PlayerGameStockPileController::CheckAndSyncElements() {
 
 void PlayerGameStockPileController::CardClicked(CardController2*) {
   if (CanDragFrom() && HumanMayMove() && !cardElements.empty()) {
-    cardElements.back()->ToggleSelect();
-    if (auto* quick = Object().GetComponent<OnClickCardDisposer>()) quick->Tapped();
+    CardController2* top = cardElements.back();
+    top->ToggleSelect();
+    if (auto* quick = Object().GetComponent<OnClickCardDisposer>(); quick && top->card) quick->Tapped(top->card->id);
   }
 }
 
@@ -143,8 +144,9 @@ void HelpPileController::CardClicked(CardController2*) {
     return;
   }
   if (CanDragFrom() && HumanMayMove() && !cardElements.empty()) {
-    cardElements.back()->ToggleSelect();
-    if (auto* quick = Object().GetComponent<OnClickCardDisposer>()) quick->Tapped();
+    CardController2* top = cardElements.back();
+    top->ToggleSelect();
+    if (auto* quick = Object().GetComponent<OnClickCardDisposer>(); quick && top->card) quick->Tapped(top->card->id);
   }
 }
 
@@ -166,10 +168,11 @@ void HelpPileController::DropCard() {
   driver->EndLocalPlayerTurn();
 }
 
-bool OnClickCardDisposer::Tapped() {
+bool OnClickCardDisposer::Tapped(int32_t cardId) {
   const double now = GetWorld().Time().realTime;
-  const bool second = now - lastTap_ <= QUICK_TAP;
+  const bool second = cardId == lastCard_ && now - lastTap_ <= QUICK_TAP;
   lastTap_ = second ? -10 : now;
+  lastCard_ = second ? -1 : cardId;
   if (second) Dispose();
   return second;
 }

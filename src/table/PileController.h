@@ -94,9 +94,11 @@ class OnClickCardDisposer : public runtime::Component {
  public:
   static constexpr double QUICK_TAP = 0.35;
   void Dispose();
-  // A tap on the pile's cards; true when it was the second of a double tap (and quick play ran).
-  bool Tapped();
+  // A tap on the pile's top card; true when it was the second on the same card within QUICK_TAP
+  // (and quick play ran).
+  bool Tapped(int32_t cardId);
 
  private:
   double lastTap_ = -10;
+  int32_t lastCard_ = -1;
 };
