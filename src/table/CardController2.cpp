@@ -15,10 +15,6 @@ using namespace runtime;
 CardController2* CardController2::selectedCard = nullptr;
 
 namespace {
-constexpr Color FACE{0.99f, 0.98f, 0.95f, 1};
-constexpr Color BACK{0.13f, 0.20f, 0.42f, 1};
-constexpr Color BACK_TRIM{0.93f, 0.76f, 0.33f, 1};
-constexpr Color SHADOW{0, 0, 0, 0.28f};
 // A move this far (in window pixels) turns a press into a drag.
 constexpr float DRAG_START = 8.0f;
 
@@ -173,75 +169,35 @@ CardController2& MakeCardView(World& world, const CardPtr& card, Vec3 at) {
   root.SetRect(CARD_WIDTH, CARD_HEIGHT);
   root.SetTouchable(true);
 
-  GameObject& shadow = world.CreateObject("shadow", &root);
-  shadow.SetLocalPosition({0.035f, -0.05f, 0.02f});
-  shadow.SetRect(CARD_WIDTH, CARD_HEIGHT);
-  auto& shade = shadow.AddComponent<SpriteRenderer>();
-  shade.color = SHADOW;
-  shade.cornerRadius = 0.1f;
-
+  // The face's parts hold what the card shows (its texts and its colour); CardFaceRenderer paints
+  // them as one picture, so they are not drawn themselves. The back is painted whole.
   GameObject& face = world.CreateObject("foreside", &root);
   face.SetRect(CARD_WIDTH, CARD_HEIGHT);
-  auto& paper = face.AddComponent<SpriteRenderer>();
-  paper.color = FACE;
-  paper.cornerRadius = 0.1f;
   GameObject& inner = world.CreateObject("colorBackground", &face);
-  inner.SetLocalPosition({0, 0, -0.01f});
-  inner.SetRect(CARD_WIDTH - 0.14f, CARD_HEIGHT - 0.14f);
+  inner.SetRect(CARD_WIDTH, CARD_HEIGHT);
   auto& tint = inner.AddComponent<SpriteRenderer>();
-  tint.cornerRadius = 0.07f;
-  auto label = [&](const char* name, Vec3 at2, float w, float h, float size, HAlign align) -> TextLabel& {
+  tint.SetEnabled(false);
+  auto label = [&](const char* name) -> TextLabel& {
     GameObject& o = world.CreateObject(name, &face);
-    o.SetLocalPosition(at2);
-    o.SetRect(w, h);
+    o.SetRect(CARD_WIDTH, CARD_HEIGHT);
     auto& l = o.AddComponent<TextLabel>();
-    l.fontSize = size;
-    l.bold = true;
-    l.wrap = false;
-    l.align = align;
-    l.color = FACE;
+    l.SetEnabled(false);
     return l;
   };
-
   GameObject& back = world.CreateObject("backside", &root);
   back.SetRect(CARD_WIDTH, CARD_HEIGHT);
-  auto& backPaper = back.AddComponent<SpriteRenderer>();
-  backPaper.color = FACE;
-  backPaper.cornerRadius = 0.1f;
-  GameObject& trim = world.CreateObject("backTrim", &back);
-  trim.SetLocalPosition({0, 0, -0.01f});
-  trim.SetRect(CARD_WIDTH - 0.12f, CARD_HEIGHT - 0.12f);
-  auto& trimSprite = trim.AddComponent<SpriteRenderer>();
-  trimSprite.color = BACK_TRIM;
-  trimSprite.cornerRadius = 0.07f;
-  GameObject& field = world.CreateObject("backField", &back);
-  field.SetLocalPosition({0, 0, -0.02f});
-  field.SetRect(CARD_WIDTH - 0.2f, CARD_HEIGHT - 0.2f);
-  auto& fieldSprite = field.AddComponent<SpriteRenderer>();
-  fieldSprite.color = BACK;
-  fieldSprite.cornerRadius = 0.05f;
-  GameObject& emblem = world.CreateObject("backEmblem", &back);
-  emblem.SetLocalPosition({0, 0, -0.03f});
-  emblem.SetRect(0.8f, 0.8f);
-  auto& star = emblem.AddComponent<TextLabel>();
-  star.SetText("★");
-  star.fontSize = 0.5f;
-  star.color = BACK_TRIM;
   back.SetActive(false);
 
   CardController2& view = root.AddComponent<CardController2>();
   view.foreside = &face;
   view.backside = &back;
   view.colorBackground = &tint;
-  view.textCenter = &label("textCenter", {0, -0.02f, -0.02f}, 0.8f, 0.8f, 0.56f, HAlign::Center);
-  view.textLeftTop = &label("textLeftTop", {-0.22f, 0.5f, -0.02f}, 0.4f, 0.26f, 0.21f, HAlign::Left);
-  view.textRightBottom = &label("textRightBottom", {0.22f, -0.5f, -0.02f}, 0.4f, 0.26f, 0.21f, HAlign::Right);
-  view.groupMarkTop = &label("groupMarkTop", {0.3f, 0.5f, -0.02f}, 0.26f, 0.26f, 0.15f, HAlign::Center);
-  view.groupMarkBottom = &label("groupMarkBottom", {-0.3f, -0.5f, -0.02f}, 0.26f, 0.26f, 0.15f, HAlign::Center);
+  view.textCenter = &label("textCenter");
+  view.textLeftTop = &label("textLeftTop");
+  view.textRightBottom = &label("textRightBottom");
+  view.groupMarkTop = &label("groupMarkTop");
+  view.groupMarkBottom = &label("groupMarkBottom");
   view.SynchWithBackend(card);
-  // The parts above say what the card shows; one picture of them is what is drawn.
-  for (GameObject* part : {&shadow, &face, &back})
-    for (auto* d : part->GetComponentsInChildren<Drawable>(true)) d->SetEnabled(false);
   root.AddComponent<CardFaceRenderer>();
   return view;
 }
