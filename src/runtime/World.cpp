@@ -238,6 +238,16 @@ GameObject* World::HitTest(Vec2 screen) const {
   return best;
 }
 
+GameObject* World::Hovered() {
+  const Vec2 point = input_.PointerScreen();
+  if (hoverFrame_ != clock_.frameCount || !(hoverPoint_ == point)) {
+    hoverFrame_ = clock_.frameCount;
+    hoverPoint_ = point;
+    hovered_ = HitTest(point);
+  }
+  return hovered_;
+}
+
 namespace {
 Component* HandlerFor(GameObject* hit) {
   for (GameObject* o = hit; o; o = o->Parent())
@@ -338,6 +348,7 @@ void World::RemoveDestroyed() {
     }
   }
   if (destroyed_.empty()) return;
+  hoverFrame_ = -1;  // the object under the pointer may be one of these
   for (GameObject* o : destroyed_) {
     if (input_.pressedObject_ == o) input_.pressedObject_ = nullptr;
     for (auto& c : o->components_) Forget(*c);

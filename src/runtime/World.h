@@ -97,6 +97,8 @@ class World {
 
   // The topmost touchable object under a screen point (pixels, origin bottom left), or none.
   GameObject* HitTest(Vec2 screen) const;
+  // HitTest at the pointer, worked out once a frame however many widgets ask.
+  GameObject* Hovered();
   // A screen point at a layer: world units through the main camera, or overlay units.
   Vec2 ScreenToLayer(Vec2 screen, Layer layer) const;
   Vec2 LayerToScreen(Vec3 point, Layer layer) const;
@@ -139,6 +141,9 @@ class World {
   bool componentsRemoved_ = false;
   bool framesRequested_ = false;
   bool changed_ = true;
+  int64_t hoverFrame_ = -1;
+  Vec2 hoverPoint_;
+  GameObject* hovered_ = nullptr;
   bool framesRequestedLast_ = false;
 };
 

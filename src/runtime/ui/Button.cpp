@@ -15,7 +15,7 @@ Button::State Button::CurrentState() const {
   if (!interactable) return State::Disabled;
   Input& input = GetWorld().GetInput();
   if (pressed_ && input.PointerPressed()) return State::Pressed;
-  const GameObject* hovered = GetWorld().HitTest(input.PointerScreen());
+  const GameObject* hovered = GetWorld().Hovered();
   for (const GameObject* o = hovered; o; o = o->Parent())
     if (o == &Object()) return State::Highlighted;
   return State::Normal;
