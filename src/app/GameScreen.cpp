@@ -14,6 +14,7 @@
 #include "play/GameController.h"
 #include "play/GameEndDialogController.h"
 #include "play/GetJokerButtonController.h"
+#include "play/MainMenuController.h"
 #include "play/OkDialogControlller.h"
 #include "runtime/Audio.h"
 #include "runtime/Camera.h"
@@ -200,18 +201,11 @@ void SetUpGame(World& w) {
   camera.AddComponent<Camera>();
   camera.AddComponent<xol::core::CameraScaler>().rectToBeVisible = &area;
 
-  GameObject& felt = w.CreateObject("background");
-  felt.SetLocalPosition({0, 0, 50});
-  felt.SetRect(1, 1);
-  felt.AddComponent<SpriteRenderer>().picture = "Backgrounds/felt_green";
-  felt.AddComponent<xol::core::BackgroundScaler>();
+  ui::TableBackground(w);
 
   GameObject& driverObject = w.CreateObject("gameController");
   GameController& driver = driverObject.AddComponent<GameController>();
-  driver.loadMainMenu = [&w] {
-    if (w.GetScreens().IsRegistered(screens::MAIN_MENU)) w.GetScreens().Open(screens::MAIN_MENU);
-    else w.GetScreens().Open(screens::GAME);
-  };
+  driver.loadMainMenu = [] { MainMenuController::LoadMainMenuScene(); };
 
   driver.gameStockPile = &PileArea<PileController>(w, "gameStockPile", nullptr, {-5.0f, 0.6f, 0}, TABLE_CARD, 0.01f);
   driver.gameStockPile->showCardBackside = true;

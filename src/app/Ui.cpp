@@ -1,6 +1,9 @@
 #include "app/Ui.h"
 
+#include "runtime/Camera.h"
 #include "runtime/ui/Theme.h"
+#include "settings/BackgroundImageController.h"
+#include "util/BackgroundScaler.h"
 
 namespace ui {
 
@@ -37,19 +40,20 @@ TextLabel& Label(World& w, const std::string& name, GameObject* parent, Vec3 at,
 }
 
 runtime::Button& Button(World& w, const std::string& name, GameObject* parent, Vec3 at, float width, float height,
-               const std::string& text, std::function<void()> onClick) {
+               const std::string& text, std::function<void()> onClick, const std::string& colour) {
   GameObject& o = w.CreateObject(name, parent);
   o.SetLocalPosition(at);
   o.SetRect(width, height);
   o.SetTouchable(true);
   auto& sprite = o.AddComponent<SpriteRenderer>();
-  sprite.picture = "Sprites/Buttons/@1x/gold_Normal";
+  const std::string pictures = "Sprites/Buttons/@1x/" + colour;
+  sprite.picture = pictures + "_Normal";
   auto& button = o.AddComponent<runtime::Button>();
   // The pictures carry the states; no tint on top.
   button.normalColor = button.highlightedColor = button.pressedColor = {1, 1, 1, 1};
   button.disabledColor = {1, 1, 1, 0.8f};
-  button.highlightedPicture = "Sprites/Buttons/@1x/gold_Hover";
-  button.pressedPicture = "Sprites/Buttons/@1x/gold_Pressed";
+  button.highlightedPicture = pictures + "_Hover";
+  button.pressedPicture = pictures + "_Pressed";
   button.disabledPicture = "Sprites/Buttons/@1x/grey_Normal";
   if (onClick) button.onClick.push_back(std::move(onClick));
   // A little above the middle: the picture has its lip below.
@@ -98,6 +102,30 @@ SpriteRenderer& Image(World& w, const std::string& name, GameObject* parent, Vec
   auto& sprite = o.AddComponent<SpriteRenderer>();
   sprite.picture = picture;
   return sprite;
+}
+
+const BackgroundImages& TableBackgrounds() {
+  static const BackgroundImages images{
+      {1, 1, 1, 1},
+      {"Backgrounds/felt_green", "Backgrounds/felt_blue", "Backgrounds/felt_red", "Backgrounds/wood", "Backgrounds/slate"}};
+  return images;
+}
+
+GameObject& TableBackground(World& w) {
+  GameObject& back = w.CreateObject("background");
+  back.SetLocalPosition({0, 0, 50});
+  back.SetRect(1, 1);
+  back.AddComponent<SpriteRenderer>();
+  back.AddComponent<BackgroundImageController>().backgroundImages = &TableBackgrounds();
+  back.AddComponent<xol::core::BackgroundScaler>();
+  return back;
+}
+
+GameObject& PlainCamera(World& w) {
+  GameObject& camera = w.CreateObject("mainCamera");
+  camera.SetLocalPosition({0, 0, -10});
+  camera.AddComponent<Camera>().orthographicSize = 5;
+  return camera;
 }
 
 }  // namespace ui

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/AssetsFolder.h"
 #include "app/CommandLine.h"
 #include "app/ScreenNumbers.h"
 #include "app/ScreenSetups.h"
@@ -11,6 +12,7 @@
 #include "runtime/PreferenceStore.h"
 #include "runtime/World.h"
 #include "runtime/sdl/SdlApp.h"
+#include "settings/GameSettingsController.h"
 #include "stats/GlobalPlayerStatsController.h"
 
 #ifndef CARDGAME_VERSION
@@ -52,6 +54,7 @@ int main(int argc, char** argv) {
     platform.languageOverride = cl->language;
     GlobalPlayerStatsController::SetConfiguredServerUrl(cl->leaderboardUrl);
     RegisterScreens(world);
+    GameSettingsController::Initialize(world);
 
     runtime::SdlAppOptions options;
     options.videoDriver = cl->video;
@@ -63,7 +66,7 @@ int main(int argc, char** argv) {
     if (!cl->assets.empty()) {
       options.assets = cl->assets;
     } else if (char* base = SDL_GetBasePath()) {
-      options.assets = std::filesystem::path(base) / "assets";
+      options.assets = AssetsFolder(base);
       SDL_free(base);
     }
     runtime::SdlApp app(world);

@@ -4,7 +4,7 @@
 #include "game/GameAI.h"
 #include "play/GameController.h"
 #include "play/GameEndDialogController.h"
-#include "play/GameConfiguration.h"
+#include "play/GameConfigController.h"
 #include "play/GetJokerButtonController.h"
 #include "play/OkDialogControlller.h"
 #include "runtime/GameObject.h"
@@ -39,9 +39,10 @@ void GameController::Start() {
   if (auto saved = LoadState()) {
     gameState = std::move(*saved);
   } else {
-    gameState = GameState::GenerateNewState(GetConfiguredNumberOfPlayers(), GetConfiguredStockPileSize(),
-                                            GetConfiguredDifficulty());
-    gameState.players[0].name = GetConfiguredPlayerName();
+    gameState = GameState::GenerateNewState(GameConfigController::GetConfiguredNumberOfPlayers(),
+                                            GameConfigController::GetConfiguredStockPileSize(),
+                                            GameConfigController::GetConfiguredDifficulty());
+    gameState.players[0].name = GameConfigController::GetConfiguredPlayerName();
     for (size_t i = 1; i < gameState.players.size(); ++i) gameState.players[i].name = defaultPlayerNames[i];
   }
   const size_t count = gameState.players.size();

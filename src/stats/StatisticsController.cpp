@@ -4,7 +4,9 @@
 #include <random>
 #include <string>
 
+#include "runtime/Log.h"
 #include "runtime/PreferenceStore.h"
+#include "runtime/draw/Drawables.h"
 #include "stats/GlobalPlayerStatsController.h"
 
 int32_t StatisticsController::ClientId() {
@@ -39,4 +41,42 @@ std::optional<PlayerStats> StatisticsController::PlayerStateFromOldData() {
 
 std::optional<PlayerStats> StatisticsController::LocalPlayerStats() {
   return GlobalPlayerStatsController::GetPlayerStats(&PlayerStateFromOldData);
+}
+
+namespace {
+void Show(runtime::TextLabel* label, int64_t value) {
+  if (label) label->SetText(std::to_string(value));
+}
+}  // namespace
+
+void StatisticsController::Start() {
+  if (const auto rec = LocalPlayerStats()) {
+    ShowPlayerStats(*rec);
+    return;
+  }
+  runtime::Log::Info("Try to restore player stats from server");
+  std::weak_ptr<bool> alive = _alive;
+  GlobalPlayerStatsController::RequestPlayerStatsFromServer([this, alive](std::optional<PlayerStats> record) {
+    if (!record) return;
+    runtime::Log::Info("Player stats restored from server");
+    GlobalPlayerStatsController::SaveStats(*record);
+    if (const auto token = alive.lock(); token && *token) ShowPlayerStats(*record);
+  });
+}
+
+void StatisticsController::OnDestroy() { *_alive = false; }
+
+void StatisticsController::ShowPlayerStats(const PlayerStats& playerStats) {
+  Show(labelTotalGames, playerStats.gamesStarted);
+  Show(labelGamesLost, playerStats.gamesLost);
+  Show(labelGamesWon, playerStats.gamesWon);
+  Show(labelTotalScore, playerStats.scorePoints);
+  std::weak_ptr<bool> alive = _alive;
+  GlobalPlayerStatsController::RequestGlobalRank([this, alive](const LeaderboardStats& rank) {
+    const auto token = alive.lock();
+    if (!token || !*token) return;
+    Show(worldRankPlace, rank.place);
+    Show(pointsUntilLevelUp, rank.pointsUntilNextRank);
+    Show(totalPlayers, rank.overallPlaces);
+  });
 }

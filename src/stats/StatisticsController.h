@@ -1,15 +1,33 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string_view>
 
+#include "runtime/Component.h"
 #include "stats/PlayerStats.h"
 
-// The statistics screen's own operations on the store: the per-installation number and the
-// counters of the older statistics scheme, which it migrates into a record.
-class StatisticsController {
+namespace runtime {
+class TextLabel;
+}
+
+// The statistics screen: the record's counters and the world rank. It also owns the
+// per-installation number and the counters of the older statistics scheme, which it migrates.
+class StatisticsController : public runtime::Component {
  public:
+  // Numbers show as plain digits, without group separators.
+  static constexpr std::string_view FORMAT = "0";
+
+  // Each optional: a missing label is skipped.
+  runtime::TextLabel* labelTotalGames = nullptr;
+  runtime::TextLabel* labelGamesWon = nullptr;
+  runtime::TextLabel* labelGamesLost = nullptr;
+  runtime::TextLabel* labelTotalScore = nullptr;
+  runtime::TextLabel* worldRankPlace = nullptr;
+  runtime::TextLabel* pointsUntilLevelUp = nullptr;
+  runtime::TextLabel* totalPlayers = nullptr;
+
   static constexpr std::string_view CLIENT_ID_KEY = "clientId";
   // The older scheme's counters, only ever read.
   static constexpr std::string_view GAMES_TOTAL_KEY = "games_total";
@@ -26,4 +44,15 @@ class StatisticsController {
   static std::optional<PlayerStats> PlayerStateFromOldData();
   // The stored record, else the one migrated from the older counters (stored then).
   static std::optional<PlayerStats> LocalPlayerStats();
+
+  // Fills the counters and asks the leaderboard server for the world rank.
+  void ShowPlayerStats(const PlayerStats& playerStats);
+
+ protected:
+  void Start() override;
+  void OnDestroy() override;
+
+ private:
+  // Answers from the server can arrive after the screen has gone.
+  std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 };

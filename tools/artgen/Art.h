@@ -19,5 +19,6 @@ void AddButtons(std::vector<Picture>& out);
 void AddRibbons(std::vector<Picture>& out);
 void AddBackgrounds(std::vector<Picture>& out);
 void AddIcons(std::vector<Picture>& out);
+void AddAppIcons(std::vector<Picture>& out);
 
 }  // namespace artgen

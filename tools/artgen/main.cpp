@@ -28,6 +28,7 @@ int main(int argc, char** argv) {
   artgen::AddRibbons(pictures);
   artgen::AddButtons(pictures);
   artgen::AddIcons(pictures);
+  artgen::AddAppIcons(pictures);
 
   for (const artgen::Picture& picture : pictures) {
     std::error_code ec;

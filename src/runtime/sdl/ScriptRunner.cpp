@@ -5,6 +5,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "runtime/GameObject.h"
 #include "runtime/World.h"
 #include "runtime/sdl/SdlApp.h"
 
@@ -81,6 +82,24 @@ bool ScriptRunner::RunNext() {
   } else if (step == "click") {
     float x = 0, y = 0;
     if (!(line >> x >> y)) return Fail("click takes X Y");
+    input.PointerMove(x, y);
+    input.PointerDown(x, y);
+    RunFrames(1);
+    input.PointerUp(x, y);
+    RunFrames(1);
+  } else if (step == "tap") {
+    // By name, so scripts survive layout changes: the middle of the object's rectangle.
+    std::string name;
+    if (!(line >> name)) return Fail("tap takes an object name");
+    const GameObject* object = world_.Find(name);
+    if (!object || !object->ActiveInHierarchy()) return Fail("no shown object '" + name + "'");
+    Vec3 centre = object->Position();
+    if (object->HasRect()) {
+      const auto c = object->WorldCorners();
+      centre = {(c[0].x + c[2].x) / 2, (c[0].y + c[2].y) / 2, centre.z};
+    }
+    const Vec2 screen = world_.LayerToScreen(centre, object->GetLayer());
+    const float x = screen.x, y = world_.WindowSize().y - screen.y;
     input.PointerMove(x, y);
     input.PointerDown(x, y);
     RunFrames(1);

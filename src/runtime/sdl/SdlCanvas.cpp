@@ -304,9 +304,17 @@ void SdlCanvas::DrawPicture(const std::string& path, const std::array<Vec2, 4>& 
   if (Upright(q, box)) {
     const bool plain = c.r == 255 && c.g == 255 && c.b == 255 && c.a == 255;
     const int w = static_cast<int>(std::lround(box.w)), h = static_cast<int>(std::lround(box.h));
-    if (software_ && plain && p->pixels && w > 0 && h > 0 && w <= 4096 && h <= 4096) {
-      if (SDL_Texture* scaled = (w == p->width && h == p->height) ? p->texture : ScaledPicture(path, *p, w, h)) {
+    // An opaque tint (a tinted table background) is baked into the scaled copy as well: tinting
+    // a window-sized picture per pixel on every frame is what a software renderer does slowest.
+    if (software_ && c.a == 255 && p->pixels && w > 0 && h > 0 && w <= 4096 && h <= 4096) {
+      const bool asIs = plain && w == p->width && h == p->height;
+      if (SDL_Texture* scaled = asIs ? p->texture : ScaledPicture(path, *p, w, h, c)) {
         const SDL_Rect dest{static_cast<int>(std::lround(box.x)), static_cast<int>(std::lround(box.y)), w, h};
+        // The picture's own texture may still carry the tint of an earlier fade.
+        if (asIs) {
+          SDL_SetTextureColorMod(scaled, 255, 255, 255);
+          SDL_SetTextureAlphaMod(scaled, 255);
+        }
         SDL_RenderCopy(renderer_, scaled, nullptr, &dest);
         return;
       }
@@ -327,14 +335,18 @@ void SdlCanvas::DrawPicture(const std::string& path, const std::array<Vec2, 4>& 
   SDL_RenderGeometry(renderer_, p->texture, v, 4, indices, 6);
 }
 
-SDL_Texture* SdlCanvas::ScaledPicture(const std::string& path, Picture& picture, int width, int height) {
-  const std::string key = "picture:" + std::to_string(width) + "x" + std::to_string(height) + ":" + path;
+SDL_Texture* SdlCanvas::ScaledPicture(const std::string& path, Picture& picture, int width, int height, SDL_Color tint) {
+  char tintText[8];
+  std::snprintf(tintText, sizeof tintText, "%02x%02x%02x", tint.r, tint.g, tint.b);
+  const std::string key = "picture:" + std::to_string(width) + "x" + std::to_string(height) + ":" + tintText + ":" + path;
   if (CachedText* found = FindShape(key)) return found->texture;
   CachedText entry;
   entry.lastUsed = frame_;
   if (SDL_Surface* scaled = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888)) {
     SDL_SetSurfaceBlendMode(picture.pixels, SDL_BLENDMODE_NONE);
+    SDL_SetSurfaceColorMod(picture.pixels, tint.r, tint.g, tint.b);
     SDL_BlitScaled(picture.pixels, nullptr, scaled, nullptr);
+    SDL_SetSurfaceColorMod(picture.pixels, 255, 255, 255);
     entry.texture = SDL_CreateTextureFromSurface(renderer_, scaled);
     SDL_FreeSurface(scaled);
     if (entry.texture) SDL_SetTextureBlendMode(entry.texture, picture.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);

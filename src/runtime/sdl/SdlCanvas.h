@@ -70,7 +70,7 @@ class SdlCanvas : public Canvas {
   };
   // A picture scaled once to a drawn size, so a software renderer copies it instead of scaling
   // every frame.
-  SDL_Texture* ScaledPicture(const std::string& path, Picture& picture, int width, int height);
+  SDL_Texture* ScaledPicture(const std::string& path, Picture& picture, int width, int height, SDL_Color tint);
   struct CachedText {
     SDL_Texture* texture = nullptr;
     int width = 0, height = 0;

@@ -1,0 +1,59 @@
+// Screen 2, the new-game configuration: players, difficulty, stock pile size and name. The game
+// screen loads meanwhile and opens on play.
+#include "app/OverlayAnchor.h"
+#include "app/ScreenSetups.h"
+#include "app/ScreenTexts.h"
+#include "app/Ui.h"
+#include "play/GameConfigController.h"
+#include "runtime/ui/Theme.h"
+
+using namespace runtime;
+
+namespace {
+constexpr float PANEL_WIDTH = 760, SLIDER_WIDTH = 520, CAPTION = 26;
+
+TextLabel& Caption(World& w, const std::string& name, GameObject* parent, Vec3 at, const std::string& text,
+                   HAlign align = HAlign::Left, float width = SLIDER_WIDTH - 90) {
+  TextLabel& l = ui::Label(w, name, parent, at, width, 40, text, CAPTION);
+  l.align = align;
+  l.wrap = false;
+  l.shrinkToFit = true;
+  return l;
+}
+}  // namespace
+
+void SetUpConfiguration(World& w) {
+  ui::PlainCamera(w);
+  ui::TableBackground(w);
+
+  GameObject& root = ui::OverlayRoot(w, "configurationUi");
+  root.AddComponent<OverlayAnchor>();
+  GameObject& panel = ui::Panel(w, "configurationPanel", &root, {0, 10, 0}, PANEL_WIDTH, 600, theme::PANEL, 26);
+  auto& config = panel.AddComponent<GameConfigController>();
+  GameConfigController* c = &config;
+
+  ui::Label(w, "title", &panel, {0, 252, -1}, PANEL_WIDTH - 60, 60, ScreenText("new_game"), 36).bold = true;
+
+  const float left = -SLIDER_WIDTH / 2 + (SLIDER_WIDTH - 90) / 2;
+  Caption(w, "numberOfPlayersCaption", &panel, {left, 180, -1}, ScreenText("number_of_players"));
+  config.numberOfPlayersLabel = &Caption(w, "numberOfPlayersLabel", &panel, {SLIDER_WIDTH / 2 - 40, 180, -1}, "", HAlign::Right, 80);
+  config.numberOfPlayersLabel->bold = true;
+  config.numberOfPlayers = &ui::Slider(w, "numberOfPlayersSlider", &panel, {0, 138, -1}, SLIDER_WIDTH, 2, 4, 4, true);
+  config.numberOfPlayers->onValueChanged.push_back([c](float) { c->UpdateNumberOfPlayersLabel(); });
+
+  Caption(w, "easyCaption", &panel, {-SLIDER_WIDTH / 2 + 100, 86, -1}, ScreenText("easy"), HAlign::Left, 200);
+  Caption(w, "hardCaption", &panel, {SLIDER_WIDTH / 2 - 100, 86, -1}, ScreenText("hard"), HAlign::Right, 200);
+  config.difficulty = &ui::Slider(w, "difficultySlider", &panel, {0, 44, -1}, SLIDER_WIDTH, 0, 1, 0.5f, false);
+
+  Caption(w, "stockPileSizeCaption", &panel, {left, -8, -1}, ScreenText("stock_pile_size"));
+  config.pileSizeLabel = &Caption(w, "pileSizeLabel", &panel, {SLIDER_WIDTH / 2 - 40, -8, -1}, "", HAlign::Right, 80);
+  config.pileSizeLabel->bold = true;
+  config.stockPileSize = &ui::Slider(w, "stockPileSizeSlider", &panel, {0, -50, -1}, SLIDER_WIDTH, 5, 30, 15, false);
+  config.stockPileSize->onValueChanged.push_back([c](float) { c->UpdatePileSizeLabel(); });
+
+  Caption(w, "playerNameCaption", &panel, {-SLIDER_WIDTH / 2 + 210, -104, -1}, ScreenText("player_name"), HAlign::Left, 420);
+  config.playerName = &ui::TextField(w, "playerNameField", &panel, {0, -152, -1}, SLIDER_WIDTH, 56, "Player");
+
+  ui::Button(w, "menuButton", &panel, {-150, -240, -1}, 250, 68, ScreenText("menu"), [c] { c->ShowMainMenu(); });
+  ui::Button(w, "playButton", &panel, {150, -240, -1}, 250, 68, ScreenText("play"), [c] { c->StartGame(); }, "green");
+}

@@ -1,0 +1,38 @@
+#include "app/ScreenTexts.h"
+
+#include <array>
+#include <map>
+
+#include "i18n/TextTable.h"
+
+namespace {
+struct Own {
+  const char* german;
+  const char* english;
+  const char* french;
+  const char* russian;
+};
+
+const std::map<std::string_view, Own>& OwnTexts() {
+  static const std::map<std::string_view, Own> texts = {
+      {"title", {"Kartenspiel", "Card game", "Jeu de cartes", "Карточная игра"}},
+      {"settings", {"Einstellungen", "Settings", "Réglages", "Настройки"}},
+      {"rules", {"Spielregeln", "Rules", "Règles", "Правила"}},
+      {"exit", {"Beenden", "Exit", "Quitter", "Выход"}},
+      {"background", {"Tischbild", "Table picture", "Image de la table", "Фон стола"}},
+      {"tint", {"Farbton", "Tint", "Teinte", "Оттенок"}},
+  };
+  return texts;
+}
+}  // namespace
+
+std::string ScreenText(std::string_view key) {
+  const auto own = OwnTexts().find(key);
+  if (own == OwnTexts().end()) return I18n::GetI18nString(key);
+  switch (I18n::SystemLanguage()) {
+    case runtime::Language::German: return own->second.german;
+    case runtime::Language::French: return own->second.french;
+    case runtime::Language::Russian: return own->second.russian;
+    default: return own->second.english;
+  }
+}

@@ -1,0 +1,8 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// A caption for the screens: the text table's text for its keys; for the few captions the table
+// has no key for (settings, rules, exit, ...) the screens' own texts in the same four languages.
+std::string ScreenText(std::string_view key);

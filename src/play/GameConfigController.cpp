@@ -1,0 +1,93 @@
+#include "play/GameConfigController.h"
+
+#include <cmath>
+#include <sstream>
+
+#include "play/GameController.h"
+#include "play/MainMenuController.h"
+#include "runtime/Input.h"
+#include "runtime/PreferenceStore.h"
+#include "runtime/World.h"
+#include "runtime/draw/Drawables.h"
+#include "runtime/ui/Slider.h"
+#include "runtime/ui/TextField.h"
+
+namespace {
+constexpr int GAME_SCREEN = 1;
+
+int RoundedUp(const runtime::Slider* slider) { return static_cast<int>(std::ceil(slider->Value())); }
+
+// The shortest text of a number: 4 shows as "4", 2.5 as "2.5".
+std::string Shortest(float value) {
+  std::ostringstream out;
+  out.precision(7);
+  out << value;
+  return out.str();
+}
+
+bool Blank(const std::string& text) { return text.find_first_not_of(" \t\r\n\f\v") == std::string::npos; }
+}  // namespace
+
+int GameConfigController::GetConfiguredNumberOfPlayers() { return runtime::Preferences().GetInt(NUMBER_OF_PLAYERS_KEY, 4); }
+float GameConfigController::GetConfiguredDifficulty() { return runtime::Preferences().GetFloat(DIFFICULTY_KEY, 0.5f); }
+int GameConfigController::GetConfiguredStockPileSize() { return runtime::Preferences().GetInt(STOCK_PILE_SIZE_KEY, 15); }
+std::string GameConfigController::GetConfiguredPlayerName() {
+  return runtime::Preferences().GetString(PLAYER_NAME_KEY, "Player");
+}
+
+void GameConfigController::SetConfiguredNumberOfPlayers() {
+  if (numberOfPlayers) runtime::Preferences().SetInt(NUMBER_OF_PLAYERS_KEY, RoundedUp(numberOfPlayers));
+}
+void GameConfigController::SetConfiguredStockPileSize() {
+  if (stockPileSize) runtime::Preferences().SetInt(STOCK_PILE_SIZE_KEY, RoundedUp(stockPileSize));
+}
+void GameConfigController::SetConfiguredDifficulty() {
+  if (difficulty) runtime::Preferences().SetFloat(DIFFICULTY_KEY, difficulty->Value());
+}
+void GameConfigController::SetConfiguredPlayerName() {
+  if (!playerName) return;
+  const std::string& name = playerName->Text();
+  if (Blank(name)) {
+    runtime::Preferences().DeleteKey(PLAYER_NAME_KEY);
+  } else {
+    runtime::Preferences().SetString(PLAYER_NAME_KEY, name);
+  }
+}
+
+void GameConfigController::UpdatePileSizeLabel() {
+  if (pileSizeLabel && stockPileSize) pileSizeLabel->SetText(std::to_string(RoundedUp(stockPileSize)));
+}
+void GameConfigController::UpdateNumberOfPlayersLabel() {
+  if (numberOfPlayersLabel && numberOfPlayers) numberOfPlayersLabel->SetText(Shortest(numberOfPlayers->Value()));
+}
+
+void GameConfigController::Awake() {
+  if (numberOfPlayers) numberOfPlayers->SetValueWithoutNotify(static_cast<float>(GetConfiguredNumberOfPlayers()));
+  if (difficulty) difficulty->SetValueWithoutNotify(GetConfiguredDifficulty());
+  if (stockPileSize) stockPileSize->SetValueWithoutNotify(static_cast<float>(GetConfiguredStockPileSize()));
+  if (playerName) playerName->SetText(GetConfiguredPlayerName());
+  UpdatePileSizeLabel();
+  UpdateNumberOfPlayersLabel();
+  // Made ready while the player chooses, shown only once play is pressed.
+  _gameScreen = GetWorld().GetScreens().LoadInBackground(GAME_SCREEN);
+}
+
+void GameConfigController::Update() {
+  if (GetWorld().GetInput().GetKeyDown(runtime::BACK_KEY) && !(playerName && playerName->Focused())) ShowMainMenu();
+}
+
+void GameConfigController::StartGame() {
+  SetConfiguredNumberOfPlayers();
+  SetConfiguredStockPileSize();
+  SetConfiguredDifficulty();
+  SetConfiguredPlayerName();
+  runtime::Preferences().Flush();
+  GameController::DeleteState();
+  if (_gameScreen) {
+    _gameScreen->Release();
+  } else {
+    GetWorld().GetScreens().Open(GAME_SCREEN);
+  }
+}
+
+void GameConfigController::ShowMainMenu() { MainMenuController::LoadMainMenuScene(); }

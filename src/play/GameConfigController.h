@@ -1,0 +1,55 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "runtime/Component.h"
+
+namespace runtime {
+class Slider;
+class TextField;
+class TextLabel;
+class ScreenLoad;
+}  // namespace runtime
+
+// The new-game configuration screen: players, difficulty, stock pile size and the player's name.
+// The choices live in the preference store, where the game driver reads them for a new game.
+class GameConfigController : public runtime::Component {
+ public:
+  static constexpr const char* NUMBER_OF_PLAYERS_KEY = "NumberOfPlayers";
+  static constexpr const char* DIFFICULTY_KEY = "Difficulty";
+  static constexpr const char* STOCK_PILE_SIZE_KEY = "StockPileSize";
+  static constexpr const char* PLAYER_NAME_KEY = "player_name";
+
+  runtime::Slider* numberOfPlayers = nullptr;
+  runtime::Slider* difficulty = nullptr;
+  runtime::Slider* stockPileSize = nullptr;
+  runtime::TextLabel* pileSizeLabel = nullptr;
+  runtime::TextLabel* numberOfPlayersLabel = nullptr;
+  runtime::TextField* playerName = nullptr;
+
+  static int GetConfiguredNumberOfPlayers();
+  static float GetConfiguredDifficulty();
+  static int GetConfiguredStockPileSize();
+  static std::string GetConfiguredPlayerName();
+
+  // Whole-number choices are stored rounded up, so a slider resting at 14.2 gives 15.
+  void SetConfiguredNumberOfPlayers();
+  void SetConfiguredStockPileSize();
+  void SetConfiguredDifficulty();
+  // A blank name removes the stored one (the default applies again); any other is kept as typed.
+  void SetConfiguredPlayerName();
+  void UpdatePileSizeLabel();
+  void UpdateNumberOfPlayersLabel();
+
+  // Stores the choices, drops the saved game and lets the game screen, loading meanwhile, open.
+  void StartGame();
+  void ShowMainMenu();
+
+ protected:
+  void Awake() override;
+  void Update() override;
+
+ private:
+  std::shared_ptr<runtime::ScreenLoad> _gameScreen;
+};

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "runtime/Component.h"
+
+namespace runtime {
+class GameObject;
+}
+
+// The main menu, the first screen: new game, resume (only while the saved game loads), statistics,
+// settings, rules and exit. It also fixes how the screens reach one another.
+class MainMenuController : public runtime::Component {
+ public:
+  static constexpr int MAIN_MENU_SCREEN = 0;
+  static constexpr int GAME_SCREEN = 1;
+  static constexpr int CONFIGURATION_SCREEN = 2;
+  static constexpr int STATISTICS_SCREEN = 3;
+
+  runtime::GameObject* buttonResumeGame = nullptr;
+  runtime::GameObject* suggestionButtons = nullptr;
+
+  void StartNewGame();
+  void ResumeGame();
+  void LoadGameScene();
+  void ShowStatisticsScreen();
+  void Exit();
+
+  static void LoadMainMenuScene();
+  static void LoadGameConfigScene();
+
+ protected:
+  void Awake() override;
+};

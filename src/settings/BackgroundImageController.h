@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstdint>
+
+#include "runtime/Component.h"
+#include "runtime/Math.h"
+#include "settings/BackgroundImages.h"
+
+namespace runtime {
+class SpriteRenderer;
+}
+
+// Shows the chosen table picture with the chosen tint on its object's sprite, and follows changes
+// of the settings within a frame.
+class BackgroundImageController : public runtime::Component {
+ public:
+  const BackgroundImages* backgroundImages = nullptr;
+
+ protected:
+  void Awake() override;
+  void Update() override;
+
+ private:
+  void Apply();
+
+  int32_t _currentIndex = 0;
+  runtime::Color _color{0, 0, 0, 0};
+};

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <cstdint>
+
+#include "runtime/Component.h"
+#include "runtime/Math.h"
+#include "settings/BackgroundImages.h"
+
+namespace runtime {
+class ColorPicker;
+}
+
+// The table's look and the sound volume, kept in the preference store. The static side holds the
+// settings; a component instance drives the settings screen's colour picker and picture buttons.
+class GameSettingsController : public runtime::Component {
+ public:
+  static constexpr const char* AUDIO_LEVEL_KEY = "audio_level";
+  static constexpr const char* BACKGROUND_IMAGE_INDEX_KEY = "background_image_index";
+  static constexpr const char* COLOR_R_KEY = "color_r";
+  static constexpr const char* COLOR_G_KEY = "color_g";
+  static constexpr const char* COLOR_B_KEY = "color_b";
+  static constexpr const char* COLOR_A_KEY = "color_a";
+
+  runtime::ColorPicker* colorPicker = nullptr;
+  const BackgroundImages* backgroundImages = nullptr;
+
+  static float AudioVolume();
+  static void AudioVolume(float volume);
+  static int32_t BackgroundImageIndex();
+  static void BackgroundImageIndex(int32_t index);
+  static float Color_R();
+  static void Color_R(float value);
+  static float Color_G();
+  static void Color_G(float value);
+  static float Color_B();
+  static void Color_B(float value);
+  static float Color_A();
+  static void Color_A(float value);
+
+  // The chosen tint; all zeros while none was ever chosen. Read from the store until one is found,
+  // then kept in memory.
+  static runtime::Color Color();
+  // Keeps c as it is in memory and stores its red, green and blue with alpha 1.
+  static void Color(runtime::Color c);
+  static runtime::Color ColorOrDefault(runtime::Color defaultColor);
+  // Nearly the same colour: the squared distance of the four components below 1e-10.
+  static bool SameColor(runtime::Color a, runtime::Color b);
+
+  // Sets the volume of all sound output; run once at the start of the program.
+  static void Initialize(runtime::World& world);
+  // A new run reads the tint from the store again.
+  static void ForgetSavedColor();
+
+  // Bound to the picture buttons; an index outside the list is ignored.
+  void SelectImage(int32_t index);
+
+ protected:
+  void Awake() override;
+  void Update() override;
+
+ private:
+  static inline runtime::Color _savedColor{0, 0, 0, 0};
+};

@@ -1,0 +1,342 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <thread>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+#include "../runtime/RuntimeFixtures.h"
+#include "../stats/TestServers.h"
+#include "SmallTables.h"
+#include "app/ScreenNumbers.h"
+#include "app/ScreenSetups.h"
+#include "play/GameConfigController.h"
+#include "play/GameController.h"
+#include "runtime/PreferenceStore.h"
+#include "runtime/World.h"
+#include "runtime/draw/Drawables.h"
+#include "runtime/headless/HeadlessRunner.h"
+#include "runtime/ui/ColorPicker.h"
+#include "runtime/ui/Slider.h"
+#include "runtime/ui/TextField.h"
+#include "settings/GameSettingsController.h"
+#include "stats/GlobalPlayerStatsController.h"
+#include "stats/LeaderboardStats.h"
+#include "stats/StatisticsController.h"
+#include "table/CardController2.h"
+#include "table/PileController.h"
+#include "table/PlayerController.h"
+
+using namespace runtime;
+
+namespace {
+// The whole program on the headless backend, started at its first screen. The preference folder
+// outlives a restart, as it does on a device.
+struct Program {
+  TempFolder folder;
+  LogCapture log;
+  std::unique_ptr<World> world;
+  std::unique_ptr<HeadlessRunner> run;
+  std::string language;
+
+  explicit Program(std::function<void()> beforeStart = {}, std::string lang = "en") : language(std::move(lang)) {
+    Start(beforeStart);
+  }
+  ~Program() { Stop(); }
+
+  void Start(const std::function<void()>& beforeStart = {}) {
+    InitPreferences(folder.Path());
+    GameSettingsController::ForgetSavedColor();
+    if (beforeStart) beforeStart();
+    world = std::make_unique<World>();
+    world->GetPlatform().languageOverride = language;
+    world->SetWindowSize({1280, 800});
+    run = std::make_unique<HeadlessRunner>(*world);
+    RegisterScreens(*world);
+    world->GetScreens().Open(FirstScreen(*world));
+    run->Step(2);
+  }
+  void Stop() {
+    if (!world) return;
+    run.reset();
+    world.reset();
+    ShutdownPreferences();
+  }
+  void Restart() {
+    Stop();
+    Start();
+  }
+
+  // Shown or hidden, by name.
+  GameObject& Find(const std::string& name) {
+    for (const auto& o : world->Objects())
+      if (o->Name() == name) return *o;
+    throw std::runtime_error("no object " + name);
+  }
+  template <typename T>
+  T& Get(const std::string& name) {
+    T* c = Find(name).GetComponent<T>();
+    if (!c) throw std::runtime_error("no such component on " + name);
+    return *c;
+  }
+  std::string Text(const std::string& name) { return Get<TextLabel>(name).Text(); }
+  bool Shown(const std::string& name) { return Find(name).ActiveInHierarchy(); }
+  void Click(const std::string& name) {
+    run->TapObject(Find(name));
+    run->Step(2);
+  }
+  void Back() {
+    run->PressKey(BACK_KEY);
+    run->Step(2);
+  }
+  int Screen() const { return world->GetScreens().Current(); }
+  GameController& Driver() { return *GameController::instance; }
+  void Settle(float seconds = 2.0f) {
+    run->RunFor(seconds);
+    run->RunUntil([&] { return !Driver().AiRoundRunning() && world->Tweens().Playing() == 0; }, 120);
+  }
+  bool PumpUntil(const std::function<bool()>& done) {
+    for (int i = 0; i < 600 && !done(); ++i) {
+      run->Step();
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return done();
+  }
+};
+
+bool Logged(const Program& p, const std::string& text) {
+  for (const auto& e : p.log.Entries())
+    if (e.text == text) return true;
+  return false;
+}
+
+void Save(const GameState& gs) { Preferences().SetString(GameController::STATE_KEY, *GameController::SerializeState(gs)); }
+}  // namespace
+
+TEST(MenuScreens, TheProgramStartsAtTheMenuAndAFirstConfigurationShowsTheDefaults) {
+  Program p;
+  EXPECT_EQ(p.Screen(), screens::MAIN_MENU);
+  EXPECT_FALSE(p.Shown("resumeGameButton")) << "no saved game, no resume";
+  p.Click("newGameButton");
+  ASSERT_EQ(p.Screen(), screens::CONFIGURATION);
+  EXPECT_EQ(p.Get<Slider>("numberOfPlayersSlider").Value(), 4);
+  EXPECT_FLOAT_EQ(p.Get<Slider>("difficultySlider").Value(), 0.5f);
+  EXPECT_EQ(p.Get<Slider>("stockPileSizeSlider").Value(), 15);
+  EXPECT_EQ(p.Get<TextField>("playerNameField").Text(), "Player");
+  EXPECT_EQ(p.Text("numberOfPlayersLabel"), "4");
+  EXPECT_EQ(p.Text("pileSizeLabel"), "15");
+}
+
+struct NameCase {
+  const char* typed;
+  std::optional<std::string> stored;
+  const char* atTheTable;
+};
+
+class PlayerNameOnPlay : public testing::TestWithParam<NameCase> {};
+
+TEST_P(PlayerNameOnPlay, IsStoredAsTypedOrRemovedWhenBlank) {
+  const NameCase c = GetParam();
+  Program p([] { Preferences().SetString(GameConfigController::PLAYER_NAME_KEY, "Old name"); });
+  p.Click("newGameButton");
+  p.Get<TextField>("playerNameField").SetText(c.typed);
+  p.Get<Slider>("stockPileSizeSlider").SetValue(14.2f);
+  p.Get<Slider>("numberOfPlayersSlider").SetValue(3);
+  p.Get<Slider>("difficultySlider").SetValue(0.8f);
+  p.run->Step();
+  EXPECT_EQ(p.Text("pileSizeLabel"), "15");
+  EXPECT_EQ(p.Text("numberOfPlayersLabel"), "3");
+  p.Click("playButton");
+  ASSERT_EQ(p.Screen(), screens::GAME);
+
+  PreferenceStore& prefs = Preferences();
+  EXPECT_EQ(prefs.HasKey(GameConfigController::PLAYER_NAME_KEY), c.stored.has_value());
+  if (c.stored) EXPECT_EQ(prefs.GetString(GameConfigController::PLAYER_NAME_KEY), *c.stored);
+  EXPECT_EQ(prefs.GetInt(GameConfigController::STOCK_PILE_SIZE_KEY), 15);
+  EXPECT_EQ(prefs.GetInt(GameConfigController::NUMBER_OF_PLAYERS_KEY), 3);
+  EXPECT_FLOAT_EQ(prefs.GetFloat(GameConfigController::DIFFICULTY_KEY), 0.8f);
+  const GameState& gs = p.Driver().gameState;
+  ASSERT_EQ(gs.players.size(), 3u);
+  EXPECT_EQ(gs.players[0].name, c.atTheTable);
+  EXPECT_EQ(gs.players[0].stockPile.size(), 15u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, PlayerNameOnPlay,
+                         testing::Values(NameCase{"   ", std::nullopt, "Player"}, NameCase{"", std::nullopt, "Player"},
+                                         NameCase{" Ann ", " Ann ", " Ann "}));
+
+TEST(MenuScreens, NewGameThenBackKeepsTheSavedGameAndPlayReplacesIt) {
+  Program p([] { Save(SmallTable()); });
+  EXPECT_TRUE(p.Shown("resumeGameButton"));
+  p.Click("newGameButton");
+  p.Get<Slider>("stockPileSizeSlider").SetValue(20);
+  p.Back();
+  ASSERT_EQ(p.Screen(), screens::MAIN_MENU);
+  EXPECT_TRUE(p.Shown("resumeGameButton"));
+  EXPECT_FALSE(Preferences().HasKey(GameConfigController::STOCK_PILE_SIZE_KEY)) << "leaving stores nothing";
+
+  p.Click("newGameButton");
+  p.Click("menuButton");
+  ASSERT_EQ(p.Screen(), screens::MAIN_MENU);
+  EXPECT_TRUE(p.Shown("resumeGameButton"));
+  EXPECT_EQ(GameController::LoadState()->players[0].name, "Ann");
+
+  p.Click("newGameButton");
+  p.Click("playButton");
+  ASSERT_EQ(p.Screen(), screens::GAME);
+  EXPECT_EQ(p.Driver().gameState.players.size(), 4u) << "a new game from the stored choices";
+  EXPECT_EQ(GameController::LoadState()->players[0].name, "Player");
+}
+
+TEST(MenuScreens, ResumeContinuesTheGameAndAFinishedGameOffersNoResume) {
+  Program p([] { Save(SmallTable({2, 1})); });
+  p.Click("resumeGameButton");
+  ASSERT_EQ(p.Screen(), screens::GAME);
+  p.Settle();
+  auto tap = [&](const CardPtr& card, int pile) {
+    p.run->TapObject(p.Driver().cardElements.at(card->id)->Object());
+    p.run->TapObject(p.Driver().discardPiles[static_cast<size_t>(pile)]->Object());
+    p.Settle(0.8f);
+  };
+  // Two moves, then leave: the game is stored before each move, so resuming finds the first made.
+  tap(p.Driver().gameState.players[0].stockPile.back(), 0);
+  tap(p.Driver().gameState.players[0].handCards[0], 1);
+  p.Click("menuButton");
+  ASSERT_EQ(p.Screen(), screens::MAIN_MENU);
+  ASSERT_TRUE(p.Shown("resumeGameButton"));
+  p.Click("resumeGameButton");
+  p.Settle();
+  const GameState& now = p.Driver().gameState;
+  EXPECT_EQ(now.discardPiles[0].size(), 1u);
+  EXPECT_EQ(now.discardPiles[1].size(), 0u);
+
+  // The stock pile's last card wins the game; its dialog leads back to a menu without resume.
+  ASSERT_EQ(now.players[0].stockPile.size(), 1u);
+  tap(now.players[0].stockPile.back(), 0);
+  p.Settle();
+  ASSERT_TRUE(p.Driver().GameEnded());
+  p.Click("gameWonDialog_menu");
+  ASSERT_EQ(p.Screen(), screens::MAIN_MENU);
+  EXPECT_FALSE(p.Shown("resumeGameButton"));
+}
+
+TEST(MenuScreens, AnUnreadableSavedGameOffersNoResume) {
+  Program p([] { Preferences().SetString(GameController::STATE_KEY, "bm90IGEgZ2FtZQ=="); });
+  EXPECT_FALSE(p.Shown("resumeGameButton"));
+}
+
+TEST(MenuScreens, TheBackKeyLeadsToTheMenuAndOnTheMenuEndsTheProgram) {
+  for (int screen : {screens::CONFIGURATION, screens::STATISTICS, screens::SETTINGS, screens::RULES, screens::GAME}) {
+    Program p;
+    p.world->GetScreens().Open(screen);
+    p.run->Step(2);
+    ASSERT_EQ(p.Screen(), screen);
+    p.Back();
+    EXPECT_EQ(p.Screen(), screens::MAIN_MENU) << "from screen " << screen;
+  }
+  Program p;
+  EXPECT_FALSE(p.world->QuitRequested());
+  p.Back();
+  EXPECT_TRUE(p.world->QuitRequested());
+}
+
+TEST(StatisticsScreen, OldCountersAreMigratedShownAndRankedByTheServer) {
+  RecordingServer server;
+  LeaderboardStats rank;
+  rank.points = 900;
+  rank.place = 3;
+  rank.overallPlaces = 57;
+  rank.pointsUntilNextRank = 120;
+  server.Script("GET /rest/leaderboard/v3/leaderboardStats", 200, ToJson(rank));
+  GlobalPlayerStatsController::SetConfiguredServerUrl(server.Url());
+  {
+    Program p([] {
+      Preferences().SetInt(StatisticsController::GAMES_TOTAL_KEY, 12);
+      Preferences().SetInt(StatisticsController::GAMES_WON_KEY, 5);
+      Preferences().SetInt(StatisticsController::TOTAL_SCORE_KEY, 900);
+    });
+    p.Click("statisticsButton");
+    ASSERT_EQ(p.Screen(), screens::STATISTICS);
+    EXPECT_EQ(p.Text("labelTotalGames"), "12");
+    EXPECT_EQ(p.Text("labelGamesWon"), "5");
+    EXPECT_EQ(p.Text("labelGamesLost"), "7");
+    EXPECT_EQ(p.Text("labelTotalScore"), "900");
+    const PlayerStats stored = GlobalPlayerStatsController::LocalPlayerStats().value();
+    EXPECT_EQ(stored.clientId, std::to_string(StatisticsController::ClientId()));
+    EXPECT_EQ(stored.gamesLost, 7);
+    ASSERT_TRUE(p.PumpUntil([&] { return p.Text("worldRankPlace") == "3"; }));
+    EXPECT_EQ(p.Text("pointsUntilLevelUp"), "120");
+    EXPECT_EQ(p.Text("totalPlayers"), "57");
+    EXPECT_EQ(p.Text("totalPlayersCaption"), "Total players");
+  }
+  GlobalPlayerStatsController::SetConfiguredServerUrl("");
+}
+
+TEST(StatisticsScreen, AFreshInstallationRestoresItsRecordFromTheServer) {
+  RecordingServer server;
+  server.Script("GET /rest/leaderboard/v3/playerStats", 200,
+                R"({"scorePoints":640,"advId":"","clientId":"dev","clientVersion":1,"gamesStarted":9,"gamesWon":4,)"
+                R"("gamesLost":5,"lastActivityTimestamp":1700})");
+  GlobalPlayerStatsController::SetConfiguredServerUrl(server.Url());
+  {
+    Program p;
+    p.Click("statisticsButton");
+    EXPECT_TRUE(Logged(p, "Try to restore player stats from server"));
+    EXPECT_EQ(p.Text("labelTotalGames"), "-") << "nothing known yet";
+    ASSERT_TRUE(p.PumpUntil([&] { return p.Text("labelTotalGames") == "9"; }));
+    EXPECT_EQ(p.Text("labelTotalScore"), "640");
+    EXPECT_TRUE(Logged(p, "Player stats restored from server"));
+    EXPECT_EQ(GlobalPlayerStatsController::LocalPlayerStats().value().scorePoints, 640);
+  }
+  GlobalPlayerStatsController::SetConfiguredServerUrl("");
+}
+
+TEST(SettingsScreen, APickedTintReachesTheBackgroundInTheSameFrameAndSurvivesARestart) {
+  Program p;
+  p.Click("settingsButton");
+  ASSERT_EQ(p.Screen(), screens::SETTINGS);
+  SpriteRenderer& background = p.Get<SpriteRenderer>("background");
+  EXPECT_EQ(background.color, (Color{1, 1, 1, 1})) << "the default tint";
+  EXPECT_EQ(background.picture, "Backgrounds/felt_green");
+
+  p.Get<ColorPicker>("colorPicker").SetColor({1, 0, 0, 1});
+  p.run->Step();
+  EXPECT_EQ(background.color, (Color{1, 0, 0, 1}));
+  EXPECT_EQ(Preferences().GetFloat(GameSettingsController::COLOR_R_KEY), 1.0f);
+  EXPECT_EQ(Preferences().GetFloat(GameSettingsController::COLOR_G_KEY), 0.0f);
+  EXPECT_EQ(Preferences().GetFloat(GameSettingsController::COLOR_A_KEY), 1.0f);
+
+  p.Restart();
+  EXPECT_EQ(p.Get<SpriteRenderer>("background").color, (Color{1, 0, 0, 1})) << "the menu after a restart";
+  p.Click("settingsButton");
+  EXPECT_EQ(p.Get<ColorPicker>("colorPicker").GetColor(), (Color{1, 0, 0, 1}));
+}
+
+TEST(SettingsScreen, PictureButtonsChooseTheTablePictureAndAnIndexOutsideTheListChangesNothing) {
+  Program p;
+  p.Click("settingsButton");
+  p.Click("picture2");
+  EXPECT_EQ(GameSettingsController::BackgroundImageIndex(), 2);
+  EXPECT_EQ(p.Get<SpriteRenderer>("background").picture, "Backgrounds/felt_red");
+
+  GameSettingsController& settings = p.Get<GameSettingsController>("gameSettings");
+  for (int outside : {5, -1, 99}) settings.SelectImage(outside);
+  p.run->Step();
+  EXPECT_EQ(GameSettingsController::BackgroundImageIndex(), 2);
+  settings.SelectImage(4);
+  p.run->Step();
+  EXPECT_EQ(p.Get<SpriteRenderer>("background").picture, "Backgrounds/slate");
+}
+
+TEST(RulesScreen, ShowsTheRulesOfTheDeviceLanguageWithTheirHeading) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"de", "<size=30>Spielregeln</size>"}, {"ru", "<size=30>Правила игры</size>"}, {"es", "<size=30>Game rules</size>"}};
+  for (const auto& [language, heading] : cases) {
+    Program p({}, language);
+    p.Click("rulesButton");
+    ASSERT_EQ(p.Screen(), screens::RULES);
+    EXPECT_EQ(p.Text("rulesText").rfind(heading, 0), 0u) << language;
+  }
+}
