@@ -17,7 +17,15 @@ const char* const USAGE =
     "  --size WxH           window size in pixels (default 1280x800)\n"
     "  --assets DIR         the game's pictures and fonts (default: beside the program)\n"
     "  --no-sound           play without sound\n"
-    "  --leaderboard-url URL  the leaderboard server (default: $CARDGAME_LEADERBOARD_URL, else http://127.0.0.1:8765)\n";
+    "  --leaderboard-url URL  the leaderboard server (default: $CARDGAME_LEADERBOARD_URL, else http://127.0.0.1:8765)\n"
+    "  --platform NAME      behave as on android, ios or desktop (default desktop)\n"
+    "  --notice-url URL     the new-version notice server (default: none, no check)\n"
+    "  --notice-debug       check the notice server's test notice at every start, on any platform\n"
+    "  --rating-url URL     the store page the rating prompt opens\n"
+    "  --other-game PACKAGE the store package of the promoted game\n"
+    "  --no-ads             play without any ads\n"
+    "  --remote-config-url URL  the ad configuration: an http(s) address or a file (default: the shipped test network)\n"
+    "  --privacy-url URL    the privacy policy the consent dialog links to\n";
 
 namespace {
 bool ParseSize(const std::string& text, int& w, int& h) {
@@ -50,9 +58,18 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
       cl.sound = false;
       continue;
     }
+    if (a == "--no-ads") {
+      cl.ads = false;
+      continue;
+    }
+    if (a == "--notice-debug") {
+      cl.noticeDebug = true;
+      continue;
+    }
     const bool takesValue = a == "--video" || a == "--renderer" || a == "--prefs-dir" || a == "--lang" ||
                             a == "--screen" || a == "--script" || a == "--size" || a == "--assets" ||
-                            a == "--leaderboard-url";
+                            a == "--leaderboard-url" || a == "--platform" || a == "--notice-url" || a == "--rating-url" ||
+                            a == "--other-game" || a == "--remote-config-url" || a == "--privacy-url";
     if (!takesValue) {
       error = "unknown option '" + a + "'";
       return std::nullopt;
@@ -69,6 +86,18 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
     if (a == "--script") cl.script = v;
     if (a == "--assets") cl.assets = v;
     if (a == "--leaderboard-url") cl.leaderboardUrl = v;
+    if (a == "--notice-url") cl.noticeUrl = v;
+    if (a == "--rating-url") cl.ratingUrl = v;
+    if (a == "--other-game") cl.otherGamePackage = v;
+    if (a == "--remote-config-url") cl.remoteConfigUrl = v;
+    if (a == "--privacy-url") cl.privacyUrl = v;
+    if (a == "--platform") {
+      if (v != "android" && v != "ios" && v != "desktop") {
+        error = "option --platform takes android, ios or desktop, not '" + v + "'";
+        return std::nullopt;
+      }
+      cl.platform = v;
+    }
     if (a == "--size" && !ParseSize(v, cl.width, cl.height)) {
       error = "option --size takes WIDTHxHEIGHT, each from 320 to 10000, not '" + v + "'";
       return std::nullopt;

@@ -8,7 +8,9 @@
 #include "app/OverlayAnchor.h"
 #include "app/ScreenNumbers.h"
 #include "app/ScreenSetups.h"
+#include "app/ScreenTexts.h"
 #include "app/Ui.h"
+#include "extras/FirstTimeRunner.h"
 #include "i18n/TextTable.h"
 #include "play/AnimatedScaler.h"
 #include "play/GameController.h"
@@ -175,6 +177,46 @@ PlayerController& Seat(World& w, int index, bool human) {
   return view;
 }
 
+// The rules in five short tips, shown one after the other the first time a game is played.
+class TutorialTips : public Component {
+ public:
+  static constexpr int COUNT = 5;
+  OkDialogControlller* dialog = nullptr;
+  TextLabel* nextCaption = nullptr;
+
+  void Begin() { pending_ = true; }
+  void Next() {
+    if (++index_ > COUNT) {
+      dialog->Hide();
+      return;
+    }
+    Show();
+  }
+
+ protected:
+  void Start() override {
+    if (pending_) StartRoutine("tutorialTips", AfterTheDeal());
+  }
+
+ private:
+  Routine AfterTheDeal() {
+    co_await WaitSeconds(1.8f);
+    index_ = 1;
+    Show();
+    dialog->Show();
+  }
+  void Show() {
+    const std::string key = "tut_" + std::to_string(index_);
+    std::string text = I18n::GetI18nString(key);
+    // A language without the tips gets them in English rather than as their keys.
+    if (text == key) text = I18n::GetI18nString(key, Language::English);
+    dialog->SetText(text);
+    if (nextCaption) nextCaption->SetText(ScreenText(index_ == COUNT ? "ok" : "next"));
+  }
+  bool pending_ = false;
+  int index_ = 0;
+};
+
 GameEndDialogController& EndDialog(World& w, GameObject& root, const std::string& name, const std::string& title,
                                    bool withWinner, GameController& driver) {
   GameObject& dialog = ui::Panel(w, name, &root, {0, 20, -60}, 560, 320, {0.12f, 0.10f, 0.08f, 1}, 26);
@@ -289,6 +331,20 @@ void SetUpGame(World& w) {
   });
   ui::Button(w, "jokerRewardCancel", &reward, {130, -90, -1}, 220, 60, I18n::GetI18nString("cancel"), [rd] { rd->Hide(); });
   driver.jokerRewardDialog = &rewardDialog;
+
+  GameObject& tipsPanel = ui::Panel(w, "tutorialDialog", &ui, {0, 40, -55}, 640, 300, {0.12f, 0.10f, 0.08f, 1}, 26);
+  tipsPanel.SetLocalScale({0, 0, 0});
+  tipsPanel.AddComponent<AnimatedScaler>();
+  auto& tipsDialog = tipsPanel.AddComponent<OkDialogControlller>();
+  tipsDialog.textField = &ui::Label(w, "tutorialText", &tipsPanel, {0, 40, -1}, 590, 190, "", 22);
+  auto& tips = tipsPanel.AddComponent<TutorialTips>();
+  tips.dialog = &tipsDialog;
+  TutorialTips* tp = &tips;
+  auto& next = ui::Button(w, "tutorialNext", &tipsPanel, {0, -105, -1}, 220, 60, "", [tp] { tp->Next(); }, "green");
+  tips.nextCaption = next.Object().GetComponentInChildren<TextLabel>();
+  auto& firstGame = tipsPanel.AddComponent<FirstTimeRunner>();
+  firstGame.flagName = TUTORIAL_TIPS_KEY;
+  firstGame.onStart.push_back([tp] { tp->Begin(); });
 
   driver.gameWonDialog = &EndDialog(w, ui, "gameWonDialog", I18n::GetI18nString("game_won"), false, driver);
   driver.gameLostDialog = &EndDialog(w, ui, "gameLostDialog", I18n::GetI18nString("game_lost"), true, driver);

@@ -1,5 +1,6 @@
 // Screen 0, the main menu: new game, resume, statistics, settings, rules and exit, over the
 // chosen table picture.
+#include <string>
 #include <vector>
 
 #include "app/OverlayAnchor.h"
@@ -7,13 +8,27 @@
 #include "app/ScreenSetups.h"
 #include "app/ScreenTexts.h"
 #include "app/Ui.h"
+#include "extras/DelayedAction.h"
+#include "extras/GameSuggestionController.h"
+#include "extras/LinkedAppButton.h"
+#include "extras/NewAppInformer.h"
+#include "extras/RateButton.h"
+#include "extras/RatingPage.h"
+#include "extras/Reminder.h"
+#include "extras/TimeLimitedCounter.h"
+#include "i18n/I18Label.h"
+#include "play/AnimatedScaler.h"
 #include "play/MainMenuController.h"
+#include "play/OkDialogControlller.h"
+#include "runtime/Audio.h"
+#include "util/VersionLabelController.h"
 #include "runtime/ui/Theme.h"
 #include "util/GlobalKeyInputHandler.h"
 
 using namespace runtime;
 
 namespace {
+bool noticeDebugMode = false;
 constexpr float BUTTON_WIDTH = 380, BUTTON_HEIGHT = 70, ROW = 84;
 
 // Keeps the shown buttons of a column evenly spaced and centred, so a hidden resume button
@@ -36,6 +51,8 @@ class ButtonColumn : public Component {
   }
 };
 }  // namespace
+
+void SetNoticeDebugMode(bool debug) { noticeDebugMode = debug; }
 
 void SetUpMainMenu(World& w) {
   ui::PlainCamera(w);
@@ -72,10 +89,84 @@ void SetUpMainMenu(World& w) {
   corner.AddComponent<OverlayAnchor>().anchor = {1.0f, 0.0f};
   ui::Button(w, "exitButton", &corner, {-130, 56, 0}, 200, 60, ScreenText("exit"), [m] { m->Exit(); }, "red");
 
-  // The promotion of the maker's other game and the rating invitation go here.
+  // The promotion of our other game: one button of the group is shown.
   GameObject& suggestions = ui::OverlayRoot(w, "suggestionButtons");
   suggestions.AddComponent<OverlayAnchor>().anchor = {0.0f, 0.0f};
   menu.suggestionButtons = &suggestions;
+  suggestions.AddComponent<GameSuggestionController>().contentParent = &suggestions;
+  auto& otherGame = ui::Button(w, "otherGameButton", &suggestions, {150, 56, 0}, 240, 60, ScreenText("other_apps"), nullptr, "blue");
+  auto& link = otherGame.Object().AddComponent<LinkedAppButton>();
+  otherGame.onClick.push_back([&link] { link.OpenLink(); });
+  // The text table has no Russian title for it; the game's name is the same in every language.
+  otherGame.Object().GetComponentInChildren<TextLabel>()->Object().AddComponent<I18Label>().textRussian = "Korvel";
+
+  // Rating: the prompt, the button that opens it while the game is young, and a reminder that
+  // brings it up by itself now and then once the game has been played for a few days.
+  GameObject& prompt = ui::Panel(w, "ratingDialog", &root, {0, 20, -60}, 560, 300, {0.12f, 0.10f, 0.08f, 1}, 26);
+  prompt.SetLocalScale({0, 0, 0});
+  prompt.AddComponent<AnimatedScaler>();
+  prompt.AddComponent<SoundSource>().sound = "dialog";
+  auto& promptDialog = prompt.AddComponent<OkDialogControlller>();
+  for (int i = 0; i < 5; ++i)
+    ui::Image(w, "ratingStar" + std::to_string(i), &prompt, {-100.0f + 50.0f * static_cast<float>(i), 105, -1}, 42, 42,
+              "Sprites/Icons/star");
+  promptDialog.textField = &ui::Label(w, "ratingText", &prompt, {0, 30, -1}, 500, 100, ScreenText("rate_prompt"), 24);
+  OkDialogControlller* pd = &promptDialog;
+  ui::Button(w, "ratingRate", &prompt, {-130, -95, -1}, 230, 62, ScreenText("rate_game"), [pd, &w] {
+    OpenRatingPage(w.GetPlatform());
+    pd->Hide();
+  }, "green");
+  ui::Button(w, "ratingLater", &prompt, {130, -95, -1}, 230, 62, ScreenText("later"), [pd] { pd->Hide(); });
+
+  auto& rate = ui::Button(w, "rateButton", &corner, {-130, 136, 0}, 200, 60, ScreenText("rate_game"), [pd] { pd->Show(); });
+  auto& rateWindow = rate.Object().AddComponent<RateButton>();
+  rateWindow.daysSinceInstall = 30;
+  rateWindow.minStarts = 3;
+
+  GameObject& reminderObject = w.CreateObject("ratingReminder", &root);
+  auto& reminder = reminderObject.AddComponent<xol::tolbar::Reminder>();
+  reminder.reminderPeriodDays = 3;
+  reminder.objectToEnable = &prompt;
+  auto& later = reminderObject.AddComponent<DelayedAction>();
+  later.identity = 1;
+  later.daysAfterFirstRun = 2;
+  xol::tolbar::Reminder* r = &reminder;
+  later.action.push_back([r, pd] {
+    if (!r->ShouldShow()) return;
+    r->Show();
+    pd->Show();
+  });
+
+  // The new-version notice: checked now and then against the deployment's notice server.
+  GameObject& notice = ui::Panel(w, "newVersionDialog", &root, {0, 20, -70}, 560, 280, {0.12f, 0.10f, 0.08f, 1}, 26);
+  auto& informer = notice.AddComponent<NewAppInformer>();
+  informer.debugMode = noticeDebugMode;
+  // Trying a notice out should not wait for the one-in-ten draw.
+  if (noticeDebugMode) informer.random = [] { return 0.0; };
+  ui::Label(w, "newVersionText", &notice, {0, 50, -1}, 500, 110, ScreenText("new_version"), 26).bold = true;
+  NewAppInformer* inf = &informer;
+  ui::Button(w, "newVersionInstall", &notice, {-130, -80, -1}, 230, 62, ScreenText("install"),
+             [inf] { inf->InstallButtonClicked(); }, "green");
+  // A notice that asks to leave this version for the new one offers no way around it.
+  ui::Button(w, "newVersionLater", &notice, {130, -80, -1}, 230, 62, ScreenText("later"), [inf, &notice] {
+    if (!inf->dataFromServer || !inf->dataFromServer->exitApp) notice.SetLocalScale({0, 0, 0});
+  });
+
+  // Six quick taps on the title show the version.
+  GameObject& version = w.CreateObject("versionLabel", &corner);
+  version.SetLocalPosition({-300, 20, 0});
+  version.SetRect(560, 30);
+  auto& versionText = version.AddComponent<TextLabel>();
+  versionText.fontSize = 18;
+  versionText.align = HAlign::Right;
+  versionText.color = theme::TEXT;
+  version.AddComponent<xol::core::VersionLabelController>();
+  version.SetActive(false);
+  title.Object().SetTouchable(true);
+  auto& taps = title.Object().AddComponent<TimeLimitedCounter>();
+  taps.taps = 5;
+  taps.seconds = 2;
+  taps.onTapsLimitReached.push_back([&version] { version.SetActive(!version.ActiveSelf()); });
 
   GameObject& keys = w.CreateObject("backKey");
   keys.AddComponent<xol::core::GlobalKeyInputHandler>().onEscape.push_back([m] { m->Exit(); });

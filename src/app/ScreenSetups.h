@@ -15,3 +15,9 @@ void SetUpConfiguration(runtime::World& world);
 void SetUpStatistics(runtime::World& world);
 void SetUpSettings(runtime::World& world);
 void SetUpRules(runtime::World& world);
+
+// Set once the first game's tips were shown.
+inline constexpr const char* TUTORIAL_TIPS_KEY = "tutorial_tips_shown";
+
+// The menu's notice check asks for the notice server's test notice and shows it on any platform.
+void SetNoticeDebugMode(bool debug);

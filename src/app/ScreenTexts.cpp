@@ -21,6 +21,17 @@ const std::map<std::string_view, Own>& OwnTexts() {
       {"exit", {"Beenden", "Exit", "Quitter", "Выход"}},
       {"background", {"Tischbild", "Table picture", "Image de la table", "Фон стола"}},
       {"tint", {"Farbton", "Tint", "Teinte", "Оттенок"}},
+      {"rate_prompt",
+       {"Gefällt Dir das Spiel? Eine Bewertung im Store hilft uns sehr.",
+        "Do you enjoy the game? A rating in the store helps us a lot.",
+        "Le jeu vous plaît ? Une note dans le store nous aide beaucoup.",
+        "Нравится игра? Оценка в магазине нам очень поможет."}},
+      {"new_version",
+       {"Eine neue Version des Spiels ist da!", "A new version of the game is available!",
+        "Une nouvelle version du jeu est disponible !", "Вышла новая версия игры!"}},
+      {"install", {"Installieren", "Install", "Installer", "Установить"}},
+      {"later", {"Später", "Later", "Plus tard", "Позже"}},
+      {"next", {"Weiter", "Next", "Suivant", "Дальше"}},
   };
   return texts;
 }

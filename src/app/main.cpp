@@ -12,8 +12,14 @@
 #include "runtime/PreferenceStore.h"
 #include "runtime/World.h"
 #include "runtime/sdl/SdlApp.h"
+#include "extras/LinkedAppButton.h"
+#include "extras/NewAppInformer.h"
+#include "extras/RatingPage.h"
 #include "settings/GameSettingsController.h"
 #include "stats/GlobalPlayerStatsController.h"
+
+// The store package of the maker's other game, promoted on the menu.
+constexpr const char* OTHER_GAME_PACKAGE = "xol.korvel";
 
 #ifndef CARDGAME_VERSION
 #define CARDGAME_VERSION "0.0.0"
@@ -53,6 +59,13 @@ int main(int argc, char** argv) {
     platform.applicationVersion = CARDGAME_VERSION;
     platform.languageOverride = cl->language;
     GlobalPlayerStatsController::SetConfiguredServerUrl(cl->leaderboardUrl);
+    if (cl->platform == "android") platform.kind = runtime::PlatformKind::Android;
+    if (cl->platform == "ios") platform.kind = runtime::PlatformKind::IOS;
+    NewAppInformer::SetConfiguredServerUrl(cl->noticeUrl);
+    SetNoticeDebugMode(cl->noticeDebug);
+    SetConfiguredRatingPage(cl->ratingUrl);
+    LinkedAppButton::SetConfiguredOtherGamePackage(cl->otherGamePackage.empty() ? std::string(OTHER_GAME_PACKAGE)
+                                                                                 : cl->otherGamePackage);
     RegisterScreens(world);
     GameSettingsController::Initialize(world);
 

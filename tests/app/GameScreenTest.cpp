@@ -27,6 +27,7 @@ struct Table {
 
   explicit Table(const GameState* saved = nullptr) {
     InitPreferences(folder.Path());
+    Preferences().SetInt(TUTORIAL_TIPS_KEY, 1);  // the first game's tips would cover the table
     if (saved) Preferences().SetString(GameController::STATE_KEY, *GameController::SerializeState(*saved));
     world = std::make_unique<World>();
     world->SetWindowSize({1280, 800});

@@ -12,6 +12,7 @@
 #include "SmallTables.h"
 #include "app/ScreenNumbers.h"
 #include "app/ScreenSetups.h"
+#include "i18n/TextTable.h"
 #include "play/GameConfigController.h"
 #include "play/GameController.h"
 #include "runtime/PreferenceStore.h"
@@ -49,6 +50,7 @@ struct Program {
   void Start(const std::function<void()>& beforeStart = {}) {
     InitPreferences(folder.Path());
     GameSettingsController::ForgetSavedColor();
+    Preferences().SetInt(TUTORIAL_TIPS_KEY, 1);  // the first game's tips would cover the table
     if (beforeStart) beforeStart();
     world = std::make_unique<World>();
     world->GetPlatform().languageOverride = language;
@@ -338,5 +340,28 @@ TEST(RulesScreen, ShowsTheRulesOfTheDeviceLanguageWithTheirHeading) {
     p.Click("rulesButton");
     ASSERT_EQ(p.Screen(), screens::RULES);
     EXPECT_EQ(p.Text("rulesText").rfind(heading, 0), 0u) << language;
+  }
+}
+
+TEST(GameScreenTips, TheFirstGameShowsTheFiveTipsOnceAndALanguageWithoutThemGetsEnglish) {
+  for (const char* language : {"de", "fr"}) {
+    Program p([] { Preferences().DeleteKey(TUTORIAL_TIPS_KEY); }, language);
+    p.world->GetScreens().Open(screens::GAME);
+    p.run->RunFor(2.5f);
+    GameObject& dialog = p.Find("tutorialDialog");
+    ASSERT_FLOAT_EQ(dialog.LocalScale().x, 1.0f) << language;
+    const std::string first = p.Text("tutorialText");
+    EXPECT_EQ(first, std::string(language) == "de" ? I18n::GetI18nString("tut_1", Language::German)
+                                                   : I18n::GetI18nString("tut_1", Language::English));
+    for (int tip = 2; tip <= 5; ++tip) p.Click("tutorialNext");
+    EXPECT_EQ(p.Text("tutorialText"), I18n::GetI18nString("tut_5", std::string(language) == "de" ? Language::German
+                                                                                                : Language::English));
+    p.Click("tutorialNext");
+    p.run->RunFor(0.5f);
+    EXPECT_FLOAT_EQ(dialog.LocalScale().x, 0.0f);
+
+    p.world->GetScreens().Open(screens::GAME);
+    p.run->RunFor(2.5f);
+    EXPECT_FLOAT_EQ(p.Find("tutorialDialog").LocalScale().x, 0.0f) << "only the first game";
   }
 }
