@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Sets up, builds (with address and undefined-behaviour sanitizers) and runs every test.
+# Sets up, builds (with address and undefined-behaviour sanitizers) and runs every test, then the
+# ad tests once more under the thread sanitizer.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 top=$(cd "$here/.." && pwd)
@@ -8,3 +9,5 @@ bash "$here/build.sh" build/test -DCMAKE_BUILD_TYPE=Debug -DCARDGAME_SANITIZE=ON
 jobs=$(nproc 2>/dev/null || echo 2)
 cd "$top/build/test"
 ctest --output-on-failure -j "$jobs" "$@"
+# The ad layer's threads once more, under the thread sanitizer.
+bash "$here/test-tsan.sh"

@@ -1,17 +1,29 @@
 #include "ads/BannerMediator.h"
 
+#include "ads/AdMobBanner.h"
 #include "runtime/Log.h"
 
 namespace xol::AdMediator {
 
 using runtime::Log;
 
+void BannerMediator::Init(const MediationStack& stack) {
+  for (const AdUnit& unit : stack.adUnits) {
+    if (unit.provider != "AdMob") continue;
+    auto banner = std::make_unique<AdMobBanner>();
+    banner->Init(unit.adUnitId, BannerPosition::TOP);
+    _banners.push_back(std::move(banner));
+  }
+}
+
 void BannerMediator::RequestAd() { RequestFrom(0); }
 
 void BannerMediator::RequestFrom(size_t position) {
   Log::Info("Request banners");
   if (position >= _banners.size()) return;
-  _banners[position]->load([this, position] { RequestFrom(position + 1); });
+  _banners[position]->load([self = weak_from_this(), position] {
+    if (const auto mediator = self.lock()) mediator->RequestFrom(position + 1);
+  });
 }
 
 bool BannerMediator::ShowBanner() {

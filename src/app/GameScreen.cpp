@@ -355,9 +355,5 @@ void SetUpGame(World& w) {
   // The statistics owner: the first one made lives on and runs the leaderboard requests.
   w.CreateObject("GlobalPlayerStatsController").AddComponent<GlobalPlayerStatsController>();
 
-  GameObject& front = w.CreateObject("adMediator");
-  auto& mediator = front.AddComponent<xol::AdMediator::AdMediator>();
-  mediator.interstitials = {"turn_end", "leave_game"};
-  mediator.rewardedVideos = {"joker"};
-  mediator.banner = "game_banner";
+  AddAdFront(w);
 }

@@ -8,6 +8,7 @@
 #include "app/ScreenSetups.h"
 #include "app/ScreenTexts.h"
 #include "app/Ui.h"
+#include "ads/ConsentDialogController.h"
 #include "extras/DelayedAction.h"
 #include "extras/GameSuggestionController.h"
 #include "extras/LinkedAppButton.h"
@@ -20,6 +21,7 @@
 #include "play/AnimatedScaler.h"
 #include "play/MainMenuController.h"
 #include "play/OkDialogControlller.h"
+#include "play/TransformScaler.h"
 #include "runtime/Audio.h"
 #include "util/VersionLabelController.h"
 #include "runtime/ui/Theme.h"
@@ -168,6 +170,21 @@ void SetUpMainMenu(World& w) {
   taps.seconds = 2;
   taps.onTapsLimitReached.push_back([&version] { version.SetActive(!version.ActiveSelf()); });
 
+  // The consent notice, until the player has accepted it once.
+  GameObject& consent = ui::Panel(w, "consentDialog", &root, {0, 10, -80}, 720, 400, {0.12f, 0.10f, 0.08f, 1}, 26);
+  consent.SetLocalScale({0, 0, 0});
+  consent.AddComponent<TransformScaler>();
+  auto& consentDialog = consent.AddComponent<xol::ConsentDialogController>();
+  consentDialog.showOnStart = AdsEnabled();
+  ui::Label(w, "consentTitle", &consent, {0, 150, -1}, 660, 50, ScreenText("consent_title"), 30).bold = true;
+  ui::Label(w, "consentText", &consent, {0, 40, -1}, 660, 170, ScreenText("consent_text"), 23);
+  xol::ConsentDialogController* cd = &consentDialog;
+  ui::Button(w, "consentDetails", &consent, {-160, -140, -1}, 280, 64, ScreenText("consent_details"), [cd] { cd->ShowDetails(); });
+  ui::Button(w, "consentAccept", &consent, {160, -140, -1}, 280, 64, ScreenText("consent_accept"), [cd] { cd->OnAccept(); },
+             "green");
+
   GameObject& keys = w.CreateObject("backKey");
   keys.AddComponent<xol::core::GlobalKeyInputHandler>().onEscape.push_back([m] { m->Exit(); });
+  // The front starts fetching the ad configuration here, so ads are ready when a game starts.
+  AddAdFront(w);
 }

@@ -1,5 +1,6 @@
 #include "app/ScreenSetups.h"
 
+#include "ads/AdMediator.h"
 #include "app/ScreenNumbers.h"
 
 void RegisterScreens(runtime::World& world) {
@@ -14,3 +15,18 @@ void RegisterScreens(runtime::World& world) {
 }
 
 int FirstScreen(runtime::World&) { return screens::MAIN_MENU; }
+
+namespace {
+bool adsEnabled = true;
+}
+
+void SetAdsEnabled(bool enabled) { adsEnabled = enabled; }
+bool AdsEnabled() { return adsEnabled; }
+
+void AddAdFront(runtime::World& world) {
+  if (!adsEnabled) return;
+  auto& mediator = world.CreateObject("adMediator").AddComponent<xol::AdMediator::AdMediator>();
+  mediator.interstitials = {"turn_end", "leave_game"};
+  mediator.rewardedVideos = {"joker"};
+  mediator.banner = "game_banner";
+}

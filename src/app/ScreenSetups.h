@@ -21,3 +21,10 @@ inline constexpr const char* TUTORIAL_TIPS_KEY = "tutorial_tips_shown";
 
 // The menu's notice check asks for the notice server's test notice and shows it on any platform.
 void SetNoticeDebugMode(bool debug);
+
+// Without ads no screen carries the ad front or the consent notice.
+void SetAdsEnabled(bool enabled);
+bool AdsEnabled();
+// The ad front with the game's slots: interstitials after a turn (0) and on leaving a game (1),
+// the joker's rewarded video (0) and the banner during the player's turns.
+void AddAdFront(runtime::World& world);

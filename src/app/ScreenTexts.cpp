@@ -32,6 +32,18 @@ const std::map<std::string_view, Own>& OwnTexts() {
       {"install", {"Installieren", "Install", "Installer", "Установить"}},
       {"later", {"Später", "Later", "Plus tard", "Позже"}},
       {"next", {"Weiter", "Next", "Suivant", "Дальше"}},
+      {"consent_title", {"Werbung und Datenschutz", "Ads and privacy", "Publicité et vie privée", "Реклама и конфиденциальность"}},
+      {"consent_text",
+       {"Das Spiel ist kostenlos und zeigt dafür Werbung. Unsere Werbepartner können dazu Daten Deines Geräts "
+        "verwenden. Mehr dazu in unserer Datenschutzerklärung.",
+        "The game is free and shows ads to pay for itself. Our ad partners may use data of your device for "
+        "this. Our privacy policy tells you more.",
+        "Le jeu est gratuit et affiche de la publicité. Nos partenaires publicitaires peuvent utiliser pour "
+        "cela des données de votre appareil. Notre politique de confidentialité vous en dit plus.",
+        "Игра бесплатная и показывает рекламу. Наши рекламные партнёры могут использовать для этого данные "
+        "твоего устройства. Подробнее — в нашей политике конфиденциальности."}},
+      {"consent_accept", {"Einverstanden", "Accept", "J'accepte", "Согласен"}},
+      {"consent_details", {"Datenschutz", "Privacy policy", "Confidentialité", "Подробнее"}},
   };
   return texts;
 }

@@ -4,6 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "ads/ConsentDialogController.h"
+#include "ads/Dispatcher.h"
+#include "ads/remote/RemoteConfig.h"
+#include "ads/sdk/MobileAds.h"
+#include "ads/sdk/TestAdNetwork.h"
+#include "app/AdOverlay.h"
 #include "app/AssetsFolder.h"
 #include "app/CommandLine.h"
 #include "app/ScreenNumbers.h"
@@ -96,8 +102,25 @@ int main(int argc, char** argv) {
       runtime::ShutdownPreferences();
       return 2;
     }
+    // Ads come from the local test network, shown by the game's own overlay; the dispatcher that
+    // hands their callbacks to this thread exists before the first screen.
+    xol::AdMediator::Dispatcher::Create(world);
+    SetAdsEnabled(cl->ads);
+    std::shared_ptr<xol::AdMediator::sdk::TestAdNetwork> network;
+    if (cl->ads) {
+      remote::RemoteConfig::SetConfiguredUrl(
+          cl->remoteConfigUrl.empty() ? (options.assets / "config" / "ads-test.json").string() : cl->remoteConfigUrl);
+      xol::ConsentDialogController::SetConfiguredPrivacyPolicyUrl(cl->privacyUrl);
+      network = std::make_shared<xol::AdMediator::sdk::TestAdNetwork>();
+      network->SetPresenter(MakeAdOverlay(world));
+      xol::AdMediator::sdk::MobileAds::SetBackend(network);
+    }
     world.GetScreens().Open(first);
     status = app.Run();
+    if (network) {
+      network->SetPresenter(nullptr);
+      network->Shutdown();
+    }
   }
   runtime::ShutdownPreferences();
   return status;

@@ -8,6 +8,8 @@ namespace runtime {
 
 bool Input::GetKeyDown(Key key) const { return std::find(keysDown_.begin(), keysDown_.end(), key) != keysDown_.end(); }
 
+void Input::ConsumeKeyDown(Key key) { std::erase(keysDown_, key); }
+
 void Input::SetFocus(Component* component) {
   if (focus_ == component) return;
   Component* lost = focus_;

@@ -45,6 +45,9 @@ class Input {
 
   // During a frame: keys that went down in it, and the pointer.
   bool GetKeyDown(Key key) const;
+  // Takes a key press of this frame away from the components that come later (something that
+  // covers the screen answers the back key itself).
+  void ConsumeKeyDown(Key key);
   bool PointerPressed() const { return pressed_; }
   Vec2 PointerScreen() const { return pointerScreen_; }
 

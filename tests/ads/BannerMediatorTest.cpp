@@ -1,77 +1,101 @@
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "../runtime/RuntimeFixtures.h"
+#include "AdsFixtures.h"
+#include "ads/AdMobBanner.h"
 #include "ads/BannerMediator.h"
 
+using xol::AdMediator::AdMobBanner;
 using xol::AdMediator::BannerMediator;
-using xol::AdMediator::IBanner;
+using xol::AdMediator::MediationStack;
+using Lines = std::vector<std::string>;
 
 namespace {
 
-// A banner unit whose load fails or succeeds as told, recording what was asked of it.
-struct FakeBanner : IBanner {
-  FakeBanner(std::string n, bool loads, std::vector<std::string>& record) : name(std::move(n)), loadSucceeds(loads), calls(record) {}
-  void load(std::function<void()> failed) override {
-    calls.push_back("load " + name);
-    loaded = loadSucceeds;
-    if (!loaded) failed();
-  }
-  bool Show() override {
-    calls.push_back("show " + name);
-    return loaded && !destroyed;
-  }
-  void Hide() override { calls.push_back("hide " + name); }
-  void Destroy() override {
-    calls.push_back("destroy " + name);
-    destroyed = true;
-    loaded = false;
-  }
-  std::string name;
-  bool loadSucceeds;
-  std::vector<std::string>& calls;
-  bool loaded = false;
-  bool destroyed = false;
-};
+const std::string A = "test/banner/nofill";
+const std::string B = "test/banner";
+const std::string C = "test/banner/fill";
 
-std::vector<std::string> Texts(const LogCapture& log) {
-  std::vector<std::string> lines;
-  for (const auto& e : log.Entries()) lines.push_back(e.text);
-  return lines;
-}
+// The one banner slot over the test network.
+struct BannerSlot : AdsWorld {
+  std::shared_ptr<BannerMediator> banners = std::make_shared<BannerMediator>();
+
+  explicit BannerSlot(const std::vector<std::string>& units) {
+    MediationStack stack;
+    stack.intervalSeconds = 30;
+    for (const std::string& id : units) stack.adUnits.push_back({"AdMob", "banner", id});
+    banners->Init(stack);
+  }
+  // Which units were asked to load, in order.
+  Lines Requested() const { return LinesStartingWith("Request AdMob banner: "); }
+  const AdMobBanner* At(size_t i) const { return static_cast<const AdMobBanner*>(banners->_banners.at(i).get()); }
+};
 
 }  // namespace
 
-TEST(BannerMediator, LoadsInTurnShowsTheFirstLoadedAndKeepsShowingIt) {
-  LogCapture log;
-  std::vector<std::string> calls;
-  BannerMediator banners;
-  banners._banners.push_back(std::make_unique<FakeBanner>("A", false, calls));
-  banners._banners.push_back(std::make_unique<FakeBanner>("B", true, calls));
-  IBanner* b = banners._banners[1].get();
+TEST(BannerMediator, AFailingUnitMovesTheChainOnAndTheFirstLoadedOneStaysShown) {
+  BannerSlot slot({A, B, C});
+  slot.banners->RequestAd();
+  slot.Settle();
+  EXPECT_EQ(slot.Count("Request banners"), 2);
+  EXPECT_EQ(slot.Requested(), (Lines{"Request AdMob banner: " + Masked(A), "Request AdMob banner: " + Masked(B)}))
+      << "the chain ends at the first banner that loads";
 
-  banners.RequestAd();
-  EXPECT_EQ(calls, (std::vector<std::string>{"load A", "load B"}));
-  EXPECT_EQ(Texts(log), (std::vector<std::string>{"Request banners", "Request banners"}));
+  slot.log.Clear();
+  EXPECT_TRUE(slot.banners->ShowBanner());
+  EXPECT_EQ(slot.banners->currentShownBanner, slot.banners->_banners[1].get());
+  slot.banners->HideBanner();
+  EXPECT_TRUE(slot.banners->ShowBanner());
+  EXPECT_EQ(slot.Texts(), (Lines{"Show banner", "Show AdMob banner: " + Masked(B), "Hide banner", "Show AdMob banner: " + Masked(B)}))
+      << "the same banner comes back without a new walk over the list";
+  ExpectNoUnitIdInClear(slot.Texts());
+}
 
-  calls.clear();
-  log.Clear();
-  EXPECT_TRUE(banners.ShowBanner());
-  EXPECT_EQ(banners.currentShownBanner, b);
-  banners.HideBanner();
-  EXPECT_TRUE(banners.ShowBanner());
-  EXPECT_EQ(calls, (std::vector<std::string>{"show A", "show B", "hide B", "show B"})) << "no second walk over the list";
-  EXPECT_EQ(Texts(log), (std::vector<std::string>{"Show banner", "Hide banner"}));
+TEST(BannerMediator, WhenEveryUnitFailsTheChainEndsAndNothingShows) {
+  BannerSlot slot({A, "test/banner/nofill,latency=2"});
+  slot.banners->RequestAd();
+  slot.Settle();
+  EXPECT_EQ(slot.Count("Request banners"), 3) << "one line per step, the last finding no further banner";
+  EXPECT_EQ(slot.Requested().size(), 2u);
 
-  calls.clear();
-  log.Clear();
-  banners.DestroyBanner();
-  EXPECT_EQ(banners.currentShownBanner, nullptr);
-  EXPECT_FALSE(banners.ShowBanner()) << "a destroyed banner shows again only after a new load";
-  EXPECT_EQ(calls, (std::vector<std::string>{"destroy A", "destroy B", "show A", "show B"}));
-  EXPECT_EQ(Texts(log), (std::vector<std::string>{"Hide banner", "Show banner", "Show banner failed: No banners loaded"}));
+  slot.log.Clear();
+  EXPECT_FALSE(slot.banners->ShowBanner());
+  EXPECT_EQ(slot.Texts(), (Lines{"Show banner", "Show banner failed: No banners loaded"}));
+  slot.banners->HideBanner();
+  EXPECT_EQ(slot.Texts().size(), 2u) << "hiding what never showed says nothing";
+}
+
+TEST(BannerMediator, ADestroyedBannerShowsOnlyAfterTheNextLoad) {
+  BannerSlot slot({B});
+  slot.banners->RequestAd();
+  slot.Settle();
+  ASSERT_TRUE(slot.banners->ShowBanner());
+
+  slot.banners->DestroyBanner();
+  EXPECT_EQ(slot.banners->currentShownBanner, nullptr);
+  slot.log.Clear();
+  EXPECT_FALSE(slot.banners->ShowBanner());
+  EXPECT_EQ(slot.Texts(), (Lines{"Show banner", "Show banner failed: No banners loaded"}));
+
+  slot.banners->RequestAd();
+  slot.Settle();
+  EXPECT_TRUE(slot.banners->ShowBanner());
+  EXPECT_EQ(slot.banners->currentShownBanner, slot.banners->_banners[0].get());
+  ExpectNoUnitIdInClear(slot.Texts());
+}
+
+TEST(BannerMediator, InitAppendsAdMobUnitsOnlyPlacedAtTheTop) {
+  BannerSlot slot({});
+  MediationStack stack;
+  stack.adUnits = {{"Other", "banner", "test/banner"}, {"admob", "banner", "test/banner"}, {"AdMob", "", B}};
+  slot.banners->Init(stack);
+  slot.banners->Init(stack);
+  ASSERT_EQ(slot.banners->_banners.size(), 2u);
+  for (size_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(slot.At(i)->adUnitId, B);
+    EXPECT_EQ(slot.At(i)->position, xol::AdMediator::BannerPosition::TOP);
+  }
 }

@@ -10,6 +10,7 @@
 #include "../runtime/RuntimeFixtures.h"
 #include "../stats/TestServers.h"
 #include "SmallTables.h"
+#include "ads/ConsentDialogController.h"
 #include "app/ScreenNumbers.h"
 #include "app/ScreenSetups.h"
 #include "i18n/TextTable.h"
@@ -51,6 +52,7 @@ struct Program {
     InitPreferences(folder.Path());
     GameSettingsController::ForgetSavedColor();
     Preferences().SetInt(TUTORIAL_TIPS_KEY, 1);  // the first game's tips would cover the table
+    Preferences().SetInt(xol::ConsentDialogController::CONSENT_KEY, 1);  // and the consent notice the menu
     if (beforeStart) beforeStart();
     world = std::make_unique<World>();
     world->GetPlatform().languageOverride = language;
@@ -155,7 +157,9 @@ TEST_P(PlayerNameOnPlay, IsStoredAsTypedOrRemovedWhenBlank) {
 
   PreferenceStore& prefs = Preferences();
   EXPECT_EQ(prefs.HasKey(GameConfigController::PLAYER_NAME_KEY), c.stored.has_value());
-  if (c.stored) EXPECT_EQ(prefs.GetString(GameConfigController::PLAYER_NAME_KEY), *c.stored);
+  if (c.stored) {
+    EXPECT_EQ(prefs.GetString(GameConfigController::PLAYER_NAME_KEY), *c.stored);
+  }
   EXPECT_EQ(prefs.GetInt(GameConfigController::STOCK_PILE_SIZE_KEY), 15);
   EXPECT_EQ(prefs.GetInt(GameConfigController::NUMBER_OF_PLAYERS_KEY), 3);
   EXPECT_FLOAT_EQ(prefs.GetFloat(GameConfigController::DIFFICULTY_KEY), 0.8f);

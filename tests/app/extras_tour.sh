@@ -14,7 +14,7 @@ for _ in $(seq 50); do [ -s "$work/server.txt" ] && break; sleep 0.1; done
 url=$(head -n1 "$work/server.txt")
 run() {
   "$game" --video offscreen --renderer software --no-sound --lang "$lang" --prefs-dir "$work/prefs" \
-    --leaderboard-url http://127.0.0.1:9 --notice-url "$url" --notice-debug --script "$1" 2> "$work/stderr.txt"
+    --leaderboard-url http://127.0.0.1:9 --no-ads --notice-url "$url" --notice-debug --script "$1" 2> "$work/stderr.txt"
 }
 printf 'wait 0.2\nquit\n' > "$work/start.script"
 run "$work/start.script"

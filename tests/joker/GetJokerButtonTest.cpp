@@ -121,7 +121,9 @@ TEST(GetJokerButton, ByDefaultItAsksTheAdFrontForTheJokerSlot) {
   front.rewardedVideos = {"joker"};
   b.run.RunFor(0.3f);
   std::vector<std::string> lines;
-  for (const LogEntry& e : log.Entries()) lines.push_back(e.text);
+  // The front also starts fetching its configuration; only the joker slot's lines matter here.
+  for (const LogEntry& e : log.Entries())
+    if (e.text.find("joker") != std::string::npos) lines.push_back(e.text);
   EXPECT_EQ(lines, (std::vector<std::string>{"Fetch rewarded video for: joker", "No mediator for rewarded video initialized: joker"}));
   EXPECT_EQ(b.Height(), 0.0f) << "no video before the ad configuration has arrived";
   b.joker.GetJoker();

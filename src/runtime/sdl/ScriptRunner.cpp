@@ -45,9 +45,10 @@ bool ScriptRunner::Fail(const std::string& message) {
   return false;
 }
 
-void ScriptRunner::RunFrames(int frames) {
+void ScriptRunner::RunFrames(int frames, bool realTime) {
   const bool windowed = app_.Options().videoDriver != "offscreen";
   for (int i = 0; i < frames && !world_.QuitRequested(); ++i) {
+    if (realTime) SDL_Delay(static_cast<Uint32>(FRAME * 1000));
     SDL_Event event;
     while (SDL_PollEvent(&event))
       if (event.type == SDL_QUIT) world_.Quit();
@@ -75,6 +76,27 @@ bool ScriptRunner::RunNext() {
     double seconds = 0;
     if (!(line >> seconds) || seconds < 0 || seconds > 3600) return Fail("wait takes seconds from 0 to 3600");
     RunFrames(static_cast<int>(std::ceil(seconds / FRAME - 1e-9)));
+  } else if (step == "sleep") {
+    // Like wait, but frames keep pace with the clock: for what happens outside the game's time,
+    // such as answers from a server or an ad network.
+    double seconds = 0;
+    if (!(line >> seconds) || seconds < 0 || seconds > 3600) return Fail("sleep takes seconds from 0 to 3600");
+    RunFrames(static_cast<int>(std::ceil(seconds / FRAME - 1e-9)), true);
+  } else if (step == "until") {
+    // Frames in step with the clock until the object is shown: active and not scaled to nothing.
+    std::string name;
+    double seconds = 10;
+    if (!(line >> name)) return Fail("until takes an object name and at most how many seconds");
+    line >> seconds;
+    auto shown = [&] {
+      const GameObject* o = world_.Find(name);
+      if (!o) return false;
+      const Vec3 s = o->LossyScale();
+      return s.x != 0 && s.y != 0;
+    };
+    const int limit = static_cast<int>(std::ceil(seconds / FRAME));
+    for (int i = 0; i < limit && !shown() && !world_.QuitRequested(); ++i) RunFrames(1, true);
+    if (!shown()) return Fail("'" + name + "' was not shown within " + std::to_string(seconds) + " s");
   } else if (step == "frames") {
     int n = 0;
     if (!(line >> n) || n < 0 || n > 1000000) return Fail("frames takes a count");

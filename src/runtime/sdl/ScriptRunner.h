@@ -25,7 +25,7 @@ class ScriptRunner {
   bool RunNext();
   // 0 while all went well; 2 after a step that could not be run.
   int ExitStatus() const { return status_; }
-  void RunFrames(int frames);
+  void RunFrames(int frames, bool realTime = false);
 
  private:
   bool Fail(const std::string& message);

@@ -1,0 +1,85 @@
+#include "ads/ConsentDialogController.h"
+
+#include <cstdlib>
+#include <stdexcept>
+
+#include "play/TransformScaler.h"
+#include "runtime/GameObject.h"
+#include "runtime/Log.h"
+#include "runtime/PreferenceStore.h"
+#include "runtime/World.h"
+
+namespace xol {
+
+using runtime::Log;
+
+namespace {
+
+// The receiver may be called on another thread, after the dialog has gone: it touches no dialog.
+void LogTrackingStatus(int status) { Log::Info("Tracking status received: " + std::to_string(status)); }
+
+bool Accepted() {
+  try {
+    return runtime::Preferences().GetInt(ConsentDialogController::CONSENT_KEY, 0) != 0;
+  } catch (const std::logic_error& e) {
+    Log::Error(e.what());
+    return false;
+  }
+}
+
+}  // namespace
+
+void ConsentDialogController::SetConfiguredPrivacyPolicyUrl(std::string url) { _configuredPrivacyPolicyUrl = std::move(url); }
+
+std::string ConsentDialogController::ConfiguredPrivacyPolicyUrl() {
+  if (!_configuredPrivacyPolicyUrl.empty()) return _configuredPrivacyPolicyUrl;
+  const char* fromEnvironment = std::getenv(PRIVACY_POLICY_URL_VARIABLE);
+  return fromEnvironment ? fromEnvironment : "";
+}
+
+void ConsentDialogController::SetTrackingAuthorizationRequest(TrackingAuthorizationRequest request) {
+  _trackingAuthorizationRequest = std::move(request);
+}
+
+void ConsentDialogController::Start() {
+  // An accepted key reads 1; anything not 0 counts as accepted.
+  if (debugMode || (showOnStart && !Accepted())) ShowDialog();
+}
+
+void ConsentDialogController::ShowDialog() {
+  if (auto* scaler = Object().GetComponent<TransformScaler>())
+    scaler->Maximize();
+  else
+    Log::Warning("The consent dialog has no scaler to show it");
+}
+
+void ConsentDialogController::OnAccept() {
+  try {
+    runtime::PreferenceStore& prefs = runtime::Preferences();
+    prefs.SetInt(CONSENT_KEY, 1);
+    prefs.Flush();
+  } catch (const std::logic_error& e) {
+    Log::Error(e.what());
+  }
+  if (auto* scaler = Object().GetComponent<TransformScaler>()) scaler->Minimize();
+
+  if (GetWorld().GetPlatform().kind != runtime::PlatformKind::IOS) {
+    Log::Info("Tracking status not checked: the platform is not iOS");
+  } else if (_trackingAuthorizationRequest) {
+    _trackingAuthorizationRequest(&LogTrackingStatus);
+  } else {
+    Log::Info("Tracking status not checked: no tracking authorization on this device");
+  }
+}
+
+void ConsentDialogController::ShowDetails() {
+  if (detailsLink.empty()) {
+    Log::Warning("No privacy policy address is set");
+    return;
+  }
+  GetWorld().GetPlatform().OpenURL(detailsLink);
+}
+
+void ConsentDialogController::AuthorizationTrackingReceived(int status) { LogTrackingStatus(status); }
+
+}  // namespace xol

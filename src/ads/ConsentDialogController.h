@@ -1,0 +1,45 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "runtime/Component.h"
+
+namespace xol {
+
+// The consent notice, shown when its screen starts until the player accepts it. It sits on the
+// dialog's panel, next to the TransformScaler that grows and shrinks it. Accepting only records
+// that the notice was seen: what the ad networks are told does not depend on it.
+class ConsentDialogController : public runtime::Component {
+ public:
+  static constexpr std::string_view CONSENT_KEY = "xol.user_consent_1";
+  // Read when no privacy-policy address was set.
+  static constexpr const char* PRIVACY_POLICY_URL_VARIABLE = "CARDGAME_PRIVACY_POLICY_URL";
+
+  std::string detailsLink = ConfiguredPrivacyPolicyUrl();
+  // Shown at every start, accepted or not.
+  bool debugMode = false;
+  bool showOnStart = true;
+
+  // The deployment's privacy-policy page: the address set at start, else the environment's.
+  static void SetConfiguredPrivacyPolicyUrl(std::string url);
+  static std::string ConfiguredPrivacyPolicyUrl();
+  // On iOS: asks the platform's app-tracking authorisation and hands its status to the receiver.
+  using TrackingAuthorizationRequest = std::function<void(std::function<void(int)> receiver)>;
+  static void SetTrackingAuthorizationRequest(TrackingAuthorizationRequest request);
+
+  void ShowDialog();
+  void OnAccept();
+  void ShowDetails();
+  void AuthorizationTrackingReceived(int status);
+
+ protected:
+  void Start() override;
+
+ private:
+  static inline std::string _configuredPrivacyPolicyUrl;
+  static inline TrackingAuthorizationRequest _trackingAuthorizationRequest;
+};
+
+}  // namespace xol

@@ -1,0 +1,159 @@
+#include "app/AdOverlay.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <string>
+
+#include "ads/sdk/TestAdNetwork.h"
+#include "app/OverlayAnchor.h"
+#include "app/ScreenTexts.h"
+#include "app/Ui.h"
+#include "runtime/Input.h"
+#include "runtime/Routine.h"
+#include "runtime/World.h"
+#include "runtime/ui/Theme.h"
+#include "util/StringExtensions.h"
+
+using namespace runtime;
+namespace sdk = xol::AdMediator::sdk;
+
+namespace {
+// In front of every screen's interface, dialogs included.
+constexpr float AD_DEPTH = -500;
+
+std::string Masked(const std::string& id) { return xol::core::StringExtensions::Obfuscate(id, 0, 4); }
+
+class AdOverlayView : public Component {
+ public:
+  GameObject* banner = nullptr;
+  TextLabel* bannerText = nullptr;
+  GameObject* fullScreen = nullptr;
+  TextLabel* title = nullptr;
+  TextLabel* detail = nullptr;
+  TextLabel* countdown = nullptr;
+
+  void ShowBanner(const std::string& unit, bool visible) {
+    bannerText->SetText("Test ad · banner · " + Masked(unit));
+    banner->SetActive(visible);
+  }
+  void RemoveBanner() { banner->SetActive(false); }
+
+  void Present(sdk::AdFormat kind, const std::string& unit, int seconds, std::function<void(bool)> onClosed) {
+    // A second ad while one is up: the first one closes unpaid, as the newer covers it.
+    if (onClosed_) Close(false);
+    rewarded_ = kind == sdk::AdFormat::Rewarded;
+    countdownSeconds_ = rewarded_ ? std::max(0, seconds) : 0;
+    shownAt_ = GetWorld().Time().realTime;
+    onClosed_ = std::move(onClosed);
+    title->SetText(rewarded_ ? "Test ad · rewarded video" : "Test ad · interstitial");
+    detail->SetText("Unit " + Masked(unit));
+    Refresh();
+    fullScreen->SetActive(true);
+    if (!paused_) {
+      timeScale_ = GetWorld().Time().timeScale;
+      GetWorld().SetTimeScale(0);
+      paused_ = true;
+    }
+    ticking_ = StartRoutine("adCountdown", Tick());
+  }
+
+  void CloseByPlayer() { Close(rewarded_ && Remaining() <= 0); }
+
+ protected:
+  // Made before any screen, so this runs before their back-key handlers: the ad takes the key.
+  void Update() override {
+    Input& input = GetWorld().GetInput();
+    if (!fullScreen->ActiveSelf() || !input.GetKeyDown(BACK_KEY)) return;
+    input.ConsumeKeyDown(BACK_KEY);
+    CloseByPlayer();
+  }
+
+  void OnDestroy() override {
+    // The world ends with an ad open: the network still hears that it closed.
+    if (onClosed_) std::exchange(onClosed_, {})(false);
+  }
+
+ private:
+  Routine Tick() {
+    while (fullScreen->ActiveSelf()) {
+      Refresh();
+      co_await WaitRealSeconds(0.25f);
+    }
+  }
+  double Remaining() const { return countdownSeconds_ - (GetWorld().Time().realTime - shownAt_); }
+  void Refresh() {
+    if (!rewarded_) {
+      countdown->SetText("");
+      return;
+    }
+    const double left = Remaining();
+    countdown->SetText(left > 0 ? "Reward in " + std::to_string(static_cast<int>(std::ceil(left))) + " s"
+                                : "Reward earned: close the video");
+  }
+  void Close(bool earned) {
+    fullScreen->SetActive(false);
+    ticking_.Stop();
+    if (paused_) {
+      GetWorld().SetTimeScale(timeScale_);
+      paused_ = false;
+    }
+    if (auto closed = std::exchange(onClosed_, {})) closed(earned);
+  }
+
+  std::function<void(bool)> onClosed_;
+  RoutineHandle ticking_;
+  bool rewarded_ = false;
+  bool paused_ = false;
+  float timeScale_ = 1;
+  int countdownSeconds_ = 0;
+  double shownAt_ = 0;
+};
+
+// The network calls the presenter on the thread that shows or hides, the main thread here.
+class Presenter : public sdk::TestAdPresenter {
+ public:
+  explicit Presenter(AdOverlayView& view) : view_(view) {}
+  void ShowBanner(const sdk::BannerView& view, bool visible) override { view_.ShowBanner(view.AdUnitId(), visible); }
+  void RemoveBanner(const sdk::BannerView&) override { view_.RemoveBanner(); }
+  void PresentFullScreen(sdk::AdFormat kind, const std::string& adUnitId, int countdownSeconds,
+                         std::function<void(bool)> onClosed) override {
+    view_.Present(kind, adUnitId, countdownSeconds, std::move(onClosed));
+  }
+
+ private:
+  AdOverlayView& view_;
+};
+}  // namespace
+
+std::shared_ptr<sdk::TestAdPresenter> MakeAdOverlay(World& w) {
+  GameObject& top = ui::OverlayRoot(w, "adOverlayTop");
+  top.KeepAcrossScreens();
+  top.AddComponent<OverlayAnchor>().anchor = {0.5f, 1.0f};
+  GameObject& middle = ui::OverlayRoot(w, "adOverlay");
+  middle.KeepAcrossScreens();
+  middle.AddComponent<OverlayAnchor>();
+  auto& view = middle.AddComponent<AdOverlayView>();
+
+  // The banner: a standard 320 x 50 strip, drawn a little larger on the reference layout.
+  GameObject& banner = ui::Panel(w, "adBanner", &top, {0, -34, AD_DEPTH}, 360, 56, {0.96f, 0.95f, 0.90f, 1}, 6);
+  view.banner = &banner;
+  view.bannerText = &ui::Label(w, "adBannerText", &banner, {0, 0, -1}, 340, 50, "", 18, theme::TEXT_DARK);
+  view.bannerText->wrap = false;
+  view.bannerText->shrinkToFit = true;
+  banner.SetActive(false);
+
+  // The full-window ad: far larger than any window, so it covers the screen at any shape.
+  GameObject& full = ui::Panel(w, "adFullScreen", &middle, {0, 0, AD_DEPTH}, 6000, 6000, {0.06f, 0.07f, 0.10f, 1}, 0);
+  view.fullScreen = &full;
+  GameObject& card = ui::Panel(w, "adCard", &full, {0, 20, -1}, 760, 440, {0.20f, 0.42f, 0.78f, 1}, 24);
+  view.title = &ui::Label(w, "adTitle", &card, {0, 130, -1}, 700, 60, "", 34);
+  view.title->bold = true;
+  view.detail = &ui::Label(w, "adDetail", &card, {0, 50, -1}, 700, 40, "", 22);
+  view.countdown = &ui::Label(w, "adCountdown", &card, {0, -30, -1}, 700, 50, "", 28, theme::ACCENT);
+  AdOverlayView* v = &view;
+  ui::Button(w, "adClose", &card, {0, -150, -1}, 240, 64, "Close", [v] { v->CloseByPlayer(); }, "red");
+  full.SetActive(false);
+
+  return std::make_shared<Presenter>(view);
+}
