@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Measures the window's weight under Xvfb: time to the first drawn frame, resident memory 3 s after
 # the start and the CPU used over 5 s with nothing moving, with the default and the software renderer.
-# Needs a release build (scripts/play.sh makes one) and Xvfb (apt-get install xvfb).
+# SCREEN=N measures screen N instead of the gallery. Needs a release build (scripts/play.sh makes one) and Xvfb (apt-get install xvfb).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 game="$top/build/release/bin/cardgame"
@@ -16,7 +16,7 @@ tick=$(getconf CLK_TCK)
 for renderer in "" software; do
   prefs=$(mktemp -d)
   log=$(mktemp)
-  DISPLAY=$display "$game" --screen gallery --prefs-dir "$prefs" --no-sound ${renderer:+--renderer $renderer} 2>"$log" &
+  DISPLAY=$display "$game" --screen "${SCREEN:-gallery}" --prefs-dir "$prefs" --no-sound ${renderer:+--renderer $renderer} 2>"$log" &
   pid=$!
   sleep 3
   rss=$(awk '/VmRSS/ {print $2}' /proc/$pid/status)

@@ -1,5 +1,9 @@
 #include <SDL.h>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include <iostream>
 #include <string>
 #include <vector>
@@ -32,6 +36,11 @@ constexpr const char* OTHER_GAME_PACKAGE = "xol.korvel";
 #endif
 
 int main(int argc, char** argv) {
+#ifdef __GLIBC__
+  // Pictures and text are drawn into large short-lived buffers; a fixed threshold keeps them in
+  // their own mappings, which go back to the system when freed, instead of letting the heap grow.
+  mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+#endif
   std::string error;
   const auto cl = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc), error);
   if (!cl) {

@@ -19,20 +19,34 @@ SDL_Color ToSdl(Color c) {
 
 // Text not drawn for this many frames is dropped from the cache.
 constexpr uint64_t TEXT_KEEP_FRAMES = 600;
+// A dialog that grows over a few frames draws its text and panel at a new size in each: without
+// bounds those sizes would stay in memory (tens of megabytes) until they age out.
+constexpr size_t CACHE_BUDGET_BYTES = 12u << 20;
+constexpr size_t OPEN_FONT_SIZES = 8;
 }  // namespace
 
 TtfMetrics::~TtfMetrics() {
-  for (auto& [size, font] : fonts_)
-    if (font) TTF_CloseFont(font);
+  for (auto& [size, open] : fonts_)
+    if (open.font) TTF_CloseFont(open.font);
 }
 
 TTF_Font* TtfMetrics::Font(float size) {
   const int px = std::clamp(static_cast<int>(std::lround(size)), 1, 512);
   auto it = fonts_.find(px);
-  if (it != fonts_.end()) return it->second;
+  if (it != fonts_.end()) {
+    it->second.lastUsed = ++uses_;
+    return it->second.font;
+  }
+  // Each open size holds its own glyph caches: keep the sizes in use, close the longest unused.
+  if (fonts_.size() >= OPEN_FONT_SIZES) {
+    auto oldest = std::min_element(fonts_.begin(), fonts_.end(),
+                                   [](const auto& a, const auto& b) { return a.second.lastUsed < b.second.lastUsed; });
+    if (oldest->second.font) TTF_CloseFont(oldest->second.font);
+    fonts_.erase(oldest);
+  }
   TTF_Font* font = TTF_OpenFont(file_.string().c_str(), px);
   if (!font) Log::Error("Cannot open the font " + file_.string() + ": " + TTF_GetError());
-  fonts_[px] = font;
+  fonts_[px] = {font, ++uses_};
   return font;
 }
 
@@ -348,6 +362,8 @@ SDL_Texture* SdlCanvas::ScaledPicture(const std::string& path, Picture& picture,
     SDL_BlitScaled(picture.pixels, nullptr, scaled, nullptr);
     SDL_SetSurfaceColorMod(picture.pixels, 255, 255, 255);
     entry.texture = SDL_CreateTextureFromSurface(renderer_, scaled);
+    entry.width = width;
+    entry.height = height;
     SDL_FreeSurface(scaled);
     if (entry.texture) SDL_SetTextureBlendMode(entry.texture, picture.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
   }
@@ -484,7 +500,33 @@ void SdlCanvas::SetClip(const Rect& box) {
 
 void SdlCanvas::ClearClip() { SDL_RenderSetClipRect(renderer_, nullptr); }
 
+size_t SdlCanvas::CachedBytes() const {
+  size_t bytes = 0;
+  for (const auto* cache : {&shapes_, &texts_})
+    for (const auto& [key, t] : *cache) bytes += static_cast<size_t>(t.width) * static_cast<size_t>(t.height) * 4;
+  return bytes;
+}
+
 void SdlCanvas::EndFrame() {
+  // Over budget after new entries: drop the least recently drawn ones, never those of this frame.
+  if (shapes_.size() + texts_.size() > cachedEntries_) {
+    size_t bytes = CachedBytes();
+    if (bytes > CACHE_BUDGET_BYTES) {
+      std::vector<std::pair<uint64_t, std::pair<std::unordered_map<std::string, CachedText>*, std::string>>> old;
+      for (auto* cache : {&shapes_, &texts_})
+        for (const auto& [key, t] : *cache)
+          if (t.lastUsed < frame_) old.push_back({t.lastUsed, {cache, key}});
+      std::sort(old.begin(), old.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+      for (const auto& [used, where] : old) {
+        if (bytes <= CACHE_BUDGET_BYTES) break;
+        auto it = where.first->find(where.second);
+        bytes -= static_cast<size_t>(it->second.width) * static_cast<size_t>(it->second.height) * 4;
+        if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+        where.first->erase(it);
+      }
+    }
+  }
+  cachedEntries_ = shapes_.size() + texts_.size();
   ++frame_;
   if (frame_ % 120 != 0) return;
   for (auto it = shapes_.begin(); it != shapes_.end();) {
@@ -503,6 +545,7 @@ void SdlCanvas::EndFrame() {
       ++it;
     }
   }
+  cachedEntries_ = shapes_.size() + texts_.size();
 }
 
 }  // namespace runtime

@@ -30,7 +30,12 @@ class TtfMetrics : public FontMetrics {
 
  private:
   std::filesystem::path file_;
-  std::map<int, TTF_Font*> fonts_;
+  struct Open {
+    TTF_Font* font = nullptr;
+    uint64_t lastUsed = 0;
+  };
+  std::map<int, Open> fonts_;
+  uint64_t uses_ = 0;
 };
 
 // Draws on an SDL renderer: rounded rectangles as triangle fans, pictures from the packaged
@@ -59,6 +64,8 @@ class SdlCanvas : public Canvas {
   // Ends a frame: text unused for a while leaves the cache.
   void EndFrame();
   size_t CachedTexts() const { return texts_.size(); }
+  // Bytes of the made pictures the caches hold (texts, shapes, scaled and painted pictures).
+  size_t CachedBytes() const;
   uint64_t TextRenders() const { return textRenders_; }
 
  private:
@@ -97,6 +104,7 @@ class SdlCanvas : public Canvas {
   SDL_Texture* target_ = nullptr;  // the picture being painted by DrawCached, if any
   uint64_t frame_ = 0;
   uint64_t textRenders_ = 0;
+  size_t cachedEntries_ = 0;  // the count at the last budget check
 };
 
 }  // namespace runtime
