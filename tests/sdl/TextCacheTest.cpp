@@ -44,3 +44,34 @@ TEST(TextCache, UnchangedTextIsRenderedOnce) {
     EXPECT_EQ(canvas.TextRenders(), 4u);
   }
 }
+
+TEST(TextCache, AGrowingDialogLeavesTheCachesWithinTheirBudget) {
+  OffscreenRenderer screen{1280, 800};
+  ASSERT_NE(screen.renderer, nullptr) << SDL_GetError();
+  {
+    SdlCanvas canvas(screen.renderer, CARDGAME_TEST_ASSETS);
+    World world;
+    world.SetWindowSize({1280, 800});
+    GameObject& dialog = world.CreateObject("dialog");
+    dialog.SetLayer(Layer::Overlay);
+    dialog.SetLocalPosition({640, 400, 0});
+    dialog.SetRect(1000, 700);
+    auto& panel = dialog.AddComponent<SpriteRenderer>();
+    panel.color = {0.1f, 0.1f, 0.1f, 1};
+    panel.cornerRadius = 20;
+    GameObject& text = world.CreateObject("text", &dialog);
+    text.SetRect(950, 650);
+    text.AddComponent<TextLabel>().SetText("Das Spiel ist kostenlos und zeigt dafür Werbung. Our partners may use data.");
+    SceneDrawer drawer;
+    // Every frame of the growth draws the panel and the text at a new size.
+    for (int frame = 1; frame <= 60; ++frame) {
+      const float s = static_cast<float>(frame) / 60.0f;
+      dialog.SetLocalScale({s, s, 1});
+      canvas.Clear({0, 0, 0, 1});
+      drawer.Draw(world, canvas, 1);
+      canvas.EndFrame();
+    }
+    EXPECT_LE(canvas.CachedBytes(), 12u << 20) << "what the last frame drew stays, older sizes go";
+    EXPECT_GT(canvas.CachedBytes(), 1000u * 700 * 4) << "the full-size panel is kept";
+  }
+}
