@@ -16,6 +16,7 @@
 #include "i18n/TextTable.h"
 #include "play/GameConfigController.h"
 #include "play/GameController.h"
+#include "runtime/Audio.h"
 #include "runtime/PreferenceStore.h"
 #include "runtime/World.h"
 #include "runtime/draw/Drawables.h"
@@ -307,17 +308,27 @@ TEST(SettingsScreen, APickedTintReachesTheBackgroundInTheSameFrameAndSurvivesARe
   EXPECT_EQ(background.color, (Color{1, 1, 1, 1})) << "the default tint";
   EXPECT_EQ(background.picture, "Backgrounds/felt_green");
 
-  p.Get<ColorPicker>("colorPicker").SetColor({1, 0, 0, 1});
+  // A touch near the top right of the saturation/value area: a strong red at the default hue.
+  GameObject& area = p.Find("colorPicker_sv");
+  const auto corners = area.WorldCorners();
+  const Vec3 point{corners[0].x + (corners[2].x - corners[0].x) * 0.98f, corners[0].y + (corners[2].y - corners[0].y) * 0.98f, 0};
+  const Vec2 at = p.run->ToWindow(point, Layer::Overlay);
+  p.world->GetInput().PointerDown(at.x, at.y);
   p.run->Step();
-  EXPECT_EQ(background.color, (Color{1, 0, 0, 1}));
-  EXPECT_EQ(Preferences().GetFloat(GameSettingsController::COLOR_R_KEY), 1.0f);
-  EXPECT_EQ(Preferences().GetFloat(GameSettingsController::COLOR_G_KEY), 0.0f);
+  const Color picked = p.Get<ColorPicker>("colorPicker").GetColor();
+  EXPECT_GT(picked.r, 0.95f);
+  EXPECT_LT(picked.g, 0.05f);
+  EXPECT_EQ(background.color, picked) << "in the frame of the touch";
+  p.world->GetInput().PointerUp(at.x, at.y);
+  p.run->Step();
+  EXPECT_EQ(Preferences().GetFloat(GameSettingsController::COLOR_R_KEY), picked.r);
+  EXPECT_EQ(Preferences().GetFloat(GameSettingsController::COLOR_G_KEY), picked.g);
   EXPECT_EQ(Preferences().GetFloat(GameSettingsController::COLOR_A_KEY), 1.0f);
 
   p.Restart();
-  EXPECT_EQ(p.Get<SpriteRenderer>("background").color, (Color{1, 0, 0, 1})) << "the menu after a restart";
+  EXPECT_EQ(p.Get<SpriteRenderer>("background").color, picked) << "the menu after a restart";
   p.Click("settingsButton");
-  EXPECT_EQ(p.Get<ColorPicker>("colorPicker").GetColor(), (Color{1, 0, 0, 1}));
+  EXPECT_EQ(p.Get<ColorPicker>("colorPicker").GetColor(), picked);
 }
 
 TEST(SettingsScreen, PictureButtonsChooseTheTablePictureAndAnIndexOutsideTheListChangesNothing) {
@@ -367,5 +378,16 @@ TEST(GameScreenTips, TheFirstGameShowsTheFiveTipsOnceAndALanguageWithoutThemGets
     p.world->GetScreens().Open(screens::GAME);
     p.run->RunFor(2.5f);
     EXPECT_FLOAT_EQ(p.Find("tutorialDialog").LocalScale().x, 0.0f) << "only the first game";
+  }
+}
+
+TEST(SettingsScreen, TheStoredVolumeIsSetForAllSoundAtTheStart) {
+  for (const auto& [stored, expected] : {std::pair<std::optional<float>, float>{std::nullopt, 1.0f}, {0.3f, 0.3f}}) {
+    Program p([s = stored] {
+      if (s) Preferences().SetFloat(GameSettingsController::AUDIO_LEVEL_KEY, *s);
+    });
+    p.world->GetAudio().SetVolume(0.77f);
+    GameSettingsController::Initialize(*p.world);
+    EXPECT_FLOAT_EQ(p.world->GetAudio().Volume(), expected);
   }
 }

@@ -29,9 +29,10 @@ class HeadlessRunner {
   void Type(const std::string& text);
 
   float FrameSeconds() const { return frame_; }
+  // The window pixel of a point of a layer, for touches a test drives itself.
+  Vec2 ToWindow(Vec3 point, Layer layer) const;
 
  private:
-  Vec2 ToWindow(Vec3 point, Layer layer) const;
   World& world_;
   float frame_;
 };

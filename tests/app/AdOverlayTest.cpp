@@ -1,0 +1,91 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "../runtime/RuntimeFixtures.h"
+#include "ads/sdk/TestAdNetwork.h"
+#include "app/AdOverlay.h"
+#include "app/Ui.h"
+#include "runtime/PreferenceStore.h"
+#include "runtime/World.h"
+#include "runtime/headless/HeadlessRunner.h"
+#include "util/GlobalKeyInputHandler.h"
+
+using namespace runtime;
+namespace sdk = xol::AdMediator::sdk;
+
+namespace {
+// The overlay over a screen with one button and a back-key handler of its own.
+struct Covered {
+  TempFolder folder;
+  LogCapture log;
+  World world;
+  HeadlessRunner run{world};
+  std::shared_ptr<sdk::TestAdPresenter> presenter;
+  int clicks = 0;
+  int backs = 0;
+  std::optional<bool> closed;
+
+  Covered() {
+    InitPreferences(folder.Path());
+    world.SetWindowSize({1280, 800});
+    presenter = MakeAdOverlay(world);
+    GameObject& root = ui::OverlayRoot(world, "screen");
+    ui::Button(world, "playButton", &root, {640, 400, 0}, 200, 60, "Play", [this] { ++clicks; });
+    world.CreateObject("keys").AddComponent<xol::core::GlobalKeyInputHandler>().onEscape.push_back([this] { ++backs; });
+    run.Step();
+  }
+  ~Covered() { ShutdownPreferences(); }
+  void Present(sdk::AdFormat kind, int countdown = 0) {
+    presenter->PresentFullScreen(kind, "test/x/unit-1234", countdown, [this](bool earned) { closed = earned; });
+    run.Step();
+  }
+  void Close() { run.TapObject(*world.Find("adClose")); }
+};
+}  // namespace
+
+TEST(AdOverlay, AFullScreenAdPausesTheGameAndKeepsItsTouchesAndBackKey) {
+  Covered c;
+  c.Present(sdk::AdFormat::Interstitial);
+  EXPECT_EQ(c.world.Time().timeScale, 0.0f);
+  c.run.TapWindow(640, 400);
+  EXPECT_EQ(c.clicks, 0) << "the ad covers the button";
+  c.run.PressKey(BACK_KEY);
+  c.run.Step();
+  EXPECT_EQ(c.backs, 0) << "the back key closes the ad, not the screen";
+  ASSERT_TRUE(c.closed.has_value());
+  EXPECT_FALSE(*c.closed);
+  EXPECT_EQ(c.world.Time().timeScale, 1.0f);
+  c.run.TapWindow(640, 400);
+  EXPECT_EQ(c.clicks, 1);
+}
+
+TEST(AdOverlay, ARewardedVideoPaysOnlyWhenClosedAfterItsCountdown) {
+  Covered c;
+  c.Present(sdk::AdFormat::Rewarded, 3);
+  c.run.RunFor(1.0f);
+  c.Close();
+  ASSERT_TRUE(c.closed.has_value());
+  EXPECT_FALSE(*c.closed) << "closed a second into a three-second video";
+
+  c.closed.reset();
+  c.Present(sdk::AdFormat::Rewarded, 3);
+  c.run.RunFor(3.1f);
+  c.Close();
+  ASSERT_TRUE(c.closed.has_value());
+  EXPECT_TRUE(*c.closed);
+}
+
+TEST(AdOverlay, TheBannerShowsOnlyTheEndOfItsUnitId) {
+  Covered c;
+  auto view = sdk::BannerView::Create("test/banner/secret-unit-9876", sdk::AdSize::Banner(), sdk::AdPosition::Top);
+  c.presenter->ShowBanner(*view, true);
+  c.run.Step();
+  ASSERT_NE(c.world.Find("adBanner"), nullptr);
+  const std::string text = c.world.Find("adBannerText")->GetComponent<TextLabel>()->Text();
+  EXPECT_NE(text.find("9876"), std::string::npos);
+  EXPECT_EQ(text.find("secret"), std::string::npos);
+  c.presenter->RemoveBanner(*view);
+  c.run.Step();
+  EXPECT_EQ(c.world.Find("adBanner"), nullptr) << "hidden";
+}
