@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "runtime/AtomicFile.h"
 #include "runtime/GameObject.h"
 #include "runtime/Log.h"
 #include "runtime/PreferenceStore.h"
@@ -144,51 +145,6 @@ std::optional<CacheEntry> ReadCacheFile(const fs::path& path) {
   }
 }
 
-bool WriteAll(int fd, std::string_view data) {
-  while (!data.empty()) {
-    const ssize_t n = ::write(fd, data.data(), data.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data.remove_prefix(static_cast<size_t>(n));
-  }
-  return true;
-}
-
-std::string ErrnoText(int error) { return std::error_code(error, std::generic_category()).message(); }
-
-// Temporary file, fsync, rename, fsync of the folder: a crash leaves the old cache or the new one.
-bool ReplaceFileAtomically(const fs::path& target, std::string_view data, std::string& error) {
-  std::error_code ec;
-  fs::create_directories(target.parent_path(), ec);
-  const fs::path temp = target.string() + ".tmp-" + std::to_string(::getpid());
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0) {
-    error = "cannot create a temporary file: " + ErrnoText(errno);
-    return false;
-  }
-  auto fail = [&](const char* step) {
-    error = std::string(step) + ": " + ErrnoText(errno);
-    ::unlink(temp.c_str());
-    return false;
-  };
-  if (!WriteAll(fd, data) || ::fsync(fd) != 0) {
-    const int cause = errno;
-    ::close(fd);
-    errno = cause;
-    return fail("cannot write the temporary file");
-  }
-  if (::close(fd) != 0) return fail("cannot close the temporary file");
-  if (::rename(temp.c_str(), target.c_str()) != 0) return fail("cannot rename the temporary file");
-  const int dir = ::open(target.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    ::fsync(dir);
-    ::close(dir);
-  }
-  return true;
-}
-
 const std::optional<CacheEntry>& Cache() {
   ServiceState& state = State();
   if (!state.cacheLoaded) {
@@ -204,7 +160,7 @@ void StoreCache(CacheEntry entry) {
     for (const auto& [key, value] : entry.values) values[key] = value;
     const Json root = {{"url", entry.url}, {"fetchTimeMs", entry.fetchTimeMs}, {"values", std::move(values)}};
     std::string error;
-    if (!ReplaceFileAtomically(*path, root.dump(2, ' ', false, Json::error_handler_t::replace) + "\n", error))
+    if (!runtime::ReplaceFileAtomically(*path, root.dump(2, ' ', false, Json::error_handler_t::replace) + "\n", error))
       Log::Warning("The remote config cache could not be written: " + error);
   }
   State().cache = std::move(entry);
@@ -250,7 +206,7 @@ SourceKind KindOf(std::string_view url, fs::path& file) {
 bool ReadFile(const fs::path& path, std::string& text, std::string& error) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {
-    error = "The remote configuration file cannot be read: " + ErrnoText(errno);
+    error = "The remote configuration file cannot be read: " + runtime::ErrnoText(errno);
     return false;
   }
   char buffer[8192];
