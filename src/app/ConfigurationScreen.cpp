@@ -27,7 +27,7 @@ void SetUpConfiguration(World& w) {
   ui::TableBackground(w);
 
   GameObject& root = ui::OverlayRoot(w, "configurationUi");
-  root.AddComponent<OverlayAnchor>();
+  root.AddComponent<OverlayAnchor>().fitSize = {860, 700};
   GameObject& panel = ui::Panel(w, "configurationPanel", &root, {0, 10, 0}, PANEL_WIDTH, 600, theme::PANEL, 26);
   auto& config = panel.AddComponent<GameConfigController>();
   GameConfigController* c = &config;

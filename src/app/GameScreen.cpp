@@ -302,7 +302,7 @@ void SetUpGame(World& w) {
   place(counterWindow, {-5.6f, 1.65f, -1});
 
   GameObject& ui = ui::OverlayRoot(w, "gameUi");
-  ui.AddComponent<OverlayAnchor>();
+  ui.AddComponent<OverlayAnchor>().fitSize = {720, 720};  // the dialogs
   GameController* d = &driver;
   GameObject& top = ui::OverlayRoot(w, "topBar");
   top.AddComponent<OverlayAnchor>().anchor = {0.5f, 1.0f};

@@ -31,6 +31,8 @@ using namespace runtime;
 
 namespace {
 bool noticeDebugMode = false;
+// The corners grow only where the window is narrower than the reference: a phone held upright.
+constexpr Vec2 CORNER_FIT{800, 720};
 constexpr float BUTTON_WIDTH = 380, BUTTON_HEIGHT = 70, ROW = 84;
 
 // Keeps the shown buttons of a column evenly spaced and centred, so a hidden resume button
@@ -61,7 +63,7 @@ void SetUpMainMenu(World& w) {
   ui::TableBackground(w);
 
   GameObject& root = ui::OverlayRoot(w, "menuUi");
-  root.AddComponent<OverlayAnchor>();
+  root.AddComponent<OverlayAnchor>().fitSize = {720, 720};
   auto& menu = root.AddComponent<MainMenuController>();
   MainMenuController* m = &menu;
 
@@ -88,12 +90,16 @@ void SetUpMainMenu(World& w) {
              [&w] { w.GetScreens().Open(screens::RULES); });
 
   GameObject& corner = ui::OverlayRoot(w, "menuCorner");
-  corner.AddComponent<OverlayAnchor>().anchor = {1.0f, 0.0f};
+  auto& cornerAnchor = corner.AddComponent<OverlayAnchor>();
+  cornerAnchor.anchor = {1.0f, 0.0f};
+  cornerAnchor.fitSize = CORNER_FIT;
   ui::Button(w, "exitButton", &corner, {-130, 56, 0}, 200, 60, ScreenText("exit"), [m] { m->Exit(); }, "red");
 
   // The promotion of our other game: one button of the group is shown.
   GameObject& suggestions = ui::OverlayRoot(w, "suggestionButtons");
-  suggestions.AddComponent<OverlayAnchor>().anchor = {0.0f, 0.0f};
+  auto& suggestionsAnchor = suggestions.AddComponent<OverlayAnchor>();
+  suggestionsAnchor.anchor = {0.0f, 0.0f};
+  suggestionsAnchor.fitSize = CORNER_FIT;
   menu.suggestionButtons = &suggestions;
   suggestions.AddComponent<GameSuggestionController>().contentParent = &suggestions;
   auto& otherGame = ui::Button(w, "otherGameButton", &suggestions, {150, 56, 0}, 240, 60, ScreenText("other_apps"), nullptr, "blue");

@@ -38,6 +38,22 @@ class TextScroller : public Component {
  private:
   float lastY_ = 0;
 };
+// On a tall window the rules get a taller page: the panel and its text fill the height left.
+class TallPage : public Component {
+ public:
+  GameObject* panel = nullptr;
+  GameObject* text = nullptr;
+
+ protected:
+  void Update() override {
+    const World& w = GetWorld();
+    const float scale = w.OverlayScale() * Object().LossyScale().y;
+    if (scale <= 0) return;
+    const float height = std::clamp(w.WindowSize().y / scale - 200, 600.0f, 1600.0f);
+    panel->SetRect(panel->RectWidth(), height);
+    text->SetRect(text->RectWidth(), height - 50);
+  }
+};
 }  // namespace
 
 void SetUpRules(World& w) {
@@ -45,16 +61,21 @@ void SetUpRules(World& w) {
   ui::TableBackground(w);
 
   GameObject& root = ui::OverlayRoot(w, "rulesUi");
-  root.AddComponent<OverlayAnchor>();
+  root.AddComponent<OverlayAnchor>().fitSize = {1060, 740};
   GameObject& panel = ui::Panel(w, "rulesPanel", &root, {0, 30, 0}, 1000, 600, theme::PANEL, 26);
   auto& text = ui::Label(w, "rulesText", &panel, {0, 0, -1}, 920, 550, ScreenText("help_text"), 22);
   text.align = HAlign::Left;
   text.verticalAlign = VAlign::Top;
   text.clip = true;
   panel.AddComponent<TextScroller>().label = &text;
+  auto& page = root.AddComponent<TallPage>();
+  page.panel = &panel;
+  page.text = &text.Object();
 
   GameObject& bottom = ui::OverlayRoot(w, "rulesBottom");
-  bottom.AddComponent<OverlayAnchor>().anchor = {0.5f, 0.0f};
+  auto& bottomAnchor = bottom.AddComponent<OverlayAnchor>();
+  bottomAnchor.anchor = {0.5f, 0.0f};
+  bottomAnchor.fitSize = {800, 720};
   ui::Button(w, "menuButton", &bottom, {0, 46, 0}, 280, 64, ScreenText("menu"), [] { MainMenuController::LoadMainMenuScene(); });
   GameObject& keys = w.CreateObject("backKey");
   keys.AddComponent<xol::core::GlobalKeyInputHandler>().onEscape.push_back([] { MainMenuController::LoadMainMenuScene(); });

@@ -45,7 +45,7 @@ void SetUpSettings(World& w) {
   ui::TableBackground(w);
 
   GameObject& root = ui::OverlayRoot(w, "settingsUi");
-  root.AddComponent<OverlayAnchor>();
+  root.AddComponent<OverlayAnchor>().fitSize = {1080, 700};
   GameObject& panel = ui::Panel(w, "settingsPanel", &root, {0, 10, 0}, 1000, 620, theme::PANEL, 26);
   ui::Label(w, "title", &panel, {0, 262, -1}, 900, 60, ScreenText("settings"), 36).bold = true;
 

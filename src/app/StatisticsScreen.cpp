@@ -39,7 +39,7 @@ void SetUpStatistics(World& w) {
   w.CreateObject("GlobalPlayerStatsController").AddComponent<GlobalPlayerStatsController>();
 
   GameObject& root = ui::OverlayRoot(w, "statisticsUi");
-  root.AddComponent<OverlayAnchor>();
+  root.AddComponent<OverlayAnchor>().fitSize = {820, 700};
   GameObject& panel = ui::Panel(w, "statisticsPanel", &root, {0, 10, 0}, PANEL_WIDTH, 600, theme::PANEL, 26);
   ui::Label(w, "title", &panel, {0, 252, -1}, PANEL_WIDTH - 60, 60, ScreenText("game_statistics"), 36).bold = true;
 
