@@ -79,10 +79,7 @@ void SetUpGallery(World& w) {
   camera.SetLocalPosition({0, 0, -10});
   camera.AddComponent<Camera>().orthographicSize = 5;
 
-  GameObject& felt = w.CreateObject("background");
-  felt.SetLocalPosition({0, 0, 10});
-  felt.SetRect(10 * 16.0f / 9.0f + 4, 14);
-  felt.AddComponent<SpriteRenderer>().picture = "Backgrounds/felt_green";
+  ui::TableBackground(w);
 
   const int values[] = {1, 4, 7, 10, 12, 0};
   std::vector<Bobbing*> cards;

@@ -185,9 +185,12 @@ void SetUpMainMenu(World& w) {
   ui::Label(w, "consentTitle", &consent, {0, 150, -1}, 660, 50, ScreenText("consent_title"), 30).bold = true;
   ui::Label(w, "consentText", &consent, {0, 40, -1}, 660, 170, ScreenText("consent_text"), 23);
   xol::ConsentDialogController* cd = &consentDialog;
-  ui::Button(w, "consentDetails", &consent, {-160, -140, -1}, 280, 64, ScreenText("consent_details"), [cd] { cd->ShowDetails(); });
-  ui::Button(w, "consentAccept", &consent, {160, -140, -1}, 280, 64, ScreenText("consent_accept"), [cd] { cd->OnAccept(); },
-             "green");
+  // Without a privacy-policy page in this deployment there is nothing to link to.
+  const bool details = !consentDialog.detailsLink.empty();
+  if (details)
+    ui::Button(w, "consentDetails", &consent, {-160, -140, -1}, 280, 64, ScreenText("consent_details"), [cd] { cd->ShowDetails(); });
+  ui::Button(w, "consentAccept", &consent, {details ? 160.0f : 0.0f, -140, -1}, 280, 64, ScreenText("consent_accept"),
+             [cd] { cd->OnAccept(); }, "green");
 
   GameObject& keys = w.CreateObject("backKey");
   keys.AddComponent<xol::core::GlobalKeyInputHandler>().onEscape.push_back([m] { m->Exit(); });
