@@ -91,6 +91,7 @@ int main(int argc, char** argv) {
     options.width = cl->width;
     options.height = cl->height;
     options.sound = cl->sound;
+    options.icon = "Icons/App/cardgame-64";
     if (!cl->assets.empty()) {
       options.assets = cl->assets;
     } else if (char* base = SDL_GetBasePath()) {

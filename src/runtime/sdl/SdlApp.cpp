@@ -105,6 +105,14 @@ bool SdlApp::Open(const SdlAppOptions& options, std::string& error) {
     return false;
   }
   SDL_SetWindowMinimumSize(window_, 320, 320);
+  if (!options.icon.empty()) {
+    if (SDL_Surface* icon = IMG_Load((options.assets / (options.icon + ".png")).string().c_str())) {
+      SDL_SetWindowIcon(window_, icon);
+      SDL_FreeSurface(icon);
+    } else {
+      Log::Warning("No window icon " + options.icon + ": " + IMG_GetError());
+    }
+  }
   const bool software = options.renderer == "software" || options.videoDriver == "offscreen";
   renderer_ = SDL_CreateRenderer(window_, -1, software ? SDL_RENDERER_SOFTWARE : SDL_RENDERER_PRESENTVSYNC);
   if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);

@@ -22,6 +22,7 @@ struct SdlAppOptions {
   std::string videoDriver;      // empty: SDL's choice; "offscreen" needs no display
   std::string renderer;         // empty: accelerated where possible; "software" avoids OpenGL
   std::filesystem::path assets;
+  std::string icon;             // a picture of the assets (without .png) for the window's icon
   int width = 1280, height = 800;
   std::string scriptFile;       // steps to run against the game; "-" reads standard input
   bool sound = true;
