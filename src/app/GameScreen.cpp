@@ -76,7 +76,11 @@ class TableArrangement : public Component {
   }
   void Apply(bool portrait) {
     portrait_ = portrait;
-    if (tableArea) tableArea->SetRect(portrait ? 13.6f : TABLE_WIDTH, portrait ? 25.0f : TABLE_HEIGHT);
+    if (tableArea) {
+      tableArea->SetRect(portrait ? 13.6f : TABLE_WIDTH, portrait ? 27.0f : TABLE_HEIGHT);
+      // Upright, the room above the opponents is for the controls, which grow there.
+      tableArea->SetLocalPosition({0, portrait ? 1.0f : 0.0f, 0});
+    }
     for (const Place& p : places) {
       p.object->SetLocalPosition(portrait ? p.portrait : p.landscape);
       const Vec2 r = portrait ? p.portraitRect : p.landscapeRect;
@@ -92,6 +96,19 @@ class TableArrangement : public Component {
         seats[static_cast<size_t>(i)]->SetLocalPosition(portrait ? tall[n - 2][i - 1] : wide[n - 2][i - 1]);
   }
   bool portrait_ = false;
+};
+
+// An interface element that sits elsewhere while the window is upright.
+class UprightPlace : public Component {
+ public:
+  Vec3 landscape;
+  Vec3 portrait;
+
+ protected:
+  void Update() override {
+    const Vec2 size = GetWorld().WindowSize();
+    Object().SetLocalPosition(size.y > size.x * 1.05f ? portrait : landscape);
+  }
 };
 
 // A pile's area: its rectangle is where the layout puts the cards and where touches land.
@@ -304,14 +321,25 @@ void SetUpGame(World& w) {
   GameObject& ui = ui::OverlayRoot(w, "gameUi");
   ui.AddComponent<OverlayAnchor>().fitSize = {720, 720};  // the dialogs
   GameController* d = &driver;
-  GameObject& top = ui::OverlayRoot(w, "topBar");
-  top.AddComponent<OverlayAnchor>().anchor = {0.5f, 1.0f};
-  ui::Button(w, "menuButton", &top, {-520, -44, 0}, 200, 58, I18n::GetI18nString("menu"), [d] { d->ShowMainMenu(); });
-  auto& undo = ui::Button(w, "undoButton", &top, {520, -44, 0}, 200, 58, I18n::GetI18nString("undo"), [d] { d->UndoMove(); });
+  // The controls in the top corners; on an upright phone they grow to a size a finger can use,
+  // and the joker button moves under the undo button, out of the banner's way.
+  GameObject& topLeft = ui::OverlayRoot(w, "topBar");
+  auto& leftAnchor = topLeft.AddComponent<OverlayAnchor>();
+  leftAnchor.anchor = {0.0f, 1.0f};
+  leftAnchor.fitSize = {800, 720};
+  GameObject& topRight = ui::OverlayRoot(w, "topBarRight");
+  auto& rightAnchor = topRight.AddComponent<OverlayAnchor>();
+  rightAnchor.anchor = {1.0f, 1.0f};
+  rightAnchor.fitSize = {800, 720};
+  ui::Button(w, "menuButton", &topLeft, {120, -44, 0}, 200, 58, I18n::GetI18nString("menu"), [d] { d->ShowMainMenu(); });
+  auto& undo = ui::Button(w, "undoButton", &topRight, {-120, -44, 0}, 200, 58, I18n::GetI18nString("undo"), [d] { d->UndoMove(); });
   undo.Object().SetLocalScale({1, 0, 1});
   driver.undoButton = &undo.Object();
 
-  auto& joker = ui::Button(w, "jokerButton", &top, {300, -44, 0}, 220, 58, I18n::GetI18nString("get_joker"), nullptr);
+  auto& joker = ui::Button(w, "jokerButton", &topRight, {-340, -44, 0}, 220, 58, I18n::GetI18nString("get_joker"), nullptr);
+  auto& jokerPlace = joker.Object().AddComponent<UprightPlace>();
+  jokerPlace.landscape = {-340, -44, 0};
+  jokerPlace.portrait = {-130, -116, 0};
   auto& jokerButton = joker.Object().AddComponent<GetJokerButtonController>();
   jokerButton.label = joker.Object().GetComponentInChildren<TextLabel>();
   jokerButton.onShowRewardDialog = [d] { d->ShowJokerRewardDialog(); };

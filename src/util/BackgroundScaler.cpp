@@ -30,6 +30,11 @@ void BackgroundScaler::Update() {
   scaleX = (corner1.x - corner0.x) / boundsToScale.width;
   scaleY = (corner1.y - corner0.y) / boundsToScale.height;
   Object().SetLocalScale({scaleX, scaleY, 1});
+  // The view may be centred elsewhere than the picture (a camera that follows a table moved up).
+  const float offsetX = (0.5f - Object().Pivot().x) * boundsToScale.width * scaleX;
+  const float offsetY = (0.5f - Object().Pivot().y) * boundsToScale.height * scaleY;
+  const runtime::Vec3 middle{(corner0.x + corner1.x) / 2 - offsetX, (corner0.y + corner1.y) / 2 - offsetY, centre.z};
+  Object().SetPosition(middle);
 }
 
 }  // namespace xol::core
