@@ -107,6 +107,23 @@ TEST(BackgroundScaler, StretchesThePictureOverTheWholeViewOnEveryScreenShape) {
   EXPECT_NEAR(scaler.boundsToScale.height, 2, EPS);
 }
 
+TEST(BackgroundScaler, FollowsACameraThatIsNotCentredOnThePicture) {
+  Scene s({900, 1600});
+  s.cameraObject.SetPosition({2, 1, -10});
+  GameObject& background = s.world.CreateObject("background");
+  background.SetRect(4, 2);
+  background.AddComponent<SpriteRenderer>().picture = "Backgrounds/felt";
+  background.AddComponent<BackgroundScaler>();
+  s.run.Step();
+  const auto corners = background.WorldCorners();
+  const Vec3 low = s.camera.ViewportToWorldPoint({0, 0, 0});
+  const Vec3 high = s.camera.ViewportToWorldPoint({1, 1, 0});
+  EXPECT_NEAR(corners[0].x, low.x, EPS);
+  EXPECT_NEAR(corners[0].y, low.y, EPS);
+  EXPECT_NEAR(corners[2].x, high.x, EPS);
+  EXPECT_NEAR(corners[2].y, high.y, EPS);
+}
+
 TEST(CameraRotationCompensator, TurnsWithTheCameraOnTopOfItsOwnRotation) {
   Scene s;
   GameObject& element = s.world.CreateObject("element");
