@@ -12,7 +12,7 @@ const char* const USAGE =
     "  --renderer NAME      SDL renderer, e.g. software\n"
     "  --prefs-dir DIR      where the game keeps its preferences and saved game\n"
     "  --lang CODE          the device language: de, en, fr, ru, ...\n"
-    "  --screen N           open screen N first (0 menu, 1 game, 2 new game, 3 statistics, gallery)\n"
+    "  --screen N           open screen N first (0 menu, 1 game, 2 new game, 3 statistics, 4 settings, 5 rules, gallery)\n"
     "  --script FILE        run automation steps from FILE, or from standard input with -\n"
     "  --size WxH           window size in pixels (default 1280x800)\n"
     "  --assets DIR         the game's pictures and fonts (default: beside the program)\n"
