@@ -41,6 +41,11 @@ struct HttpTest : testing::Test {
     });
     server.Get("/moved", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/text"); });
     server.Get("/big", [](const httplib::Request&, httplib::Response& res) { res.set_content(std::string(5000, 'x'), "text/plain"); });
+    // Answers a little later, so a test can be sure the request is still under way after a frame.
+    server.Get("/late", [](const httplib::Request&, httplib::Response& res) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      res.set_content("héllo", "text/plain");
+    });
     thread.Start(
         server.bind_to_any_port("127.0.0.1"), [this] { server.listen_after_bind(); },
         [this] { return server.is_running(); }, [this] { server.stop(); });
@@ -115,10 +120,11 @@ TEST_F(HttpTest, AnAnswerLargerThanTheBoundFails) {
 }
 
 TEST_F(HttpTest, CompletesOnlyInsideAFrameAndKeepsTheLoopAwake) {
-  const auto r = HttpGet(Url("/text"));
+  const auto r = HttpGet(Url("/late"));
   run.Step(2);  // the request is under way
+  ASSERT_FALSE(r->done);
   EXPECT_TRUE(world.IsAnimating()) << "a sleeping backend would answer late";
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
   EXPECT_FALSE(r->done) << "the answer is there, but no frame has taken it in";
   ASSERT_TRUE(Finish(r));
   EXPECT_EQ(r->body, "héllo");
