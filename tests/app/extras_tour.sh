@@ -20,7 +20,8 @@ printf 'wait 0.2\nquit\n' > "$work/start.script"
 run "$work/start.script"
 run "$work/start.script"
 cat > "$work/tour.script" <<STEPS
-wait 1
+until newVersionDialog 20
+wait 0.5
 screenshot $work/menu-notice.png
 dump $work/menu.json
 tap newVersionLater
