@@ -30,6 +30,7 @@ struct Screen {
     Log::RemoveAllSinks();
     std::filesystem::remove_all(folder);
     InitPreferences(folder);
+    Preferences().SetInt(TUTORIAL_TIPS_KEY, 1);  // the table alone, without the first game's tips over it
     world.SetWindowSize({1280, 800});
     RegisterScreens(world);
     world.GetScreens().Open(screens::GAME);

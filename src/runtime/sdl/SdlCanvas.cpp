@@ -22,7 +22,10 @@ constexpr uint64_t TEXT_KEEP_FRAMES = 600;
 // A dialog that grows over a few frames draws its text and panel at a new size in each: without
 // bounds those sizes would stay in memory (tens of megabytes) until they age out.
 constexpr size_t CACHE_BUDGET_BYTES = 12u << 20;
-constexpr size_t OPEN_FONT_SIZES = 8;
+// Each open font size holds its own face and glyph caches. A busy table draws a few dozen sizes
+// every frame, so those stay open; sizes unused for a while are closed.
+constexpr size_t MAX_OPEN_FONT_SIZES = 64;
+constexpr uint64_t FONT_KEEP_FRAMES = 120;
 }  // namespace
 
 TtfMetrics::~TtfMetrics() {
@@ -34,11 +37,11 @@ TTF_Font* TtfMetrics::Font(float size) {
   const int px = std::clamp(static_cast<int>(std::lround(size)), 1, 512);
   auto it = fonts_.find(px);
   if (it != fonts_.end()) {
-    it->second.lastUsed = ++uses_;
+    it->second.lastUsed = frame_;
     return it->second.font;
   }
-  // Each open size holds its own glyph caches: keep the sizes in use, close the longest unused.
-  if (fonts_.size() >= OPEN_FONT_SIZES) {
+  // A hard bound besides the ageing: close the size drawn longest ago.
+  if (fonts_.size() >= MAX_OPEN_FONT_SIZES) {
     auto oldest = std::min_element(fonts_.begin(), fonts_.end(),
                                    [](const auto& a, const auto& b) { return a.second.lastUsed < b.second.lastUsed; });
     if (oldest->second.font) TTF_CloseFont(oldest->second.font);
@@ -46,8 +49,20 @@ TTF_Font* TtfMetrics::Font(float size) {
   }
   TTF_Font* font = TTF_OpenFont(file_.string().c_str(), px);
   if (!font) Log::Error("Cannot open the font " + file_.string() + ": " + TTF_GetError());
-  fonts_[px] = {font, ++uses_};
+  fonts_[px] = {font, frame_};
   return font;
+}
+
+void TtfMetrics::EndFrame(uint64_t frame) {
+  frame_ = frame;
+  for (auto it = fonts_.begin(); it != fonts_.end();) {
+    if (frame - it->second.lastUsed > FONT_KEEP_FRAMES) {
+      if (it->second.font) TTF_CloseFont(it->second.font);
+      it = fonts_.erase(it);
+    } else {
+      ++it;
+    }
+  }
 }
 
 float TtfMetrics::Width(std::string_view text, float size) {
@@ -318,9 +333,11 @@ void SdlCanvas::DrawPicture(const std::string& path, const std::array<Vec2, 4>& 
   if (Upright(q, box)) {
     const bool plain = c.r == 255 && c.g == 255 && c.b == 255 && c.a == 255;
     const int w = static_cast<int>(std::lround(box.w)), h = static_cast<int>(std::lround(box.h));
-    // An opaque tint (a tinted table background) is baked into the scaled copy as well: tinting
-    // a window-sized picture per pixel on every frame is what a software renderer does slowest.
-    if (software_ && c.a == 255 && p->pixels && w > 0 && h > 0 && w <= 4096 && h <= 4096) {
+    // A large picture with an opaque tint (a tinted table background) is baked into its scaled copy
+    // as well: tinting a window-sized picture per pixel on every frame is what a software renderer
+    // does slowest. Small tinted pictures (cards) change size as they move, so they are tinted as drawn.
+    const bool bakeTint = c.a == 255 && static_cast<long>(w) * h >= 512L * 512L;
+    if (software_ && (plain || bakeTint) && p->pixels && w > 0 && h > 0 && w <= 4096 && h <= 4096) {
       const bool asIs = plain && w == p->width && h == p->height;
       if (SDL_Texture* scaled = asIs ? p->texture : ScaledPicture(path, *p, w, h, c)) {
         const SDL_Rect dest{static_cast<int>(std::lround(box.x)), static_cast<int>(std::lround(box.y)), w, h};
@@ -528,6 +545,8 @@ void SdlCanvas::EndFrame() {
   }
   cachedEntries_ = shapes_.size() + texts_.size();
   ++frame_;
+  regular_.EndFrame(frame_);
+  bold_.EndFrame(frame_);
   if (frame_ % 120 != 0) return;
   for (auto it = shapes_.begin(); it != shapes_.end();) {
     if (frame_ - it->second.lastUsed > TEXT_KEEP_FRAMES) {

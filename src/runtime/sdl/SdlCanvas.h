@@ -27,6 +27,8 @@ class TtfMetrics : public FontMetrics {
   float Ascent(float size) override;
   // The font at that pixel size, or null when the file cannot be read.
   TTF_Font* Font(float size);
+  // Closes the sizes not used for a while (a dialog that grew through many sizes leaves them).
+  void EndFrame(uint64_t frame);
 
  private:
   std::filesystem::path file_;
@@ -35,7 +37,7 @@ class TtfMetrics : public FontMetrics {
     uint64_t lastUsed = 0;
   };
   std::map<int, Open> fonts_;
-  uint64_t uses_ = 0;
+  uint64_t frame_ = 0;
 };
 
 // Draws on an SDL renderer: rounded rectangles as triangle fans, pictures from the packaged
