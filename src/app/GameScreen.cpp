@@ -39,6 +39,12 @@ constexpr float TABLE_WIDTH = 24, TABLE_HEIGHT = 16.5f;
 constexpr float HUMAN_CARD = 1.25f, TABLE_CARD = 1.1f, OPPONENT_CARD = 0.62f;
 constexpr Vec3 SEAT_BOTTOM{0, -5.6f, 0}, SEAT_LEFT{-9.6f, 0.6f, 0}, SEAT_TOP{0, 5.4f, 0}, SEAT_RIGHT{9.6f, 0.6f, 0};
 
+// A window held upright: taller than wide by a margin, so a square one stays landscape.
+bool Upright(const World& w) {
+  const Vec2 size = w.WindowSize();
+  return size.y > size.x * 1.05f;
+}
+
 // Seats and piles for the window's shape: the landscape table, or a taller one for phones held
 // upright (opponents above, the player's own piles and hand in two rows below). It switches when
 // the window turns and lets the driver lay the cards out again.
@@ -70,10 +76,7 @@ class TableArrangement : public Component {
   }
 
  private:
-  bool Portrait() const {
-    const Vec2 size = GetWorld().WindowSize();
-    return size.y > size.x * 1.05f;
-  }
+  bool Portrait() const { return Upright(GetWorld()); }
   void Apply(bool portrait) {
     portrait_ = portrait;
     if (tableArea) {
@@ -106,8 +109,7 @@ class UprightPlace : public Component {
 
  protected:
   void Update() override {
-    const Vec2 size = GetWorld().WindowSize();
-    Object().SetLocalPosition(size.y > size.x * 1.05f ? portrait : landscape);
+    Object().SetLocalPosition(Upright(GetWorld()) ? portrait : landscape);
   }
 };
 

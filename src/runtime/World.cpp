@@ -213,6 +213,20 @@ Vec2 World::LayerToScreen(Vec3 point, Layer layer) const {
   return {s.x, s.y};
 }
 
+Vec2 World::LayerToWindow(Vec3 point, Layer layer) const {
+  const Vec2 screen = LayerToScreen(point, layer);
+  return {screen.x, windowSize_.y - screen.y};
+}
+
+Vec2 World::WindowPointOf(const GameObject& object) const {
+  Vec3 middle = object.Position();
+  if (object.HasRect()) {
+    const auto c = object.WorldCorners();
+    middle = {(c[0].x + c[2].x) / 2, (c[0].y + c[2].y) / 2, middle.z};
+  }
+  return LayerToWindow(middle, object.GetLayer());
+}
+
 GameObject* World::HitTest(Vec2 screen) const {
   const Vec2 overlayPoint = ScreenToLayer(screen, Layer::Overlay);
   const Vec2 worldPoint = ScreenToLayer(screen, Layer::World);

@@ -102,6 +102,11 @@ class World {
   // A screen point at a layer: world units through the main camera, or overlay units.
   Vec2 ScreenToLayer(Vec2 screen, Layer layer) const;
   Vec2 LayerToScreen(Vec3 point, Layer layer) const;
+  // A point of a layer in window pixels from the top left, as pointer input gives them.
+  Vec2 LayerToWindow(Vec3 point, Layer layer) const;
+  // The middle of an object's rectangle (its position without one) in window pixels: where a
+  // scripted or test tap on it lands.
+  Vec2 WindowPointOf(const GameObject& object) const;
 
  private:
   friend class GameObject;

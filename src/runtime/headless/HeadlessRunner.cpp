@@ -27,10 +27,7 @@ void HeadlessRunner::TapWindow(float x, float y) {
   Step();
 }
 
-Vec2 HeadlessRunner::ToWindow(Vec3 point, Layer layer) const {
-  const Vec2 screen = world_.LayerToScreen(point, layer);
-  return {screen.x, world_.WindowSize().y - screen.y};
-}
+Vec2 HeadlessRunner::ToWindow(Vec3 point, Layer layer) const { return world_.LayerToWindow(point, layer); }
 
 void HeadlessRunner::TapAt(Vec3 point, Layer layer) {
   const Vec2 w = ToWindow(point, layer);
@@ -38,12 +35,8 @@ void HeadlessRunner::TapAt(Vec3 point, Layer layer) {
 }
 
 void HeadlessRunner::TapObject(const GameObject& object) {
-  Vec3 centre = object.Position();
-  if (object.HasRect()) {
-    const auto c = object.WorldCorners();
-    centre = {(c[0].x + c[2].x) / 2, (c[0].y + c[2].y) / 2, centre.z};
-  }
-  TapAt(centre, object.GetLayer());
+  const Vec2 w = world_.WindowPointOf(object);
+  TapWindow(w.x, w.y);
 }
 
 void HeadlessRunner::Drag(float x1, float y1, float x2, float y2, int steps) {

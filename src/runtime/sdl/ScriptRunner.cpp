@@ -115,13 +115,8 @@ bool ScriptRunner::RunNext() {
     if (!(line >> name)) return Fail("tap takes an object name");
     const GameObject* object = world_.Find(name);
     if (!object || !object->ActiveInHierarchy()) return Fail("no shown object '" + name + "'");
-    Vec3 centre = object->Position();
-    if (object->HasRect()) {
-      const auto c = object->WorldCorners();
-      centre = {(c[0].x + c[2].x) / 2, (c[0].y + c[2].y) / 2, centre.z};
-    }
-    const Vec2 screen = world_.LayerToScreen(centre, object->GetLayer());
-    const float x = screen.x, y = world_.WindowSize().y - screen.y;
+    const Vec2 at = world_.WindowPointOf(*object);
+    const float x = at.x, y = at.y;
     input.PointerMove(x, y);
     input.PointerDown(x, y);
     RunFrames(1);
