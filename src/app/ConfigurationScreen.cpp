@@ -4,7 +4,9 @@
 #include "app/ScreenSetups.h"
 #include "app/ScreenTexts.h"
 #include "app/Ui.h"
+#include "i18n/TextTable.h"
 #include "play/GameConfigController.h"
+#include "runtime/PreferenceStore.h"
 #include "runtime/ui/Theme.h"
 
 using namespace runtime;
@@ -20,6 +22,19 @@ TextLabel& Caption(World& w, const std::string& name, GameObject* parent, Vec3 a
   l.shrinkToFit = true;
   return l;
 }
+
+// While the player has never typed a name, the field offers the default name of the device
+// language; play stores what the field shows, as it does for a typed name.
+class LocalisedDefaultName : public Component {
+ public:
+  runtime::TextField* field = nullptr;
+
+ protected:
+  void Start() override {
+    if (field && !Preferences().HasKey(GameConfigController::PLAYER_NAME_KEY))
+      field->SetText(I18n::GetI18nString("default_player_name"));
+  }
+};
 }  // namespace
 
 void SetUpConfiguration(World& w) {
@@ -52,7 +67,9 @@ void SetUpConfiguration(World& w) {
   config.stockPileSize->onValueChanged.push_back([c](float) { c->UpdatePileSizeLabel(); });
 
   Caption(w, "playerNameCaption", &panel, {-SLIDER_WIDTH / 2 + 210, -104, -1}, ScreenText("player_name"), HAlign::Left, 420);
-  config.playerName = &ui::TextField(w, "playerNameField", &panel, {0, -152, -1}, SLIDER_WIDTH, 56, "Player");
+  config.playerName = &ui::TextField(w, "playerNameField", &panel, {0, -152, -1}, SLIDER_WIDTH, 56,
+                                     I18n::GetI18nString("default_player_name"));
+  panel.AddComponent<LocalisedDefaultName>().field = config.playerName;
 
   ui::Button(w, "menuButton", &panel, {-150, -240, -1}, 250, 68, ScreenText("menu"), [c] { c->ShowMainMenu(); });
   ui::Button(w, "playButton", &panel, {150, -240, -1}, 250, 68, ScreenText("play"), [c] { c->StartGame(); }, "green");

@@ -17,7 +17,6 @@
 #include "extras/RatingPage.h"
 #include "extras/Reminder.h"
 #include "extras/TimeLimitedCounter.h"
-#include "i18n/I18Label.h"
 #include "play/AnimatedScaler.h"
 #include "play/MainMenuController.h"
 #include "play/OkDialogControlller.h"
@@ -105,8 +104,6 @@ void SetUpMainMenu(World& w) {
   auto& otherGame = ui::Button(w, "otherGameButton", &suggestions, {150, 56, 0}, 240, 60, ScreenText("other_apps"), nullptr, "blue");
   auto& link = otherGame.Object().AddComponent<LinkedAppButton>();
   otherGame.onClick.push_back([&link] { link.OpenLink(); });
-  // The text table has no Russian title for it; the game's name is the same in every language.
-  otherGame.Object().GetComponentInChildren<TextLabel>()->Object().AddComponent<I18Label>().textRussian = "Korvel";
 
   // Rating: the prompt, the button that opens it while the game is young, and a reminder that
   // brings it up by itself now and then once the game has been played for a few days.

@@ -1,6 +1,5 @@
 #include "app/ScreenTexts.h"
 
-#include <array>
 #include <map>
 
 #include "i18n/TextTable.h"
@@ -24,7 +23,7 @@ const std::map<std::string_view, Own>& OwnTexts() {
       {"rate_prompt",
        {"Gefällt Dir das Spiel? Eine Bewertung im Store hilft uns sehr.",
         "Do you enjoy the game? A rating in the store helps us a lot.",
-        "Le jeu vous plaît ? Une note dans le store nous aide beaucoup.",
+        "Le jeu vous plaît ? Une note dans la boutique nous aide beaucoup.",
         "Нравится игра? Оценка в магазине нам очень поможет."}},
       {"new_version",
        {"Eine neue Version des Spiels ist da!", "A new version of the game is available!",
@@ -42,6 +41,22 @@ const std::map<std::string_view, Own>& OwnTexts() {
         "cela des données de votre appareil. Notre politique de confidentialité vous en dit plus.",
         "Игра бесплатная и показывает рекламу. Наши рекламные партнёры могут использовать для этого данные "
         "твоего устройства. Подробнее — в нашей политике конфиденциальности."}},
+      {"offline",
+       {"Offline: Der Server ist nicht erreichbar.", "Offline: the server cannot be reached.",
+        "Hors ligne\u00a0: le serveur est injoignable.", "Нет связи: сервер недоступен."}},
+      {"no_rank",
+       {"Noch kein Weltrang: Er kommt, sobald Du mehr als 100 Punkte hast.",
+        "No world rank yet: it comes once you have more than 100 points.",
+        "Pas encore de rang mondial\u00a0: il viendra dès que vous aurez plus de 100 points.",
+        "Места в рейтинге пока нет: оно появится, когда у тебя будет больше 100 очков."}},
+      {"volume", {"Lautstärke", "Volume", "Volume", "Громкость"}},
+      {"sound_effects", {"Soundeffekte", "Sound effects", "Effets sonores", "Звуковые эффекты"}},
+      {"on", {"An", "On", "Activés", "Вкл."}},
+      {"off", {"Aus", "Off", "Désactivés", "Выкл."}},
+      {"animation_speed", {"Animationstempo", "Animation speed", "Vitesse des animations", "Скорость анимации"}},
+      {"speed_normal", {"Normal", "Normal", "Normale", "Обычная"}},
+      {"speed_fast", {"Schnell", "Fast", "Rapide", "Быстрая"}},
+      {"speed_instant", {"Sofort", "Instant", "Instantanée", "Мгновенная"}},
       {"consent_accept", {"Einverstanden", "Accept", "J'accepte", "Согласен"}},
       {"consent_details", {"Datenschutz", "Privacy policy", "Confidentialité", "Подробнее"}},
   };
@@ -49,13 +64,21 @@ const std::map<std::string_view, Own>& OwnTexts() {
 }
 }  // namespace
 
-std::string ScreenText(std::string_view key) {
+std::vector<std::string> ScreenTextKeys() {
+  std::vector<std::string> keys;
+  for (const auto& [key, texts] : OwnTexts()) keys.emplace_back(key);
+  return keys;
+}
+
+std::string ScreenText(std::string_view key, runtime::Language language) {
   const auto own = OwnTexts().find(key);
-  if (own == OwnTexts().end()) return I18n::GetI18nString(key);
-  switch (I18n::SystemLanguage()) {
+  if (own == OwnTexts().end()) return I18n::GetI18nString(key, language);
+  switch (language) {
     case runtime::Language::German: return own->second.german;
     case runtime::Language::French: return own->second.french;
     case runtime::Language::Russian: return own->second.russian;
     default: return own->second.english;
   }
 }
+
+std::string ScreenText(std::string_view key) { return ScreenText(key, I18n::SystemLanguage()); }

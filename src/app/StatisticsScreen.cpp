@@ -5,7 +5,6 @@
 #include "app/ScreenSetups.h"
 #include "app/ScreenTexts.h"
 #include "app/Ui.h"
-#include "i18n/I18Label.h"
 #include "play/MainMenuController.h"
 #include "runtime/ui/Theme.h"
 #include "stats/GlobalPlayerStatsController.h"
@@ -58,8 +57,6 @@ void SetUpStatistics(World& w) {
   stats.worldRankPlace = &Row(w, &panel, "worldRankPlace", next(), ScreenText("world_rank"));
   stats.pointsUntilLevelUp = &Row(w, &panel, "pointsUntilLevelUp", next(), ScreenText("points_until_level_up"));
   stats.totalPlayers = &Row(w, &panel, "totalPlayers", next(), ScreenText("total_players"));
-  // The text table has no Russian caption for this one.
-  w.Find("totalPlayersCaption")->AddComponent<I18Label>().textRussian = "Всего игроков";
 
   ui::Button(w, "menuButton", &panel, {0, -240, -1}, 280, 68, ScreenText("menu"), [] { MainMenuController::LoadMainMenuScene(); });
   GameObject& keys = w.CreateObject("backKey");

@@ -13,6 +13,7 @@
 #include "ads/ConsentDialogController.h"
 #include "app/ScreenNumbers.h"
 #include "app/ScreenSetups.h"
+#include "app/ScreenTexts.h"
 #include "i18n/TextTable.h"
 #include "play/GameConfigController.h"
 #include "play/GameController.h"
@@ -173,6 +174,31 @@ TEST_P(PlayerNameOnPlay, IsStoredAsTypedOrRemovedWhenBlank) {
 INSTANTIATE_TEST_SUITE_P(Names, PlayerNameOnPlay,
                          testing::Values(NameCase{"   ", std::nullopt, "Player"}, NameCase{"", std::nullopt, "Player"},
                                          NameCase{" Ann ", " Ann ", " Ann "}));
+
+TEST(MenuScreens, ANameNeverTypedIsTheDeviceLanguagesDefaultAndIsStoredOnPlay) {
+  for (const auto& [code, name] : {std::pair{"de", "Spieler"}, std::pair{"ru", "Игрок"}, std::pair{"en", "Player"}}) {
+    Program p({}, code);
+    p.Click("newGameButton");
+    EXPECT_EQ(p.Get<TextField>("playerNameField").Text(), name) << code;
+    p.Click("playButton");
+    ASSERT_EQ(p.Screen(), screens::GAME);
+    EXPECT_EQ(Preferences().GetString(GameConfigController::PLAYER_NAME_KEY), name);
+    EXPECT_EQ(p.Driver().gameState.players[0].name, name);
+  }
+  Program typed([] { Preferences().SetString(GameConfigController::PLAYER_NAME_KEY, "Ann"); }, "de");
+  typed.Click("newGameButton");
+  EXPECT_EQ(typed.Get<TextField>("playerNameField").Text(), "Ann") << "a typed name stays";
+}
+
+TEST(ScreenTexts, EveryOwnCaptionHasATextInAllFourLanguages) {
+  std::string missing;
+  for (const std::string& key : ScreenTextKeys())
+    for (Language language : {Language::German, Language::French, Language::English, Language::Russian}) {
+      const std::string text = ScreenText(key, language);
+      if (text.empty() || text == key) missing += " " + std::string(LanguageName(language)) + ":" + key;
+    }
+  EXPECT_EQ(missing, "");
+}
 
 TEST(MenuScreens, NewGameThenBackKeepsTheSavedGameAndPlayReplacesIt) {
   Program p([] { Save(SmallTable()); });
@@ -358,19 +384,17 @@ TEST(RulesScreen, ShowsTheRulesOfTheDeviceLanguageWithTheirHeading) {
   }
 }
 
-TEST(GameScreenTips, TheFirstGameShowsTheFiveTipsOnceAndALanguageWithoutThemGetsEnglish) {
-  for (const char* language : {"de", "fr"}) {
-    Program p([] { Preferences().DeleteKey(TUTORIAL_TIPS_KEY); }, language);
+TEST(GameScreenTips, TheFirstGameShowsTheFiveTipsOnceInTheDeviceLanguage) {
+  for (const auto& [code, language] : {std::pair{"de", Language::German}, std::pair{"fr", Language::French}}) {
+    Program p([] { Preferences().DeleteKey(TUTORIAL_TIPS_KEY); }, code);
     p.world->GetScreens().Open(screens::GAME);
     p.run->RunFor(2.5f);
     GameObject& dialog = p.Find("tutorialDialog");
-    ASSERT_FLOAT_EQ(dialog.LocalScale().x, 1.0f) << language;
-    const std::string first = p.Text("tutorialText");
-    EXPECT_EQ(first, std::string(language) == "de" ? I18n::GetI18nString("tut_1", Language::German)
-                                                   : I18n::GetI18nString("tut_1", Language::English));
+    ASSERT_FLOAT_EQ(dialog.LocalScale().x, 1.0f) << code;
+    EXPECT_EQ(p.Text("tutorialText"), I18n::GetI18nString("tut_1", language));
     for (int tip = 2; tip <= 5; ++tip) p.Click("tutorialNext");
-    EXPECT_EQ(p.Text("tutorialText"), I18n::GetI18nString("tut_5", std::string(language) == "de" ? Language::German
-                                                                                                : Language::English));
+    EXPECT_EQ(p.Text("tutorialText"), I18n::GetI18nString("tut_5", language));
+    EXPECT_NE(p.Text("tutorialText"), I18n::GetI18nString("tut_5", Language::English)) << code;
     p.Click("tutorialNext");
     p.run->RunFor(0.5f);
     EXPECT_FLOAT_EQ(dialog.LocalScale().x, 0.0f);

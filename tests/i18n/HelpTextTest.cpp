@@ -24,17 +24,17 @@ size_t Count(std::string_view text, std::string_view part) {
 
 }  // namespace
 
-TEST(HelpText, EachLanguageOpensWithItsHeadingAndHasTheOutlinedLength) {
+TEST(HelpText, EachLanguageOpensWithItsTitleAndHasSectionHeadingsLargerThanTheBody) {
   struct Case {
     Language language;
     const char* heading;
     double length;
   };
   const Case cases[] = {
-      {Language::German, "Spielregeln", 2039},
-      {Language::French, "Game rules", 1118},
-      {Language::English, "Game rules", 1066},
-      {Language::Russian, "Правила игры", 1304},
+      {Language::German, "Spielregeln", 2150},
+      {Language::French, "Règles du jeu", 1450},
+      {Language::English, "Game rules", 1250},
+      {Language::Russian, "Правила игры", 1420},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(runtime::LanguageName(c.language));
@@ -43,6 +43,13 @@ TEST(HelpText, EachLanguageOpensWithItsHeadingAndHasTheOutlinedLength) {
     EXPECT_NEAR(static_cast<double>(CodePoints(text)), c.length, 0.15 * c.length);
     EXPECT_NE(text.find("\n\n"), std::string::npos) << "no empty line between sections";
     EXPECT_FALSE(text.ends_with("\n"));
+    // Every section after the first empty line opens with a heading of its own size.
+    size_t sections = 0;
+    for (size_t at = text.find("\n\n"); at != std::string::npos; at = text.find("\n\n", at + 2)) {
+      ++sections;
+      EXPECT_EQ(text.compare(at + 2, 9, "<size=26>"), 0) << text.substr(at + 2, 40);
+    }
+    EXPECT_GE(sections, 3u);
   }
 }
 
@@ -50,12 +57,9 @@ TEST(HelpText, GermanListsTheThreeSourcesAsBullets) {
   EXPECT_EQ(Count(BuiltInTextTable().at(Language::German).at("help_text"), "\n * "), 3u);
 }
 
-TEST(HelpText, EnglishDiffersFromTheFrenchMapsTextOnlyInTheTurnsStartAndThePileCount) {
+TEST(HelpText, TheFrenchRulesAreWrittenInFrench) {
   const std::string french = BuiltInTextTable().at(Language::French).at("help_text");
-  const std::string english = BuiltInTextTable().at(Language::English).at("help_text");
-  for (const char* part : {"has room for up to four build piles", "draws up to five cards in hand and "}) {
-    EXPECT_NE(french.find(part), std::string::npos) << part;
-    EXPECT_EQ(english.find(part), std::string::npos) << part;
-  }
-  EXPECT_NE(english.find("has four build piles"), std::string::npos);
+  for (const char* english : {" the ", " turn ", " card"}) EXPECT_EQ(french.find(english), std::string::npos) << english;
+  for (const char* word : {"talon", "piles centrales", "piles d'appoint", "joker"})
+    EXPECT_NE(french.find(word), std::string::npos) << word;
 }

@@ -42,7 +42,7 @@ TEST(I18nText, ShowsTheTrimmedKeysTextInTheDeviceLanguage) {
   };
   const std::vector<Case> cases = {
       {"de", " new_game ", "Neues Spiel"},
-      {"fr", "\tnew_game\n", "Nouveau jeu"},
+      {"fr", "\tnew_game\n", "Nouvelle partie"},
       {"ru", "new_game", "Новая игра"},
       {"es", "new_game", "New Game"},
       {"de", "Joker", "Joker"},
@@ -66,7 +66,7 @@ TEST(I18nText, TranslatesOnEveryEnableAndOnceMoreAtStart) {
   // A screen that puts a key into the label after set-up still sees it translated when it starts.
   label.SetText("menu");
   d.run.Step();
-  EXPECT_EQ(label.Text(), "Haupmenü");
+  EXPECT_EQ(label.Text(), "Hauptmenü");
 
   label.SetText(" play");
   companion->SetEnabled(false);

@@ -12,24 +12,21 @@ using runtime::Language;
 
 namespace {
 
-const std::set<std::string> ALL_KEYS = {
-    "game_lost", "game_won", "new_game", "resume_game", "game_statistics", "games_total", "games_won",
-    "games_lost", "total_score", "world_rank", "total_players", "menu", "play", "complete_phase", "yes", "ok",
-    "cancel", "get_joker", "rewarded_video", "game_winner", "undo", "number_of_players", "difficulty", "easy",
-    "hard", "stock_pile_size", "rate_game", "other_apps", "player_name", "tut_1", "tut_2", "tut_3", "tut_4",
-    "tut_5", "points_until_level_up", "joker_video", "help_text"};
-
 std::set<std::string> KeysOf(const TextMap& texts) {
   std::set<std::string> keys;
   for (const auto& [key, text] : texts) keys.insert(key);
   return keys;
 }
 
-std::set<std::string> AllKeysWithout(std::set<std::string> absent) {
-  std::set<std::string> keys;
-  for (const std::string& key : ALL_KEYS)
-    if (!absent.contains(key)) keys.insert(key);
-  return keys;
+// Words of the form of a second-person verb that lost its soft sign ("получиш", "хочеш").
+bool HasVerbWithoutSoftSign(const std::string& text) {
+  for (const std::string ending : {"иш", "еш", "ёш"})
+    for (size_t at = text.find(ending); at != std::string::npos; at = text.find(ending, at + 1)) {
+      const size_t after = at + ending.size();
+      const bool wordEnds = after == text.size() || std::string(" .,!?:;").find(text[after]) != std::string::npos;
+      if (wordEnds) return true;
+    }
+  return false;
 }
 
 // Sets one environment variable for the life of the guard, then restores it.
@@ -53,19 +50,45 @@ class EnvironmentVariable {
 
 }  // namespace
 
-TEST(TextTable, EachLanguageHasEveryKeyButThoseItLacks) {
-  const std::pair<Language, std::set<std::string>> cases[] = {
-      {Language::German, {}},
-      {Language::French, {"game_lost", "game_won", "tut_1", "tut_2", "tut_3", "tut_4", "tut_5"}},
-      {Language::English, {"difficulty"}},
-      {Language::Russian, {"total_players", "complete_phase", "game_winner", "difficulty", "other_apps"}},
-  };
+TEST(TextTable, EveryKeyHasATextInAllFourLanguages) {
   const TextTable& table = BuiltInTextTable();
-  EXPECT_EQ(table.size(), std::size(cases));
-  for (const auto& [language, absent] : cases) {
+  const Language languages[] = {Language::German, Language::French, Language::English, Language::Russian};
+  std::set<std::string> keys;
+  for (const auto& [language, texts] : table) keys.merge(KeysOf(texts));
+  for (Language language : languages) {
     ASSERT_TRUE(table.contains(language)) << runtime::LanguageName(language);
-    EXPECT_EQ(KeysOf(table.at(language)), AllKeysWithout(absent)) << runtime::LanguageName(language);
+    std::string missing, empty;
+    for (const std::string& key : keys) {
+      const auto found = table.at(language).find(key);
+      if (found == table.at(language).end()) missing += " " + key;
+      else if (found->second.empty()) empty += " " + key;
+    }
+    EXPECT_EQ(missing, "") << runtime::LanguageName(language) << " lacks these keys";
+    EXPECT_EQ(empty, "") << runtime::LanguageName(language) << " has empty texts for these keys";
   }
+  EXPECT_EQ(table.size(), std::size(languages));
+}
+
+TEST(TextTable, NoLanguageShowsTheEnglishTextButForSharedWords) {
+  // Names and words the languages share; anything else equal to English was left untranslated.
+  const std::set<std::pair<Language, std::string>> shared = {
+      {Language::German, "other_apps"}, {Language::French, "other_apps"}, {Language::Russian, "other_apps"},
+      {Language::German, "ok"},         {Language::French, "menu"}};
+  const TextTable& table = BuiltInTextTable();
+  const TextMap& english = table.at(Language::English);
+  for (const auto& [language, texts] : table) {
+    if (language == Language::English) continue;
+    for (const auto& [key, text] : texts)
+      if (!shared.contains({language, key}))
+        EXPECT_NE(text, english.at(key)) << runtime::LanguageName(language) << " " << key << " is the English text";
+  }
+}
+
+TEST(TextTable, RussianVerbsKeepTheirSoftSign) {
+  EXPECT_TRUE(HasVerbWithoutSoftSign("куда хочеш положить"));
+  EXPECT_FALSE(HasVerbWithoutSoftSign("куда хочешь положить"));
+  for (const auto& [key, text] : BuiltInTextTable().at(Language::Russian))
+    EXPECT_FALSE(HasVerbWithoutSoftSign(text)) << key << ": " << text;
 }
 
 TEST(TextTable, TextsAreKeptExactly) {
@@ -77,14 +100,16 @@ TEST(TextTable, TextsAreKeptExactly) {
   const Case cases[] = {
       {Language::German, "number_of_players", "Anzahl der Spieler: "},
       {Language::German, "game_winner", "Gewinner: "},
-      {Language::German, "menu", "Haupmenü"},
-      {Language::French, "difficulty", "Niveau de difficulté: "},
+      {Language::German, "menu", "Hauptmenü"},
+      {Language::German, "undo", "Rückgängig"},
+      {Language::French, "difficulty", "Niveau de difficulté\u00a0: "},
       {Language::French, "ok", "D'accord"},
-      {Language::French, "joker_video", "1 Joker (watch ad)"},
-      {Language::English, "games_total", "Total games:"},
+      {Language::French, "game_won", "Vous avez gagné la partie\u00a0!"},
+      {Language::English, "difficulty", "Difficulty: "},
       {Language::English, "game_winner", "Game winner: "},
-      {Language::English, "tut_5",
-       "When no more plays are available, discard one card to any Discard pile and play passes to the next player"},
+      {Language::Russian, "rewarded_video", "После рекламного ролика ты получишь джокер в подарок"},
+      {Language::Russian, "total_players", "Всего игроков"},
+      {Language::French, "default_player_name", "Joueur"},
       {Language::Russian, "number_of_players", "Сколько игроков: "},
       {Language::Russian, "world_rank", "Твоё место в рейтинге"},
   };
@@ -92,7 +117,7 @@ TEST(TextTable, TextsAreKeptExactly) {
     EXPECT_EQ(I18n::GetI18nString(c.key, c.language), c.text) << runtime::LanguageName(c.language) << " " << c.key;
 }
 
-TEST(TextTable, MissingTextsFallBackToEnglishThenToTheKey) {
+TEST(TextTable, OtherLanguagesShowEnglishAndUnknownKeysShowThemselves) {
   struct Case {
     Language language;
     const char* key;
@@ -100,16 +125,10 @@ TEST(TextTable, MissingTextsFallBackToEnglishThenToTheKey) {
   };
   const Case cases[] = {
       {Language::German, "new_game", "Neues Spiel"},
-      {Language::French, "game_lost", "Another player won the game!"},
-      {Language::French, "tut_1", "To move the card, first touch the card and then the destination pile."},
-      {Language::Russian, "total_players", "Total players"},
-      {Language::Russian, "other_apps", "Korvel"},
-      {Language::English, "difficulty", "difficulty"},
-      {Language::Russian, "difficulty", "difficulty"},
       {Language::Spanish, "new_game", "New Game"},
       {Language::Unknown, "game_won", "You won the game!"},
-      {Language::Spanish, "difficulty", "difficulty"},
       {Language::German, "Joker", "Joker"},
+      {Language::Spanish, "no_such_key", "no_such_key"},
       {Language::English, " new_game ", " new_game "},
       {Language::English, "", ""},
   };
@@ -132,8 +151,8 @@ TEST(SystemLanguage, ComesFromTheWorldsPlatformWhenThereIsOne) {
     EXPECT_EQ(I18n::GetI18nString("new_game"), "Neues Spiel");
   }
   EXPECT_EQ(I18n::SystemLanguage(), Language::French);
-  EXPECT_EQ(I18n::GetI18nString("new_game"), "Nouveau jeu");
-  EXPECT_EQ(I18n::GetI18nString("game_lost"), "Another player won the game!");
+  EXPECT_EQ(I18n::GetI18nString("new_game"), "Nouvelle partie");
+  EXPECT_EQ(I18n::GetI18nString("game_lost"), "Un autre joueur a gagné la partie\u00a0!");
 }
 
 TEST(SystemLanguage, AnyOtherLanguageShowsEnglish) {
