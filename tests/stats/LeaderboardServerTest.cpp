@@ -6,13 +6,18 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <memory>
+#include <tuple>
 #include <thread>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "../runtime/RuntimeFixtures.h"
+#include "RedisLeaderboardStore.h"
+#include "RedisServers.h"
 #include "TestServers.h"
 #include "runtime/http/Http.h"
 #include "stats/LeaderboardStats.h"
@@ -37,32 +42,65 @@ PlayerStats Player(const std::string& advId, const std::string& clientId, int64_
   return s;
 }
 
+// Where a board keeps its records: the same protocol must hold on each.
+enum class Engine { Sqlite, Redis, RedisThreeShards };
+
+std::string EngineName(Engine e) {
+  switch (e) {
+    case Engine::Sqlite:
+      return "Sqlite";
+    case Engine::Redis:
+      return "Redis";
+    case Engine::RedisThreeShards:
+      return "RedisThreeShards";
+  }
+  return "";
+}
+
+const auto ENGINES = testing::Values(Engine::Sqlite, Engine::Redis, Engine::RedisThreeShards);
+
 struct ServerTest : testing::Test {
   TempFolder data;
-  TestLeaderboard server{data / "leaderboard.db"};
-  httplib::Client http{"127.0.0.1", server.Port()};
+  Engine engine = Engine::Sqlite;
+  std::unique_ptr<RedisProcess> redis;
+  std::unique_ptr<TestLeaderboard> server;
+  std::unique_ptr<httplib::Client> http;
+
+  void Open(Engine e, GuardedHttpServer::Limits limits = {}) {
+    engine = e;
+    if (e != Engine::Sqlite) redis = std::make_unique<RedisProcess>(data / "redis");
+    server = std::make_unique<TestLeaderboard>(NewStore(), limits);
+    http = std::make_unique<httplib::Client>("127.0.0.1", server->Port());
+  }
+  // Another store on the same records, as a second server process would have.
+  std::unique_ptr<LeaderboardStore> NewStore() {
+    if (engine == Engine::Sqlite) return std::make_unique<SqliteLeaderboardStore>((data / "leaderboard.db").string());
+    RedisLeaderboardStore::Options options;
+    options.shards = engine == Engine::RedisThreeShards ? 3 : 1;
+    return std::make_unique<RedisLeaderboardStore>(std::make_shared<RedisClient>("127.0.0.1", redis->Port()), options);
+  }
 
   int Upload(const PlayerStats& s) {
-    const auto res = http.Put(PLAYER_STATS, ToJson(s), "application/json");
+    const auto res = http->Put(PLAYER_STATS, ToJson(s), "application/json");
     return res ? res->status : -1;
   }
   // Uploads a record as it was stamped that many hours before the server's now.
   void UploadAged(const PlayerStats& s, int64_t hoursAgo) {
-    const int64_t now = server.nowMs;
-    server.nowMs = now - hoursAgo * HOUR_MS;
+    const int64_t now = server->nowMs;
+    server->nowMs = now - hoursAgo * HOUR_MS;
     ASSERT_EQ(Upload(s), 200);
-    server.nowMs = now;
+    server->nowMs = now;
   }
   std::optional<LeaderboardStats> Rank(int64_t points, int hours) {
     const auto res =
-        http.Get("/rest/leaderboard/v3/leaderboardStats?points=" + std::to_string(points) + "&clientVersion=1&hours=" +
-                 std::to_string(hours));
+        http->Get("/rest/leaderboard/v3/leaderboardStats?points=" + std::to_string(points) + "&clientVersion=1&hours=" +
+                  std::to_string(hours));
     if (!res || res->status != 200) return std::nullopt;
     std::string error;
     return LeaderboardStatsFromJson(res->body, error);
   }
   std::optional<PlayerStats> Restore(const std::string& advId, int expectedStatus = 200) {
-    const auto res = http.Get(std::string(PLAYER_STATS) + "?advId=" + runtime::EscapeQueryValue(advId));
+    const auto res = http->Get(std::string(PLAYER_STATS) + "?advId=" + runtime::EscapeQueryValue(advId));
     EXPECT_TRUE(res && res->status == expectedStatus) << (res ? res->status : -1);
     if (!res || res->status != 200) return std::nullopt;
     std::string error;
@@ -70,7 +108,13 @@ struct ServerTest : testing::Test {
   }
 };
 
+class EngineTest : public ServerTest, public testing::WithParamInterface<Engine> {
+  void SetUp() override { Open(GetParam()); }
+};
+
 }  // namespace
+
+INSTANTIATE_TEST_SUITE_P(Engines, EngineTest, ENGINES, [](const auto& i) { return EngineName(i.param); });
 
 struct RankCase {
   int64_t points;
@@ -78,34 +122,58 @@ struct RankCase {
   LeaderboardStats expected;
 };
 
-class ServerRank : public ServerTest, public testing::WithParamInterface<RankCase> {};
+class ServerRank : public ServerTest, public testing::WithParamInterface<std::tuple<Engine, RankCase>> {
+  void SetUp() override {
+    Open(std::get<0>(GetParam()));
+    UploadAged(Player("a", "", 500), 0);
+    UploadAged(Player("b", "", 300), 1);
+    UploadAged(Player("c", "", 300), 47);
+    UploadAged(Player("d", "", 900), 50);
+  }
+};
 
 TEST_P(ServerRank, PlacesThePointsAmongTheRecordsActiveInTheTimeRange) {
+  const RankCase& c = std::get<1>(GetParam());
+  EXPECT_EQ(Rank(c.points, c.hours), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ServerRank,
+    testing::Combine(ENGINES,
+                     testing::Values(RankCase{1000, 48, {1000, 1, 3, 0}},  // above everyone
+                                     RankCase{500, 48, {500, 1, 3, 0}},    // level with the best
+                                     RankCase{400, 48, {400, 2, 3, 101}}, RankCase{300, 48, {300, 2, 3, 201}},
+                                     RankCase{0, 48, {0, 4, 3, 301}},
+                                     RankCase{400, 72, {400, 3, 4, 101}},  // the old record counts again
+                                     RankCase{400, 2, {400, 2, 2, 101}}, RankCase{-5, 48, {-5, 4, 3, 306}},
+                                     // beyond every score a record may hold, either way
+                                     RankCase{int64_t{1} << 60, 48, {int64_t{1} << 60, 1, 3, 0}},
+                                     RankCase{-(int64_t{1} << 60), 48, {-(int64_t{1} << 60), 4, 3, (int64_t{1} << 60) + 301}})),
+    [](const auto& i) { return EngineName(std::get<0>(i.param)) + "_" + std::to_string(i.index); });
+
+// Records leave the window while the board is in use, between two questions.
+TEST_P(EngineTest, RecordsLeaveTheWindowAsTimeGoesOn) {
   UploadAged(Player("a", "", 500), 0);
   UploadAged(Player("b", "", 300), 1);
   UploadAged(Player("c", "", 300), 47);
   UploadAged(Player("d", "", 900), 50);
-  EXPECT_EQ(Rank(GetParam().points, GetParam().hours), GetParam().expected);
+  EXPECT_EQ(Rank(0, 48), (LeaderboardStats{0, 4, 3, 301}));
+  server->nowMs += 24 * HOUR_MS;
+  EXPECT_EQ(Rank(0, 48), (LeaderboardStats{0, 3, 2, 301})) << "c has left the window";
+  EXPECT_EQ(Rank(0, 100), (LeaderboardStats{0, 5, 4, 301})) << "a longer range still holds c and d";
+  // c comes back with a new upload.
+  ASSERT_EQ(Upload(Player("c", "", 1000)), 200);
+  EXPECT_EQ(Rank(600, 48), (LeaderboardStats{600, 2, 3, 401}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ServerRank,
-                         testing::Values(RankCase{1000, 48, {1000, 1, 3, 0}},  // above everyone
-                                         RankCase{500, 48, {500, 1, 3, 0}},    // level with the best
-                                         RankCase{400, 48, {400, 2, 3, 101}},
-                                         RankCase{300, 48, {300, 2, 3, 201}},
-                                         RankCase{0, 48, {0, 4, 3, 301}},
-                                         RankCase{400, 72, {400, 3, 4, 101}},  // the old record counts again
-                                         RankCase{400, 2, {400, 2, 2, 101}},
-                                         RankCase{-5, 48, {-5, 4, 3, 306}}));
+TEST_P(EngineTest, RankOfAnEmptyBoardIsFirstOfNone) { EXPECT_EQ(Rank(10, 48), (LeaderboardStats{10, 1, 0, 0})); }
 
-TEST_F(ServerTest, RankOfAnEmptyBoardIsFirstOfNone) { EXPECT_EQ(Rank(10, 48), (LeaderboardStats{10, 1, 0, 0})); }
-
-TEST_F(ServerTest, StoresOneStampedRecordPerAdvIdElseClientId) {
+TEST_P(EngineTest, StoresOneStampedRecordPerAdvIdElseClientId) {
   ASSERT_EQ(Upload(Player("dev-1", "guid-1", 150)), 200);
-  server.nowMs += 5000;
+  server->nowMs += 5000;
   ASSERT_EQ(Upload(Player("dev-1", "guid-1", 170)), 200);
   PlayerStats expected = Player("dev-1", "guid-1", 170);
-  expected.lastActivityTimestamp = server.nowMs;
+  expected.lastActivityTimestamp = server->nowMs;
   EXPECT_EQ(Restore("dev-1"), expected);
 
   // Without an advId the record is kept under its clientId, and no advId restores it.
@@ -115,7 +183,7 @@ TEST_F(ServerTest, StoresOneStampedRecordPerAdvIdElseClientId) {
   EXPECT_EQ(Rank(0, 48)->overallPlaces, 2);
 }
 
-TEST_F(ServerTest, OutsideTextReachesTheDatabaseOnlyAsData) {
+TEST_P(EngineTest, OutsideTextReachesTheDatabaseOnlyAsData) {
   const std::string tricky = "x' OR '1'='1'; DROP TABLE player_stats; --";
   ASSERT_EQ(Upload(Player("plain", "", 10)), 200);
   EXPECT_EQ(Restore(tricky, 404), std::nullopt);
@@ -124,10 +192,10 @@ TEST_F(ServerTest, OutsideTextReachesTheDatabaseOnlyAsData) {
   EXPECT_EQ(Rank(0, 48)->overallPlaces, 2);
 }
 
-TEST_F(ServerTest, RecordsOutliveTheServer) {
+TEST_P(EngineTest, RecordsOutliveTheServer) {
   ASSERT_EQ(Upload(Player("dev-1", "", 150)), 200);
-  LeaderboardStore reopened((data / "leaderboard.db").string());
-  EXPECT_EQ(reopened.FindByAdvId("dev-1")->scorePoints, 150);
+  const auto reopened = NewStore();
+  EXPECT_EQ(reopened->FindByAdvId("dev-1")->scorePoints, 150);
 }
 
 struct BadRequest {
@@ -138,11 +206,13 @@ struct BadRequest {
   int status;
 };
 
-class ServerRefuses : public ServerTest, public testing::WithParamInterface<BadRequest> {};
+class ServerRefuses : public ServerTest, public testing::WithParamInterface<std::tuple<Engine, BadRequest>> {
+  void SetUp() override { Open(std::get<0>(GetParam())); }
+};
 
 TEST_P(ServerRefuses, WhatIsNotAnExchange) {
-  const BadRequest& c = GetParam();
-  const auto res = std::string(c.method) == "PUT" ? http.Put(c.target, c.body, "application/json") : http.Get(c.target);
+  const BadRequest& c = std::get<1>(GetParam());
+  const auto res = std::string(c.method) == "PUT" ? http->Put(c.target, c.body, "application/json") : http->Get(c.target);
   ASSERT_TRUE(res);
   EXPECT_EQ(res->status, c.status);
   EXPECT_EQ(Rank(0, 48)->overallPlaces, 0) << "nothing was stored";
@@ -152,7 +222,7 @@ const std::string RANK = "/rest/leaderboard/v3/leaderboardStats";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ServerRefuses,
-    testing::Values(BadRequest{"BrokenJson", "PUT", PLAYER_STATS, R"({"scorePoints":)", 400},
+    testing::Combine(ENGINES, testing::Values(BadRequest{"BrokenJson", "PUT", PLAYER_STATS, R"({"scorePoints":)", 400},
                     BadRequest{"NotAnObject", "PUT", PLAYER_STATS, "[1]", 400},
                     BadRequest{"EmptyBody", "PUT", PLAYER_STATS, "", 400},
                     BadRequest{"NoIdentity", "PUT", PLAYER_STATS, R"({"scorePoints":5,"advId":"","clientId":""})", 400},
@@ -164,28 +234,38 @@ INSTANTIATE_TEST_SUITE_P(
                     BadRequest{"RankWithNoHours", "GET", RANK + "?points=1&clientVersion=1&hours=0", "", 400},
                     BadRequest{"RankWithTwoPoints", "GET", RANK + "?points=1&points=2&hours=48", "", 400},
                     BadRequest{"RankWithWordVersion", "GET", RANK + "?points=1&clientVersion=x&hours=48", "", 400},
-                    BadRequest{"UnknownPath", "GET", "/rest/leaderboard/v2/leaderboardStats?points=1&hours=48", "", 404}),
-    [](const testing::TestParamInfo<BadRequest>& i) { return std::string(i.param.name); });
+                    BadRequest{"UriTooLong", "GET", RANK + "?points=1&hours=48&x=" + std::string(9000, 'x'), "", 414},
+                    BadRequest{"UnknownPath", "GET", "/rest/leaderboard/v2/leaderboardStats?points=1&hours=48", "", 404})),
+    [](const auto& i) { return EngineName(std::get<0>(i.param)) + "_" + std::get<1>(i.param).name; });
 
-TEST_F(ServerTest, LogsOneLinePerRequestWithoutTheQuery) {
+TEST_P(EngineTest, LogsOneLinePerRequestWithoutTheQuery) {
   Upload(Player("dev-1", "", 150));
   Restore("dev-1");
   Restore("nobody", 404);
-  http.Put(PLAYER_STATS, "nope", "application/json");
-  const std::vector<std::string> expected = {
+  http->Put(PLAYER_STATS, "nope", "application/json");
+  std::vector<std::string> expected = {
       "127.0.0.1 \"PUT /rest/leaderboard/v3/playerStats\" 200 " + std::to_string(ToJson(Player("dev-1", "", 150)).size() + 12),
       "127.0.0.1 \"GET /rest/leaderboard/v3/playerStats\" 200",
       "127.0.0.1 \"GET /rest/leaderboard/v3/playerStats\" 404 0",
       "127.0.0.1 \"PUT /rest/leaderboard/v3/playerStats\" 400",
   };
-  // The server writes its line after the answer has gone out: give the last one a moment.
-  auto log = server.Log();
-  for (int wait = 0; wait < 200 && log.size() < expected.size(); ++wait) {
+  // Each line is written after its answer has gone out, on whichever worker served it: the lines
+  // may come late and in any order. Wait for as many as there were requests, then match each.
+  auto log = server->Log();
+  for (int wait = 0; wait < 500 && log.size() < expected.size(); ++wait) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    log = server.Log();
+    log = server->Log();
   }
-  ASSERT_EQ(log.size(), expected.size());
-  for (size_t i = 0; i < log.size(); ++i) EXPECT_TRUE(log[i].starts_with(expected[i])) << log[i];
+  ASSERT_EQ(log.size(), expected.size()) << testing::PrintToString(log);
+  for (const std::string& line : log) {
+    EXPECT_EQ(line.find("dev-1"), std::string::npos) << line;
+    const auto match = std::find_if(expected.begin(), expected.end(), [&](const std::string& e) { return line.starts_with(e); });
+    if (match == expected.end()) {
+      ADD_FAILURE() << "unexpected line: " << line;
+    } else {
+      expected.erase(match);
+    }
+  }
 }
 
 TEST(ListenAddress, ParsesHostAndPort) {

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -15,6 +16,7 @@
 
 #include "LeaderboardServer.h"
 #include "LeaderboardStore.h"
+#include "SqliteLeaderboardStore.h"
 
 // What a test server saw of one request.
 struct SeenRequest {
@@ -98,17 +100,21 @@ class RecordingServer {
   ServerThread thread_;  // last: stops before the rest goes
 };
 
-// The real leaderboard server in-process, on a fresh database, with a clock the test sets.
+// The real leaderboard server in-process, with a clock the test sets: on a fresh SQLite database,
+// or on the store given.
 class TestLeaderboard {
  public:
-  explicit TestLeaderboard(const std::filesystem::path& db)
-      : store_(db.string()),
+  explicit TestLeaderboard(const std::filesystem::path& db, GuardedHttpServer::Limits limits = {})
+      : TestLeaderboard(std::make_unique<SqliteLeaderboardStore>(db.string()), limits) {}
+  explicit TestLeaderboard(std::unique_ptr<LeaderboardStore> store, GuardedHttpServer::Limits limits = {})
+      : store_(std::move(store)),
         server_(
-            store_, [this] { return nowMs.load(); },
+            *store_, [this] { return nowMs.load(); },
             [this](const std::string& line) {
               const std::lock_guard lock(mutex_);
               log_.push_back(line);
-            }) {
+            },
+            limits) {
     thread_.Start(
         server_.Bind("127.0.0.1", 0), [this] { server_.Serve(); }, [this] { return server_.IsRunning(); },
         [this] { server_.Stop(); });
@@ -120,14 +126,14 @@ class TestLeaderboard {
     const std::lock_guard lock(mutex_);
     return log_;
   }
-  LeaderboardStore& Store() { return store_; }
+  LeaderboardStore& Store() { return *store_; }
 
   std::atomic<int64_t> nowMs{1'700'000'000'000};
 
  private:
   mutable std::mutex mutex_;
   std::vector<std::string> log_;
-  LeaderboardStore store_;
+  std::unique_ptr<LeaderboardStore> store_;
   LeaderboardServer server_;
   ServerThread thread_;
 };

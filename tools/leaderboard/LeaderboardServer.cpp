@@ -8,14 +8,13 @@
 #include <exception>
 #include <thread>
 
+#include "UploadedRecord.h"
+
 namespace {
 
 constexpr const char* PLAYER_STATS_PATH = "/rest/leaderboard/v3/playerStats";
 constexpr const char* LEADERBOARD_STATS_PATH = "/rest/leaderboard/v3/leaderboardStats";
 constexpr const char* JSON = "application/json";
-constexpr int64_t MS_PER_HOUR = 3600 * 1000;
-// Enough workers for the clients a development server expects, even on a small machine.
-constexpr size_t WORKER_THREADS = 16;
 
 int64_t SystemClockMs() {
   using namespace std::chrono;
@@ -33,6 +32,8 @@ std::optional<Int> ParseInteger(std::string_view text) {
 void BadRequest(httplib::Response& res, const std::string& why) {
   res.status = 400;
   res.set_content(why + "\n", "text/plain");
+  // The reason goes to the log line too; it names fields, never their values.
+  res.set_header("X-Refused", why);
 }
 
 // A query parameter that must be there once, as a decimal integer.
@@ -59,8 +60,11 @@ std::optional<ListenAddress> ParseListenAddress(std::string_view text) {
   return ListenAddress{std::string(host), *port};
 }
 
-LeaderboardServer::LeaderboardServer(LeaderboardStore& store, Clock clock, LogLine log)
-    : store_(store), clock_(std::move(clock)), log_(std::move(log)), server_(std::make_unique<httplib::Server>()) {
+LeaderboardServer::LeaderboardServer(LeaderboardStore& store, Clock clock, LogLine log, GuardedHttpServer::Limits limits)
+    : store_(store),
+      clock_(std::move(clock)),
+      log_(std::move(log)),
+      server_(std::make_unique<GuardedHttpServer>(limits)) {
   if (!clock_) clock_ = SystemClockMs;
   if (!log_) log_ = [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); };
   Route();
@@ -96,14 +100,14 @@ void LeaderboardServer::Stop() {
 
 void LeaderboardServer::Route() {
   httplib::Server& s = *server_;
-  s.new_task_queue = [] { return new httplib::ThreadPool(WORKER_THREADS); };
-  s.set_payload_max_length(MAX_BODY_BYTES);
   // Answers go out in more than one write; without this, delayed acknowledgements stall each one.
   s.set_tcp_nodelay(true);
   s.set_logger([this](const httplib::Request& req, const httplib::Response& res) {
     // The path without its query: a device identifier has no place in the log.
-    log_(req.remote_addr + " \"" + req.method + " " + req.path + "\" " + std::to_string(res.status) + " " +
-         std::to_string(res.body.size()));
+    std::string line = req.remote_addr + " \"" + req.method + " " + req.path + "\" " + std::to_string(res.status) +
+                       " " + std::to_string(res.body.size());
+    if (res.has_header("X-Refused")) line += " refused: " + res.get_header_value("X-Refused");
+    log_(line);
   });
   s.set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr error) {
     std::string what = "internal error";
@@ -119,8 +123,8 @@ void LeaderboardServer::Route() {
 
   s.Put(PLAYER_STATS_PATH, [this](const httplib::Request& req, httplib::Response& res) {
     std::string error;
-    const std::optional<PlayerStats> record = PlayerStatsFromJson(req.body, error);
-    if (!record) return BadRequest(res, error.empty() ? "the body holds no record" : "the body is not a record: " + error);
+    const std::optional<PlayerStats> record = ParseUploadedRecord(req.body, error);
+    if (!record) return BadRequest(res, error);
     if (LeaderboardStore::RecordKey(*record).empty()) return BadRequest(res, "a record needs an advId or a clientId");
     res.set_content(ToJson(store_.Put(*record, clock_())), JSON);
   });
@@ -144,6 +148,6 @@ void LeaderboardServer::Route() {
     if (*hours < 1 || *hours > MAX_HOURS) return BadRequest(res, "hours must be from 1 to " + std::to_string(MAX_HOURS));
     // The client names its protocol version; every version so far is answered alike.
     if (req.has_param("clientVersion") && !IntegerParam<int32_t>(req, "clientVersion", res)) return;
-    res.set_content(ToJson(store_.Rank(*points, clock_() - *hours * MS_PER_HOUR)), JSON);
+    res.set_content(ToJson(store_.Rank(*points, *hours, clock_())), JSON);
   });
 }

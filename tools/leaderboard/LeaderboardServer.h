@@ -9,11 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "GuardedHttpServer.h"
 #include "LeaderboardStore.h"
-
-namespace httplib {
-class Server;
-}
 
 struct ListenAddress {
   std::string host = "127.0.0.1";
@@ -28,7 +25,8 @@ std::optional<ListenAddress> ParseListenAddress(std::string_view text);
 //   GET /rest/leaderboard/v3/playerStats?advId=ID          the record of that advId, or 404
 //   GET /rest/leaderboard/v3/leaderboardStats?points=P&clientVersion=V&hours=H
 //                                                          the rank of P among records active within H hours
-// The protocol has no authentication: anyone who reaches the server can store any record.
+// The protocol has no authentication: anyone who reaches the server can store any record. An upload
+// is read strictly (ParseUploadedRecord) and refused whole when any field is out of place.
 class LeaderboardServer {
  public:
   static constexpr size_t MAX_BODY_BYTES = 16 * 1024;
@@ -38,7 +36,8 @@ class LeaderboardServer {
   using LogLine = std::function<void(const std::string&)>;
 
   // log receives one line per request; by default it goes to stderr.
-  explicit LeaderboardServer(LeaderboardStore& store, Clock clock = {}, LogLine log = {});
+  explicit LeaderboardServer(LeaderboardStore& store, Clock clock = {}, LogLine log = {},
+                             GuardedHttpServer::Limits limits = {});
   ~LeaderboardServer();
   LeaderboardServer(const LeaderboardServer&) = delete;
   LeaderboardServer& operator=(const LeaderboardServer&) = delete;
@@ -57,7 +56,7 @@ class LeaderboardServer {
   LeaderboardStore& store_;
   Clock clock_;
   LogLine log_;
-  std::unique_ptr<httplib::Server> server_;
+  std::unique_ptr<GuardedHttpServer> server_;
   std::atomic<bool> serving_{false};
   std::atomic<bool> stopRequested_{false};
 };

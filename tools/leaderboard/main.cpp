@@ -1,20 +1,30 @@
 #include <pthread.h>
 #include <signal.h>
+#include <sys/resource.h>
 
 #include <cstdio>
 #include <exception>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <thread>
 
 #include "LeaderboardServer.h"
+#include "RedisLeaderboardStore.h"
+#include "SqliteLeaderboardStore.h"
 
 namespace {
 
 const char* const USAGE =
-    "Usage: cardgame-leaderboard [--listen HOST:PORT] --db FILE\n"
+    "Usage: cardgame-leaderboard [--listen HOST:PORT] (--db FILE | --redis HOST:PORT [--redis-prefix P]\n"
+    "                            [--redis-shards N])\n"
     "  --listen HOST:PORT   where to serve (default 127.0.0.1:8765); port 0 picks a free port\n"
-    "  --db FILE            the SQLite database of the records, created when missing\n"
+    "  --db FILE            keep the records in this SQLite database, created when missing\n"
+    "  --redis HOST:PORT    keep them in Redis, or in the Redis Cluster this node belongs to; any\n"
+    "                       number of servers may share one\n"
+    "  --redis-prefix P     the start of every key (default cardgame:lb:), so boards can share a Redis\n"
+    "  --redis-shards N     ranking sets the records are spread over (default 1, or 16 in a cluster);\n"
+    "                       fixed when a board is first used\n"
     "Prints \"Listening on http://HOST:PORT\" once it serves; SIGINT or SIGTERM stops it.\n"
     "There is no authentication: serve on a public address only behind something that adds it.\n";
 
@@ -23,30 +33,56 @@ int Usage(const std::string& error) {
   return 2;
 }
 
+// Each connection takes a descriptor; the usual soft limit of 1024 is far below what the server
+// admits.
+void RaiseDescriptorLimit() {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+    limit.rlim_cur = limit.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &limit);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   ListenAddress listen;
   std::string db;
+  std::optional<ListenAddress> redis;
+  RedisLeaderboardStore::Options redisOptions;
+  bool shardsGiven = false;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--help" || a == "-h") {
       std::cout << USAGE;
       return 0;
     }
-    if (a != "--listen" && a != "--db") return Usage("unknown option '" + a + "'");
+    if (a != "--listen" && a != "--db" && a != "--redis" && a != "--redis-prefix" && a != "--redis-shards")
+      return Usage("unknown option '" + a + "'");
     if (i + 1 >= argc) return Usage("option " + a + " needs a value");
     const std::string v = argv[++i];
     if (a == "--db") {
       db = v;
-    } else if (const auto parsed = ParseListenAddress(v)) {
-      listen = *parsed;
+    } else if (a == "--redis-prefix") {
+      redisOptions.prefix = v;
+    } else if (a == "--redis-shards") {
+      try {
+        size_t used = 0;
+        redisOptions.shards = std::stoi(v, &used);
+        if (used != v.size()) throw std::invalid_argument(v);
+      } catch (const std::exception&) {
+        return Usage("option --redis-shards takes a number, not '" + v + "'");
+      }
+      shardsGiven = true;
+    } else if (const auto parsed = ParseListenAddress(v); parsed && (a == "--listen" || parsed->port > 0)) {
+      (a == "--listen" ? listen : redis.emplace()) = *parsed;
     } else {
-      return Usage("option --listen takes HOST:PORT, not '" + v + "'");
+      return Usage("option " + a + " takes HOST:PORT, not '" + v + "'");
     }
   }
-  if (db.empty()) return Usage("give the database with --db FILE");
+  if (db.empty() == !redis) return Usage("give the records' place: --db FILE or --redis HOST:PORT");
 
+  RaiseDescriptorLimit();
   // The signals go to one thread that stops the server; block them before any other thread starts.
   sigset_t stopSignals;
   sigemptyset(&stopSignals);
@@ -55,8 +91,15 @@ int main(int argc, char** argv) {
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
   try {
-    LeaderboardStore store(db);
-    LeaderboardServer server(store);
+    std::unique_ptr<LeaderboardStore> store;
+    if (redis) {
+      auto client = std::make_shared<RedisClient>(redis->host, redis->port);
+      if (!shardsGiven && client->IsCluster()) redisOptions.shards = 16;
+      store = std::make_unique<RedisLeaderboardStore>(client, redisOptions);
+    } else {
+      store = std::make_unique<SqliteLeaderboardStore>(db);
+    }
+    LeaderboardServer server(*store);
     const int port = server.Bind(listen.host, listen.port);
     if (port < 0) {
       std::cerr << "cardgame-leaderboard: cannot listen on " << listen.host << ":" << listen.port << "\n";
