@@ -181,7 +181,71 @@ TEST(ServerHead, RefusesTooManyHeaderFields) {
   const auto res = http.Get(RANK_QUERY, headers);
   ASSERT_TRUE(res);
   EXPECT_EQ(res->status, 431);
-  EXPECT_EQ(http.Get(RANK_QUERY)->status, 200);
+  const auto next = http.Get(RANK_QUERY);
+  ASSERT_TRUE(next);
+  EXPECT_EQ(next->status, 200);
+}
+
+// Reads what the server sends until it closes the connection, or until the time is up.
+std::string ReadUntilClosed(int fd, std::chrono::milliseconds within, bool& closed) {
+  std::string got;
+  const auto end = std::chrono::steady_clock::now() + within;
+  closed = false;
+  while (std::chrono::steady_clock::now() < end) {
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, 50) <= 0) continue;
+    char buffer[512];
+    const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+    if (n <= 0) {
+      closed = true;
+      break;
+    }
+    got.append(buffer, static_cast<size_t>(n));
+  }
+  return got;
+}
+
+TEST(ServerLimits, DropsARequestThatDoesNotArriveInTime) {
+  TempFolder data;
+  GuardedHttpServer::Limits limits;
+  limits.requestArrival = std::chrono::milliseconds(300);
+  TestLeaderboard server{data / "leaderboard.db", limits};
+  const int fd = ConnectFrom(ATTACKER, server.Port());
+  ASSERT_GE(fd, 0);
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_TRUE(SendAll(fd, "GET /rest/leaderboard/v3/leaderboardStats?points=1&hours=48 HTTP/1.1\r\nHost: x"));
+  bool closed = false;
+  ReadUntilClosed(fd, std::chrono::seconds(5), closed);
+  const auto took = std::chrono::steady_clock::now() - start;
+  ::close(fd);
+  EXPECT_TRUE(closed);
+  EXPECT_GE(took, std::chrono::milliseconds(250));
+  EXPECT_LT(took, std::chrono::seconds(3));
+}
+
+TEST(ServerLimits, AClientHoldsNoMoreConnectionsThanItsShare) {
+  TempFolder data;
+  GuardedHttpServer::Limits limits;
+  limits.connectionsPerClient = 4;
+  TestLeaderboard server{data / "leaderboard.db", limits};
+  std::vector<int> held;
+  for (int i = 0; i < 4; ++i) held.push_back(ConnectFrom(ATTACKER, server.Port()));
+  // Give the workers a moment to take the four in.
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  const int fifth = ConnectFrom(ATTACKER, server.Port());
+  ASSERT_GE(fifth, 0);
+  bool closed = false;
+  const std::string answer = ReadUntilClosed(fifth, std::chrono::seconds(3), closed);
+  EXPECT_TRUE(closed);
+  EXPECT_TRUE(answer.starts_with("HTTP/1.1 503")) << answer;
+  ::close(fifth);
+
+  httplib::Client http("127.0.0.1", server.Port());
+  http.set_read_timeout(2);
+  const auto res = http.Get(RANK_QUERY);
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 200) << "another client is still served";
+  for (const int fd : held) ::close(fd);
 }
 
 // A whole record as the game sends it, with some values replaced by raw JSON.

@@ -374,3 +374,132 @@ TEST(LeaderboardProgram, RefusesBadArguments) {
   Program unopenable({"--listen", "127.0.0.1:0", "--db", (data / "missing" / "lb.db").string()});
   EXPECT_EQ(unopenable.Wait(), 1);
 }
+
+TEST(RedisEngine, AnAcknowledgedUploadSurvivesAKillOfRedis) {
+  TempFolder data;
+  RedisProcess redis(data / "redis");
+  TestLeaderboard server(std::make_unique<RedisLeaderboardStore>(std::make_shared<RedisClient>("127.0.0.1", redis.Port()),
+                                                                 RedisLeaderboardStore::Options{}));
+  httplib::Client http("127.0.0.1", server.Port());
+  for (int i = 0; i < 20; ++i)
+    ASSERT_EQ(http.Put(PLAYER_STATS, ToJson(Player("dev-" + std::to_string(i), "", 100 + i)), "application/json")->status,
+              200);
+
+  redis.Kill();
+  // While Redis is down the server answers with an error instead of a made-up record.
+  const auto down = http.Get(std::string(PLAYER_STATS) + "?advId=dev-1");
+  ASSERT_TRUE(down);
+  EXPECT_EQ(down->status, 500);
+  ASSERT_TRUE(redis.Start());
+
+  for (int i = 0; i < 20; ++i) {
+    const auto res = http.Get(std::string(PLAYER_STATS) + "?advId=dev-" + std::to_string(i));
+    ASSERT_TRUE(res);
+    ASSERT_EQ(res->status, 200) << "dev-" << i << " was lost";
+    std::string error;
+    EXPECT_EQ(PlayerStatsFromJson(res->body, error)->scorePoints, 100 + i);
+  }
+  const auto rank = http.Get("/rest/leaderboard/v3/leaderboardStats?points=110&clientVersion=1&hours=48");
+  ASSERT_TRUE(rank);
+  EXPECT_EQ(rank->body, R"({"points":110,"place":10,"overallPlaces":20,"pointsUntilNextRank":2})");
+}
+
+namespace {
+
+// The rank answer of the server on port, as its JSON text.
+std::string RankText(int port, int64_t points, int hours = 48) {
+  httplib::Client http("127.0.0.1", port);
+  const auto res = http.Get("/rest/leaderboard/v3/leaderboardStats?points=" + std::to_string(points) +
+                            "&clientVersion=1&hours=" + std::to_string(hours));
+  return res ? std::to_string(res->status) + " " + res->body : "no answer";
+}
+
+int ProgramPort(Program& p) {
+  const std::string line = p.FirstLine();
+  const std::string prefix = "Listening on http://127.0.0.1:";
+  return line.starts_with(prefix) ? std::stoi(line.substr(prefix.size())) : -1;
+}
+
+// Uploads players 0..count-1 with scores 10, 20, ..., alternating between the servers on ports.
+void UploadPlayers(const std::vector<int>& ports, int count) {
+  for (int i = 0; i < count; ++i) {
+    httplib::Client http("127.0.0.1", ports[static_cast<size_t>(i) % ports.size()]);
+    const auto res = http.Put(PLAYER_STATS, ToJson(Player("dev-" + std::to_string(i), "", 10 * (i + 1))),
+                              "application/json");
+    ASSERT_TRUE(res);
+    ASSERT_EQ(res->status, 200);
+  }
+}
+
+// What any server must answer for count players scored 10, 20, ... and these points.
+std::string ExpectedRank(int count, int64_t points) {
+  const int64_t above = std::max<int64_t>(0, std::min<int64_t>(count, count - points / 10));
+  LeaderboardStats r;
+  r.points = points;
+  r.place = static_cast<int32_t>(above + 1);
+  r.overallPlaces = count;
+  if (above > 0) r.pointsUntilNextRank = (count - above + 1) * 10 - points + 1;
+  return "200 " + ToJson(r);
+}
+
+}  // namespace
+
+TEST(RedisEngine, TwoServerProcessesOnOneRedisGiveTheSameAnswers) {
+  TempFolder data;
+  RedisProcess redis(data / "redis");
+  const std::string address = "127.0.0.1:" + std::to_string(redis.Port());
+  Program first({"--listen", "127.0.0.1:0", "--redis", address});
+  Program second({"--listen", "127.0.0.1:0", "--redis", address});
+  const std::vector<int> ports = {ProgramPort(first), ProgramPort(second)};
+  ASSERT_GT(ports[0], 0);
+  ASSERT_GT(ports[1], 0);
+
+  UploadPlayers(ports, 30);
+  for (const int64_t points : {0, 5, 10, 155, 160, 300, 301, 1000}) {
+    EXPECT_EQ(RankText(ports[0], points), ExpectedRank(30, points)) << points;
+    EXPECT_EQ(RankText(ports[1], points), RankText(ports[0], points)) << points;
+  }
+  // A record uploaded through one is restored through the other.
+  httplib::Client http("127.0.0.1", ports[0]);
+  const auto res = http.Get(std::string(PLAYER_STATS) + "?advId=dev-1");
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 200);
+}
+
+TEST(RedisEngine, AThreeNodeClusterServesTheRank) {
+  TempFolder data;
+  std::shared_ptr<RedisClient> early;
+  RedisClusterProcesses cluster(data / "cluster", [&](int seedPort) {
+    // A client that met the cluster before its slots were assigned knows no owners: whatever it
+    // sends to the wrong node comes back MOVED, and it must find its way from there.
+    early = std::make_shared<RedisClient>("127.0.0.1", seedPort);
+  });
+  // The program finds out by itself that it talks to a cluster, and spreads the board over shards.
+  Program server({"--listen", "127.0.0.1:0", "--redis", "127.0.0.1:" + std::to_string(cluster.SeedPort())});
+  const int port = ProgramPort(server);
+  ASSERT_GT(port, 0);
+
+  UploadPlayers({port}, 30);
+  for (const int64_t points : {0, 5, 10, 155, 160, 300, 301, 1000})
+    EXPECT_EQ(RankText(port, points), ExpectedRank(30, points)) << points;
+  EXPECT_EQ(RankText(port, 155, 72), ExpectedRank(30, 155)) << "a range other than the window";
+  const std::vector<long long> keys = cluster.KeysPerNode(data.Path());
+  EXPECT_EQ(std::count_if(keys.begin(), keys.end(), [](long long k) { return k > 0; }), 3)
+      << "the board is spread over every node";
+
+  RedisLeaderboardStore board(early, {.prefix = "cardgame:lb:", .shards = 16, .windowHours = 48});
+  const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                       std::chrono::system_clock::now().time_since_epoch())
+                       .count();
+  EXPECT_EQ("200 " + ToJson(board.Rank(155, 48, now)), ExpectedRank(30, 155));
+  EXPECT_EQ(board.FindByAdvId("dev-7")->scorePoints, 80);
+  EXPECT_EQ(early->NodeCount(), 3u);
+}
+
+TEST(RedisKeySlot, IsTheClusterSlotOfTheKeyOrOfItsHashTag) {
+  EXPECT_EQ(RedisKeySlot("123456789"), 12739);  // the checksum's own check value
+  EXPECT_EQ(RedisKeySlot("foo"), 12182);
+  EXPECT_EQ(RedisKeySlot("{user1000}.following"), RedisKeySlot("user1000"));
+  EXPECT_EQ(RedisKeySlot("a:{lb3}:r:{x}"), RedisKeySlot("lb3")) << "only the first tag counts";
+  EXPECT_EQ(RedisKeySlot("{}x"), 10595) << "an empty tag is no tag: the whole key counts";
+}

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <random>
 #include <stdexcept>
@@ -152,11 +153,13 @@ class RedisProcess {
 // A Redis Cluster of three masters on loopback ports, every slot served, for the life of the object.
 class RedisClusterProcesses {
  public:
-  explicit RedisClusterProcesses(const std::filesystem::path& folder) {
+  // beforeForming runs once the nodes are up but know nothing of one another yet.
+  explicit RedisClusterProcesses(const std::filesystem::path& folder, const std::function<void(int seedPort)>& beforeForming = {}) {
     for (int i = 0; i < 3; ++i)
       nodes_.push_back(std::make_unique<RedisProcess>(
           folder / ("node" + std::to_string(i)),
           std::vector<std::string>{"--cluster-enabled", "yes", "--cluster-node-timeout", "2000"}));
+    if (beforeForming) beforeForming(nodes_.front()->Port());
     std::vector<std::string> create = {"redis-cli", "--cluster", "create"};
     for (const auto& n : nodes_) create.push_back("127.0.0.1:" + std::to_string(n->Port()));
     create.insert(create.end(), {"--cluster-replicas", "0", "--cluster-yes"});
@@ -174,6 +177,20 @@ class RedisClusterProcesses {
   }
 
   int SeedPort() const { return nodes_.front()->Port(); }
+  // How many keys each node holds.
+  std::vector<long long> KeysPerNode(const std::filesystem::path& scratch) {
+    std::vector<long long> keys;
+    for (const auto& n : nodes_) {
+      const auto out = scratch / ("dbsize-" + std::to_string(n->Port()));
+      std::filesystem::remove(out);
+      RunProgram({"redis-cli", "-p", std::to_string(n->Port()), "DBSIZE"}, out);
+      std::ifstream in(out);
+      long long count = -1;
+      in >> count;
+      keys.push_back(count);
+    }
+    return keys;
+  }
   RedisProcess& Node(size_t i) { return *nodes_[i]; }
 
  private:

@@ -101,7 +101,8 @@ class GuardedStream : public httplib::Stream {
     deadline_ = deadline;
     budget_ = limits_.headBytes + limits_.bodyBytes;
   }
-  bool Exhausted() const { return exhausted_; }
+  // A request ran out of time or of budget, or the peer went away: the connection is done.
+  bool Broken() const { return broken_; }
   // Whether a byte of a next request is there before the deadline.
   bool AwaitBytes(Clock::time_point deadline) { return begin_ < end_ || WaitFor(POLLIN, deadline); }
 
@@ -109,11 +110,10 @@ class GuardedStream : public httplib::Stream {
   bool is_writable() const override { return WaitFor(POLLOUT, Clock::now() + limits_.write); }
 
   ssize_t read(char* ptr, size_t size) override {
-    if (budget_ == 0) {
-      exhausted_ = true;
+    if (budget_ == 0 || (begin_ == end_ && !Fill())) {
+      broken_ = true;
       return -1;
     }
-    if (begin_ == end_ && !Fill()) return -1;
     const size_t n = std::min({size, end_ - begin_, budget_});
     std::memcpy(ptr, buffer_.data() + begin_, n);
     begin_ += n;
@@ -178,7 +178,7 @@ class GuardedStream : public httplib::Stream {
   size_t begin_ = 0;
   size_t end_ = 0;
   size_t budget_ = 0;
-  bool exhausted_ = false;
+  bool broken_ = false;
   Clock::time_point deadline_{};
 };
 
@@ -233,7 +233,7 @@ bool GuardedHttpServer::process_and_close_socket(socket_t sock) {
     strm.BeginRequest(Clock::now() + limits_.requestArrival);
     bool closed = false;
     const bool ok = process_request(strm, n + 1 == limits_.requestsPerConnection, closed, [](httplib::Request&) {});
-    if (!ok || closed || strm.Exhausted()) break;
+    if (!ok || closed || strm.Broken()) break;
   }
   Leave(client);
   Close(sock);
