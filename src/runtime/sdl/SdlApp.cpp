@@ -4,6 +4,9 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <thread>
 #include <ctime>
 #include <fstream>
 #include <iterator>
@@ -14,6 +17,7 @@
 #include "runtime/Log.h"
 #include "runtime/draw/Drawables.h"
 #include "runtime/draw/SceneDrawer.h"
+#include "runtime/sdl/RendererChoice.h"
 #include "runtime/sdl/ScriptRunner.h"
 #include "runtime/sdl/SdlAudio.h"
 #include "runtime/sdl/SdlCanvas.h"
@@ -23,7 +27,6 @@ namespace runtime {
 namespace {
 // The interface is laid out for this size and scaled to fit the window.
 constexpr float REFERENCE_WIDTH = 1280, REFERENCE_HEIGHT = 720;
-constexpr double MIN_FRAME = 1.0 / 60.0;
 
 Key ToKey(SDL_Keycode code) {
   switch (code) {
@@ -46,7 +49,15 @@ Key ToKey(SDL_Keycode code) {
 }
 }  // namespace
 
-SdlApp::SdlApp(World& world) : world_(world) {}
+namespace {
+double SteadySeconds() {
+  return static_cast<double>(SDL_GetPerformanceCounter()) / static_cast<double>(SDL_GetPerformanceFrequency());
+}
+}  // namespace
+
+SdlApp::SdlApp(World& world)
+    : world_(world),
+      pacer_(SteadySeconds, [](double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }) {}
 
 SdlApp::~SdlApp() {
   SDL_SetEventFilter(nullptr, nullptr);
@@ -66,11 +77,6 @@ bool SdlApp::Open(const SdlAppOptions& options, std::string& error) {
   options_ = options;
   if (!options.videoDriver.empty()) SDL_SetHint(SDL_HINT_VIDEODRIVER, options.videoDriver.c_str());
   if (!options.renderer.empty()) SDL_SetHint(SDL_HINT_RENDER_DRIVER, options.renderer.c_str());
-  if (options.renderer == "software" || options.videoDriver == "offscreen") {
-    // Present the software renderer's pixels straight to the window (or keep them in memory)
-    // instead of through an OpenGL texture: no OpenGL library is loaded at all.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  }
   // A window that is not drawn to does not need the compositor switched off for it.
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
   const Uint32 systems = SDL_INIT_VIDEO | SDL_INIT_EVENTS | (options.sound ? SDL_INIT_AUDIO : 0);
@@ -113,17 +119,19 @@ bool SdlApp::Open(const SdlAppOptions& options, std::string& error) {
       Log::Warning("No window icon " + options.icon + ": " + IMG_GetError());
     }
   }
-  const bool software = options.renderer == "software" || options.videoDriver == "offscreen";
-  renderer_ = SDL_CreateRenderer(window_, -1, software ? SDL_RENDERER_SOFTWARE : SDL_RENDERER_PRESENTVSYNC);
-  if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-  if (!renderer_) {
+  if (!CreateRenderer(options)) {
     error = std::string("cannot draw in the window: ") + SDL_GetError();
     return false;
   }
   SDL_RendererInfo info{};
   SDL_GetRendererInfo(renderer_, &info);
-  vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
-  Log::Info(std::string("Renderer ") + info.name + (vsync_ ? " with vsync" : ""));
+  const bool vsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+  SDL_DisplayMode mode{};
+  const int display = SDL_GetWindowDisplayIndex(window_);
+  const double rate = display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 ? mode.refresh_rate : 0;
+  pacer_.SetRefreshRate(rate);
+  Log::Info(std::string("Renderer ") + info.name + (vsync ? " with vsync" : "") + ", at most " +
+            std::to_string(static_cast<int>(std::lround(1.0 / pacer_.Interval()))) + " frames a second");
 
   canvas_ = std::make_unique<SdlCanvas>(renderer_, options.assets);
   if (options.sound && (SDL_WasInit(SDL_INIT_AUDIO) != 0)) {
@@ -141,6 +149,33 @@ bool SdlApp::Open(const SdlAppOptions& options, std::string& error) {
     }
   }
   return true;
+}
+
+bool SdlApp::CreateRenderer(const SdlAppOptions& options) {
+  bool software = options.renderer == "software" || options.videoDriver == "offscreen";
+  const bool chosen = !options.renderer.empty() || options.videoDriver == "offscreen";
+  std::string why;
+  if (!chosen && OpenGlMustBeSoftware(window_, why)) {
+    software = true;
+    Log::Info("Drawing with the software renderer: " + why);
+  }
+  if (!software) {
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
+    const std::string gl = renderer_ ? GlRendererName(renderer_) : "";
+    if (!chosen && IsSoftwareGlRenderer(gl)) {
+      Log::Info("Drawing with the software renderer: OpenGL is " + gl);
+      SDL_DestroyRenderer(renderer_);
+      renderer_ = nullptr;
+      software = true;
+    }
+  }
+  if (software) {
+    // Present the software renderer's pixels straight to the window (or keep them in memory)
+    // instead of through an OpenGL texture: no OpenGL library is loaded at all.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  }
+  if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  return renderer_ != nullptr;
 }
 
 int SdlApp::EventFilter(void* self, SDL_Event* event) {
@@ -318,14 +353,12 @@ int SdlApp::Run() {
     const bool changed = world_.TakeChanged();
     if (!(wasAnimating || gotEvents || world_.IsAnimating() || changed || !firstFrameReported_)) continue;
     DrawFrame();
+    ++framesDrawn_;
     if (!firstFrameReported_) {
       firstFrameReported_ = true;
       Log::Info("First frame drawn " + std::to_string(static_cast<int>(MillisecondsSinceStart())) + " ms after the start");
     }
-    if (!vsync_) {
-      const double spent = now() - t;
-      if (spent < MIN_FRAME) SDL_Delay(static_cast<Uint32>((MIN_FRAME - spent) * 1000.0));
-    }
+    pacer_.FramePresented();
   }
   return script_ ? script_->ExitStatus() : 0;
 }

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "runtime/FramePacer.h"
 #include "runtime/World.h"
 
 namespace runtime {
@@ -20,7 +21,7 @@ class ScriptRunner;
 struct SdlAppOptions {
   std::string title = "Card game";
   std::string videoDriver;      // empty: SDL's choice; "offscreen" needs no display
-  std::string renderer;         // empty: accelerated where possible; "software" avoids OpenGL
+  std::string renderer;         // empty: the GPU where OpenGL is not itself software; "software" avoids OpenGL
   std::filesystem::path assets;
   std::string icon;             // a picture of the assets (without .png) for the window's icon
   int width = 1280, height = 800;
@@ -52,10 +53,14 @@ class SdlApp {
   SDL_Window* Window() const { return window_; }
   SdlCanvas& Canvas() { return *canvas_; }
   const SdlAppOptions& Options() const { return options_; }
+  // Frames drawn by Run's loop so far.
+  uint64_t FramesDrawn() const { return framesDrawn_; }
   // Time since the process started, from the kernel's record of it.
   static double MillisecondsSinceStart();
 
  private:
+  // The renderer asked for, else the GPU's when there is a real one, else SDL's software renderer.
+  bool CreateRenderer(const SdlAppOptions& options);
   static int EventFilter(void* self, SDL_Event* event);
   void Handle(const SDL_Event& event);
   void UpdateSizes();
@@ -65,7 +70,8 @@ class SdlApp {
   SdlAppOptions options_;
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
-  bool vsync_ = false;
+  FramePacer pacer_;
+  uint64_t framesDrawn_ = 0;
   std::unique_ptr<SdlCanvas> canvas_;
   std::unique_ptr<SdlAudio> audio_;
   std::unique_ptr<ScriptRunner> script_;
