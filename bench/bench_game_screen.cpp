@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "app/ScreenNumbers.h"
@@ -19,19 +20,22 @@ using namespace runtime;
 
 namespace {
 
-// The game screen with a fresh store, drawn offscreen, its log silent.
+// The game screen with a fresh store in a window of the benchmark's size (its two arguments),
+// drawn offscreen by the software renderer as the window draws it, its log silent.
 struct Screen {
   std::filesystem::path folder = std::filesystem::temp_directory_path() / "cardgame-bench-prefs";
   OffscreenRenderer screen;
   SdlCanvas canvas{screen.renderer, CARDGAME_BENCH_ASSETS};
   World world;
   SceneDrawer drawer;
-  Screen() {
+  explicit Screen(const benchmark::State& state) : screen(static_cast<int>(state.range(0)), static_cast<int>(state.range(1))) {
     Log::RemoveAllSinks();
     std::filesystem::remove_all(folder);
     InitPreferences(folder);
     Preferences().SetInt(TUTORIAL_TIPS_KEY, 1);  // the table alone, without the first game's tips over it
-    world.SetWindowSize({1280, 800});
+    const auto w = static_cast<float>(state.range(0)), h = static_cast<float>(state.range(1));
+    world.SetWindowSize({w, h});
+    world.SetOverlayScale(std::min(w / 1280.0f, h / 720.0f));  // as the window sets it
     RegisterScreens(world);
     world.GetScreens().Open(screens::GAME);
     for (int i = 0; i < 150; ++i) Frame();
@@ -41,19 +45,37 @@ struct Screen {
     std::filesystem::remove_all(folder);
     Log::ResetSinks();
   }
+  // A frame as the window's loop has it: drawn while something moves or after a change.
   void Frame() {
+    const bool animating = world.IsAnimating();
     world.Frame(1.0 / 60.0);
+    const bool changed = world.TakeChanged();
+    if (!(animating || changed || world.IsAnimating())) return;
     drawer.Draw(world, canvas, 1, Color{0, 0, 0, 1});
     SDL_RenderPresent(screen.renderer);
     canvas.EndFrame();
   }
 };
+
+void Sizes(benchmark::internal::Benchmark* b) {
+  b->ArgNames({"w", "h"});
+  for (auto [w, h] : {std::pair{1280, 800}, {1920, 1080}, {2560, 1440}}) b->Args({w, h});
+}
+
+// A card of the human seat's hand, to be moved about.
+GameObject* SomeHandCard(World& world) {
+  for (const auto& o : world.Objects())
+    if (!o->IsDestroyed() && o->ActiveInHierarchy() && o->Parent() == nullptr && o->Name().find('(') != std::string::npos &&
+        o->Position().y < -2 && o->Position().x > 0)
+      return o.get();
+  return nullptr;
+}
 }  // namespace
 
-// A drawn frame while the computer players play: the human seat is played by the computer player's
+// A frame while the computer players play: the human seat is played by the computer player's
 // chooser too, so every frame is one of a round in motion; a finished game is followed by a new one.
-static void BM_ComputerRoundFrame(benchmark::State& state) {
-  Screen s;
+static void BM_BusyRoundFrame(benchmark::State& state) {
+  Screen s(state);
   GameController::instance->ToggleAutoPlay();
   int64_t moving = 0;
   for (auto _ : state) {
@@ -69,16 +91,45 @@ static void BM_ComputerRoundFrame(benchmark::State& state) {
   }
   state.counters["moving"] = static_cast<double>(moving) / static_cast<double>(state.iterations());
 }
-BENCHMARK(BM_ComputerRoundFrame)->Unit(benchmark::kMicrosecond)->MinTime(3);
+BENCHMARK(BM_BusyRoundFrame)->Apply(Sizes)->Unit(benchmark::kMicrosecond)->MinTime(3);
+
+// The human player's turn with one card gliding to and fro over the still table.
+static void BM_StillTableOneCardMoving(benchmark::State& state) {
+  Screen s(state);
+  for (int i = 0; i < 120; ++i) s.Frame();
+  GameObject* card = SomeHandCard(s.world);
+  if (!card) {
+    state.SkipWithError("no hand card");
+    return;
+  }
+  const Vec3 home = card->Position();
+  int frame = 0;
+  for (auto _ : state) {
+    if (frame++ % 40 == 0) MoveTo(*card, {home.x + ((frame / 40) % 2 ? 1.5f : 0.0f), home.y + 1, home.z}, 0.6f);
+    s.Frame();
+  }
+}
+BENCHMARK(BM_StillTableOneCardMoving)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
+
+// The whole table drawn again, as after a change of the window's size.
+static void BM_WholeTableDrawn(benchmark::State& state) {
+  Screen s(state);
+  for (int i = 0; i < 120; ++i) s.Frame();
+  for (auto _ : state) {
+    s.world.MarkChanged();
+    s.Frame();
+  }
+}
+BENCHMARK(BM_WholeTableDrawn)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
 
 // A frame of the human player's turn with nothing moving: what a wake-up for a due routine costs
 // (the window draws nothing then).
 static void BM_IdleHumanTurnFrame(benchmark::State& state) {
-  Screen s;
+  Screen s(state);
   for (int i = 0; i < 120; ++i) s.Frame();
   for (auto _ : state) s.world.Frame(1.0 / 60.0);
   state.counters["tweens"] = static_cast<double>(s.world.Tweens().Playing());
 }
-BENCHMARK(BM_IdleHumanTurnFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_IdleHumanTurnFrame)->Args({1280, 800})->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

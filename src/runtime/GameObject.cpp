@@ -100,7 +100,7 @@ Vec3 GameObject::WorldToLocal(Vec3 world) const {
 
 Vec3 GameObject::Position() const { return parent_ ? parent_->LocalToWorld(localPosition_) : localPosition_; }
 
-void GameObject::SetPosition(Vec3 world) { localPosition_ = parent_ ? parent_->WorldToLocal(world) : world; }
+void GameObject::SetPosition(Vec3 world) { SetLocalPosition(parent_ ? parent_->WorldToLocal(world) : world); }
 
 Vec3 GameObject::LossyScale() const {
   Vec3 s = localScale_;
@@ -110,7 +110,7 @@ Vec3 GameObject::LossyScale() const {
 
 Quat GameObject::Rotation() const { return parent_ ? parent_->Rotation() * localRotation_ : localRotation_; }
 
-void GameObject::SetRotation(Quat world) { localRotation_ = parent_ ? Inverse(parent_->Rotation()) * world : world; }
+void GameObject::SetRotation(Quat world) { SetLocalRotation(parent_ ? Inverse(parent_->Rotation()) * world : world); }
 
 float GameObject::AlphaInHierarchy() const {
   float a = 1;

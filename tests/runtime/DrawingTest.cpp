@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -154,4 +155,31 @@ TEST(SceneDrawer, DrawsTheWorldBehindTheOverlayByDepth) {
   EXPECT_FLOAT_EQ(p.corners[3].x, 450);
   EXPECT_FLOAT_EQ(p.corners[3].y, 350);
   EXPECT_FLOAT_EQ(p.pixelsPerUnit, 100);
+}
+
+// A frame is drawn only after a change is reported: moving or turning an object by its world
+// values (as the move tweens do) is a change too.
+TEST(SceneDrawer, PlacingAnObjectByItsWorldValuesIsAChange) {
+  struct Case {
+    const char* what;
+    std::function<void(GameObject&)> change;
+  } cases[] = {
+      {"world position", [](GameObject& o) { o.SetPosition({1, 2, 0}); }},
+      {"world rotation", [](GameObject& o) { o.SetRotation(Quat::FromDegreesZ(30)); }},
+      {"local position", [](GameObject& o) { o.SetLocalPosition({1, 2, 0}); }},
+      {"local scale", [](GameObject& o) { o.SetLocalScale({2, 2, 1}); }},
+  };
+  for (const Case& c : cases) {
+    World world;
+    GameObject& parent = world.CreateObject("parent");
+    parent.SetLocalPosition({5, 5, 0});
+    GameObject& child = world.CreateObject("child", &parent);
+    child.SetRect(1, 1);
+    world.Frame(1.0 / 60);
+    world.TakeChanged();
+    c.change(child);
+    EXPECT_TRUE(world.TakeChanged()) << c.what;
+    c.change(child);
+    EXPECT_FALSE(world.TakeChanged()) << c.what << " set again to the same value";
+  }
 }

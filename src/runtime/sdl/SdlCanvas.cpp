@@ -91,6 +91,13 @@ SdlCanvas::SdlCanvas(SDL_Renderer* renderer, std::filesystem::path assets)
   SDL_RendererInfo info{};
   SDL_GetRendererInfo(renderer_, &info);
   software_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+  // Opaque pictures are kept in the window's own format, so that drawing one is a plain copy
+  // instead of a conversion of every pixel.
+  if (SDL_Window* window = SDL_RenderGetWindow(renderer_)) {
+    const Uint32 format = SDL_GetWindowPixelFormat(window);
+    if (SDL_BITSPERPIXEL(format) == 24 && SDL_BYTESPERPIXEL(format) == 4 && !SDL_ISPIXELFORMAT_ALPHA(format))
+      opaqueFormat_ = format;
+  }
 }
 
 SdlCanvas::~SdlCanvas() {
@@ -177,10 +184,12 @@ SDL_Texture* SdlCanvas::SolidTexture(int width, int height, SDL_Color color) {
   if (CachedText* found = FindShape(key)) return found->texture;
   CachedText entry;
   entry.lastUsed = frame_;
-  entry.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STATIC, width, height);
+  entry.texture = SDL_CreateTexture(renderer_, opaqueFormat_, SDL_TEXTUREACCESS_STATIC, width, height);
   if (entry.texture) {
-    std::vector<Uint32> pixels(static_cast<size_t>(width) * static_cast<size_t>(height),
-                               (Uint32{color.r} << 16) | (Uint32{color.g} << 8) | Uint32{color.b});
+    SDL_PixelFormat* pf = SDL_AllocFormat(opaqueFormat_);
+    const Uint32 value = pf ? SDL_MapRGB(pf, color.r, color.g, color.b) : 0;
+    if (pf) SDL_FreeFormat(pf);
+    std::vector<Uint32> pixels(static_cast<size_t>(width) * static_cast<size_t>(height), value);
     SDL_UpdateTexture(entry.texture, nullptr, pixels.data(), width * 4);
     SDL_SetTextureBlendMode(entry.texture, SDL_BLENDMODE_NONE);
     entry.width = width;
@@ -295,6 +304,11 @@ SdlCanvas::Picture* SdlCanvas::LoadPicture(const std::string& path) {
           }
       }
       SDL_UnlockSurface(surface);
+      if (p.opaque && opaqueFormat_ != surface->format->format)
+        if (SDL_Surface* plain = SDL_ConvertSurfaceFormat(surface, opaqueFormat_, 0)) {
+          SDL_FreeSurface(surface);
+          surface = plain;
+        }
       p.texture = SDL_CreateTextureFromSurface(renderer_, surface);
       p.width = surface->w;
       p.height = surface->h;
@@ -373,7 +387,8 @@ SDL_Texture* SdlCanvas::ScaledPicture(const std::string& path, Picture& picture,
   if (CachedText* found = FindShape(key)) return found->texture;
   CachedText entry;
   entry.lastUsed = frame_;
-  if (SDL_Surface* scaled = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888)) {
+  const Uint32 format = picture.opaque ? opaqueFormat_ : static_cast<Uint32>(SDL_PIXELFORMAT_ARGB8888);
+  if (SDL_Surface* scaled = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, format)) {
     SDL_SetSurfaceBlendMode(picture.pixels, SDL_BLENDMODE_NONE);
     SDL_SetSurfaceColorMod(picture.pixels, tint.r, tint.g, tint.b);
     SDL_BlitScaled(picture.pixels, nullptr, scaled, nullptr);

@@ -103,6 +103,7 @@ class SdlCanvas : public Canvas {
   std::unordered_map<std::string, CachedText> texts_;
   std::unordered_map<std::string, CachedText> shapes_;
   bool software_ = false;
+  Uint32 opaqueFormat_ = SDL_PIXELFORMAT_RGB888;  // the window's format when it is 32-bit without alpha
   SDL_Texture* target_ = nullptr;  // the picture being painted by DrawCached, if any
   uint64_t frame_ = 0;
   uint64_t textRenders_ = 0;
