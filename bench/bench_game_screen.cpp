@@ -13,6 +13,7 @@
 #include "runtime/PreferenceStore.h"
 #include "runtime/World.h"
 #include "runtime/draw/SceneDrawer.h"
+#include "runtime/draw/SceneDump.h"
 #include "runtime/sdl/OffscreenRenderer.h"
 #include "runtime/sdl/SdlCanvas.h"
 
@@ -121,6 +122,18 @@ static void BM_WholeTableDrawn(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_WholeTableDrawn)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
+
+// The scene dump of a busy table, as a scripted game takes it after every move.
+static void BM_GameScreenDump(benchmark::State& state) {
+  Screen s(state);
+  GameController::instance->ToggleAutoPlay();
+  for (int i = 0; i < 200; ++i) s.Frame();
+  size_t bytes = 0;
+  for (auto _ : state) bytes = DumpScene(s.world).size();
+  state.counters["objects"] = static_cast<double>(s.world.Objects().size());
+  state.counters["bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_GameScreenDump)->Args({1280, 800})->Unit(benchmark::kMillisecond);
 
 // A frame of the human player's turn with nothing moving: what a wake-up for a due routine costs
 // (the window draws nothing then).

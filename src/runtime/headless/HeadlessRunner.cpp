@@ -1,5 +1,10 @@
 #include "runtime/headless/HeadlessRunner.h"
 
+#include <chrono>
+#include <thread>
+
+#include "runtime/script/Gestures.h"
+
 namespace runtime {
 
 void HeadlessRunner::Step(int frames) {
@@ -21,10 +26,7 @@ bool HeadlessRunner::RunUntil(const std::function<bool()>& condition, float maxS
 }
 
 void HeadlessRunner::TapWindow(float x, float y) {
-  world_.GetInput().PointerDown(x, y);
-  Step();
-  world_.GetInput().PointerUp(x, y);
-  Step();
+  TapGesture(world_, {x, y}, [this] { Step(); });
 }
 
 Vec2 HeadlessRunner::ToWindow(Vec3 point, Layer layer) const { return world_.LayerToWindow(point, layer); }
@@ -40,15 +42,7 @@ void HeadlessRunner::TapObject(const GameObject& object) {
 }
 
 void HeadlessRunner::Drag(float x1, float y1, float x2, float y2, int steps) {
-  world_.GetInput().PointerDown(x1, y1);
-  Step();
-  for (int i = 1; i <= steps; ++i) {
-    const float t = static_cast<float>(i) / static_cast<float>(steps);
-    world_.GetInput().PointerMove(x1 + (x2 - x1) * t, y1 + (y2 - y1) * t);
-    Step();
-  }
-  world_.GetInput().PointerUp(x2, y2);
-  Step();
+  DragGesture(world_, {x1, y1}, {x2, y2}, steps, [this] { Step(); });
 }
 
 void HeadlessRunner::PressKey(Key key) {
@@ -59,6 +53,23 @@ void HeadlessRunner::PressKey(Key key) {
 void HeadlessRunner::Type(const std::string& text) {
   world_.GetInput().TextInput(text);
   Step();
+}
+
+int HeadlessRunner::RunScript(std::istream& steps) {
+  ScriptRunner runner(world_, *this, steps);
+  runner.RunAll();
+  return runner.ExitStatus();
+}
+
+void HeadlessRunner::RunFrame(double seconds, bool realTime) {
+  if (realTime) std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+  world_.Frame(seconds);
+}
+
+bool HeadlessRunner::Screenshot(const std::filesystem::path& file, std::string& error) {
+  if (screenshot) return screenshot(file, error);
+  error = "no screenshot without a window: " + file.string();
+  return false;
 }
 
 }  // namespace runtime

@@ -1,14 +1,18 @@
 #pragma once
 
+#include <filesystem>
 #include <functional>
+#include <istream>
+#include <string>
 
 #include "runtime/World.h"
+#include "runtime/script/ScriptRunner.h"
 
 namespace runtime {
 
 // Runs a world without a window: frames of a fixed length, and touches and keys as a player would
 // give them. Tests and tools use it to play any screen.
-class HeadlessRunner {
+class HeadlessRunner : private ScriptHost {
  public:
   explicit HeadlessRunner(World& world, float frameSeconds = 1.0f / 60.0f) : world_(world), frame_(frameSeconds) {}
 
@@ -28,11 +32,21 @@ class HeadlessRunner {
   void PressKey(Key key);
   void Type(const std::string& text);
 
+  // Runs script steps as the window's --script does; 0 when every step ran. Frames of a script are
+  // 1/60 s long whatever this runner's own frame is.
+  int RunScript(std::istream& steps);
+  // Takes the screenshots of scripts (a window-less run has none unless a test draws one).
+  std::function<bool(const std::filesystem::path&, std::string& error)> screenshot;
+
   float FrameSeconds() const { return frame_; }
   // The window pixel of a point of a layer, for touches a test drives itself.
   Vec2 ToWindow(Vec3 point, Layer layer) const;
 
  private:
+  void RunFrame(double seconds, bool realTime) override;
+  bool Screenshot(const std::filesystem::path& file, std::string& error) override;
+  void ScriptEnded() override {}
+
   World& world_;
   float frame_;
 };

@@ -12,13 +12,11 @@
 #include <iterator>
 #include <sstream>
 #include <unistd.h>
-#include <nlohmann/json.hpp>
 
 #include "runtime/Log.h"
 #include "runtime/draw/Drawables.h"
 #include "runtime/draw/SceneDrawer.h"
 #include "runtime/sdl/RendererChoice.h"
-#include "runtime/sdl/ScriptRunner.h"
 #include "runtime/sdl/SdlAudio.h"
 #include "runtime/sdl/SdlCanvas.h"
 
@@ -142,7 +140,7 @@ bool SdlApp::Open(const SdlAppOptions& options, std::string& error) {
   SDL_StartTextInput();
   UpdateSizes();
   if (!options.scriptFile.empty()) {
-    script_ = std::make_unique<ScriptRunner>(*this, world_, options.scriptFile);
+    script_ = std::make_unique<ScriptRunner>(world_, static_cast<ScriptHost&>(*this), options.scriptFile);
     if (!script_->Opened()) {
       error = "cannot read the script " + options.scriptFile;
       return false;
@@ -267,44 +265,23 @@ bool SdlApp::SaveScreenshot(const std::filesystem::path& file, std::string& erro
   return saved;
 }
 
-std::string SdlApp::DumpScene() const {
-  using nlohmann::ordered_json;
-  const Vec2 window = world_.WindowSize();
-  const float scale = OutputScale();
-  const Vec2 output{window.x * scale, window.y * scale};
-  ordered_json objects = ordered_json::array();
-  for (const auto& holder : world_.Objects()) {
-    const GameObject& o = *holder;
-    if (o.IsDestroyed()) continue;
-    ordered_json j;
-    j["name"] = o.Name();
-    j["parent"] = o.Parent() ? ordered_json(o.Parent()->Name()) : ordered_json(nullptr);
-    j["path"] = o.Path();
-    j["active"] = o.ActiveSelf();
-    j["activeInHierarchy"] = o.ActiveInHierarchy();
-    j["visible"] = SceneDrawer::IsVisible(world_, o, output, scale);
-    j["layer"] = o.GetLayer() == Layer::Overlay ? "overlay" : "world";
-    const Vec3 p = o.Position();
-    j["position"] = {{"x", p.x}, {"y", p.y}, {"z", p.z}};
-    j["depth"] = p.z;
-    const Vec3 s = o.LossyScale();
-    j["scale"] = {{"x", s.x}, {"y", s.y}, {"z", s.z}};
-    if (o.HasRect()) {
-      const Rect box = BoundsOf(SceneDrawer::Place(world_, o, output, scale).corners);
-      // In window pixels, as clicks are given.
-      j["rect"] = {{"x", box.x / scale}, {"y", box.y / scale}, {"width", box.width / scale}, {"height", box.height / scale}};
-    } else {
-      j["rect"] = nullptr;
-    }
-    const auto* label = o.GetComponent<TextLabel>();
-    j["text"] = label ? ordered_json(label->Text()) : ordered_json(nullptr);
-    objects.push_back(std::move(j));
-  }
-  ordered_json root;
-  root["screen"] = world_.GetScreens().Current();
-  root["window"] = {{"width", window.x}, {"height", window.y}};
-  root["objects"] = std::move(objects);
-  return root.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+void SdlApp::RunFrame(double seconds, bool realTime) {
+  if (realTime) SDL_Delay(static_cast<Uint32>(seconds * 1000));
+  SDL_Event event;
+  while (SDL_PollEvent(&event))
+    if (event.type == SDL_QUIT) world_.Quit();
+  world_.Frame(seconds);
+  if (options_.videoDriver != "offscreen") DrawFrame();
+}
+
+bool SdlApp::Screenshot(const std::filesystem::path& file, std::string& error) {
+  DrawFrame();
+  return SaveScreenshot(file, error);
+}
+
+// Offscreen nobody could take over: the run ends with its script.
+void SdlApp::ScriptEnded() {
+  if (options_.videoDriver == "offscreen") world_.Quit();
 }
 
 double SdlApp::MillisecondsSinceStart() { return MillisecondsSinceProcessStart(); }

@@ -11,12 +11,12 @@
 
 #include "runtime/FramePacer.h"
 #include "runtime/World.h"
+#include "runtime/script/ScriptRunner.h"
 
 namespace runtime {
 
 class SdlCanvas;
 class SdlAudio;
-class ScriptRunner;
 
 struct SdlAppOptions {
   std::string title = "Card game";
@@ -31,7 +31,7 @@ struct SdlAppOptions {
 
 // The game in a window: SDL events become the world's input, frames are drawn at the display's
 // rate while something moves, and the loop sleeps until the next input or due wait otherwise.
-class SdlApp {
+class SdlApp : private ScriptHost {
  public:
   explicit SdlApp(World& world);
   ~SdlApp();
@@ -48,8 +48,7 @@ class SdlApp {
   // For the script steps.
   void DrawFrame();
   bool SaveScreenshot(const std::filesystem::path& file, std::string& error);
-  std::string DumpScene() const;
-  float OutputScale() const;
+  float OutputScale() const override;
   SDL_Window* Window() const { return window_; }
   SdlCanvas& Canvas() { return *canvas_; }
   const SdlAppOptions& Options() const { return options_; }
@@ -65,6 +64,9 @@ class SdlApp {
   void Handle(const SDL_Event& event);
   void UpdateSizes();
   void ToggleFullscreen();
+  void RunFrame(double seconds, bool realTime) override;
+  bool Screenshot(const std::filesystem::path& file, std::string& error) override;
+  void ScriptEnded() override;
 
   World& world_;
   SdlAppOptions options_;
