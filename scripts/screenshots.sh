@@ -49,6 +49,9 @@ tap menuButton
 wait 0.3
 tap rulesButton
 wait 0.3
+# Offscreen, a frame is drawn only for a screenshot; the scroll bar needs the text laid out once.
+screenshot $dir/05-rules-top.png
+frames 1
 screenshot $dir/05-rules-top.png
 drag $mx $low $mx $high
 wait 0.2

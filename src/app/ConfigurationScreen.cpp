@@ -12,7 +12,8 @@
 using namespace runtime;
 
 namespace {
-constexpr float PANEL_WIDTH = 760, SLIDER_WIDTH = 520, CAPTION = 26;
+// Narrow enough that, upright, the root can grow until the buttons suit a finger.
+constexpr float PANEL_WIDTH = 600, PANEL_HEIGHT = 640, SLIDER_WIDTH = 520, CAPTION = 26, BUTTON_HEIGHT = 76;
 
 TextLabel& Caption(World& w, const std::string& name, GameObject* parent, Vec3 at, const std::string& text,
                    HAlign align = HAlign::Left, float width = SLIDER_WIDTH - 90) {
@@ -42,35 +43,42 @@ void SetUpConfiguration(World& w) {
   ui::TableBackground(w);
 
   GameObject& root = ui::OverlayRoot(w, "configurationUi");
-  root.AddComponent<OverlayAnchor>().fitSize = {860, 700};
-  GameObject& panel = ui::Panel(w, "configurationPanel", &root, {0, 10, 0}, PANEL_WIDTH, 600, theme::PANEL, 26);
+  auto& anchor = root.AddComponent<OverlayAnchor>();
+  anchor.fitSize = {PANEL_WIDTH + 60, PANEL_HEIGHT + 60};
+  anchor.uprightFitSize = {PANEL_WIDTH + 40, PANEL_HEIGHT + 60};
+  anchor.fingerUnits = BUTTON_HEIGHT;
+  GameObject& panel = ui::Panel(w, "configurationPanel", &root, {0, 0, 0}, PANEL_WIDTH, PANEL_HEIGHT, theme::PANEL, 26);
   auto& config = panel.AddComponent<GameConfigController>();
   GameConfigController* c = &config;
 
-  ui::Label(w, "title", &panel, {0, 252, -1}, PANEL_WIDTH - 60, 60, ScreenText("new_game"), 36).bold = true;
+  ui::Label(w, "title", &panel, {0, 272, -1}, PANEL_WIDTH - 60, 60, ScreenText("new_game"), 36).bold = true;
 
   const float left = -SLIDER_WIDTH / 2 + (SLIDER_WIDTH - 90) / 2;
-  Caption(w, "numberOfPlayersCaption", &panel, {left, 180, -1}, ScreenText("number_of_players"));
-  config.numberOfPlayersLabel = &Caption(w, "numberOfPlayersLabel", &panel, {SLIDER_WIDTH / 2 - 40, 180, -1}, "", HAlign::Right, 80);
+  const float value = SLIDER_WIDTH / 2 - 40;
+  Caption(w, "numberOfPlayersCaption", &panel, {left, 204, -1}, ScreenText("number_of_players"));
+  config.numberOfPlayersLabel = &Caption(w, "numberOfPlayersLabel", &panel, {value, 204, -1}, "", HAlign::Right, 80);
   config.numberOfPlayersLabel->bold = true;
-  config.numberOfPlayers = &ui::Slider(w, "numberOfPlayersSlider", &panel, {0, 138, -1}, SLIDER_WIDTH, 2, 4, 4, true);
+  config.numberOfPlayers = &ui::Slider(w, "numberOfPlayersSlider", &panel, {0, 158, -1}, SLIDER_WIDTH, 2, 4, 4, true);
   config.numberOfPlayers->onValueChanged.push_back([c](float) { c->UpdateNumberOfPlayersLabel(); });
 
-  Caption(w, "easyCaption", &panel, {-SLIDER_WIDTH / 2 + 100, 86, -1}, ScreenText("easy"), HAlign::Left, 200);
-  Caption(w, "hardCaption", &panel, {SLIDER_WIDTH / 2 - 100, 86, -1}, ScreenText("hard"), HAlign::Right, 200);
-  config.difficulty = &ui::Slider(w, "difficultySlider", &panel, {0, 44, -1}, SLIDER_WIDTH, 0, 1, 0.5f, false);
+  Caption(w, "easyCaption", &panel, {-SLIDER_WIDTH / 2 + 100, 104, -1}, ScreenText("easy"), HAlign::Left, 200);
+  Caption(w, "hardCaption", &panel, {SLIDER_WIDTH / 2 - 100, 104, -1}, ScreenText("hard"), HAlign::Right, 200);
+  config.difficulty = &ui::Slider(w, "difficultySlider", &panel, {0, 58, -1}, SLIDER_WIDTH, 0, 1, 0.5f, false);
 
-  Caption(w, "stockPileSizeCaption", &panel, {left, -8, -1}, ScreenText("stock_pile_size"));
-  config.pileSizeLabel = &Caption(w, "pileSizeLabel", &panel, {SLIDER_WIDTH / 2 - 40, -8, -1}, "", HAlign::Right, 80);
+  Caption(w, "stockPileSizeCaption", &panel, {left, 4, -1}, ScreenText("stock_pile_size"));
+  config.pileSizeLabel = &Caption(w, "pileSizeLabel", &panel, {value, 4, -1}, "", HAlign::Right, 80);
   config.pileSizeLabel->bold = true;
-  config.stockPileSize = &ui::Slider(w, "stockPileSizeSlider", &panel, {0, -50, -1}, SLIDER_WIDTH, 5, 30, 15, false);
+  config.stockPileSize = &ui::Slider(w, "stockPileSizeSlider", &panel, {0, -42, -1}, SLIDER_WIDTH, 5, 30, 15, false);
   config.stockPileSize->onValueChanged.push_back([c](float) { c->UpdatePileSizeLabel(); });
 
-  Caption(w, "playerNameCaption", &panel, {-SLIDER_WIDTH / 2 + 210, -104, -1}, ScreenText("player_name"), HAlign::Left, 420);
-  config.playerName = &ui::TextField(w, "playerNameField", &panel, {0, -152, -1}, SLIDER_WIDTH, 56,
+  Caption(w, "playerNameCaption", &panel, {-SLIDER_WIDTH / 2 + 210, -100, -1}, ScreenText("player_name"), HAlign::Left, 420);
+  config.playerName = &ui::TextField(w, "playerNameField", &panel, {0, -150, -1}, SLIDER_WIDTH, 60,
                                      I18n::GetI18nString("default_player_name"));
   panel.AddComponent<LocalisedDefaultName>().field = config.playerName;
 
-  ui::Button(w, "menuButton", &panel, {-150, -240, -1}, 250, 68, ScreenText("menu"), [c] { c->ShowMainMenu(); });
-  ui::Button(w, "playButton", &panel, {150, -240, -1}, 250, 68, ScreenText("play"), [c] { c->StartGame(); }, "green");
+  const float button = (SLIDER_WIDTH - 20) / 2;
+  ui::Button(w, "menuButton", &panel, {-(button + 20) / 2, -250, -1}, button, BUTTON_HEIGHT, ScreenText("menu"),
+             [c] { c->ShowMainMenu(); });
+  ui::Button(w, "playButton", &panel, {(button + 20) / 2, -250, -1}, button, BUTTON_HEIGHT, ScreenText("play"),
+             [c] { c->StartGame(); }, "green");
 }

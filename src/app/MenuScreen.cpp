@@ -33,6 +33,9 @@ bool noticeDebugMode = false;
 // The corners grow only where the window is narrower than the reference: a phone held upright.
 constexpr Vec2 CORNER_FIT{800, 720};
 constexpr float BUTTON_WIDTH = 380, BUTTON_HEIGHT = 70, ROW = 84;
+// Upright, the column sits below the title with room for the corner buttons under it.
+constexpr Vec2 UPRIGHT_COLUMN_ANCHOR{0.5f, 0.42f};
+constexpr float CORNER_BUTTON_HEIGHT = 60, DIALOG_BUTTON_HEIGHT = 80;
 
 // Keeps the shown buttons of a column evenly spaced and centred, so a hidden resume button
 // leaves no gap.
@@ -72,7 +75,13 @@ void SetUpMainMenu(World& w) {
   title.wrap = false;
   title.shrinkToFit = true;
 
-  GameObject& column = w.CreateObject("buttons", &root);
+  GameObject& columnRoot = ui::OverlayRoot(w, "menuButtons");
+  auto& columnAnchor = columnRoot.AddComponent<OverlayAnchor>();
+  columnAnchor.fitSize = {720, 720};
+  columnAnchor.uprightAnchor = UPRIGHT_COLUMN_ANCHOR;
+  columnAnchor.uprightFitSize = {440, 600};
+  columnAnchor.fingerUnits = BUTTON_HEIGHT;
+  GameObject& column = w.CreateObject("buttons", &columnRoot);
   column.SetLocalPosition({0, -30, 0});
   column.AddComponent<ButtonColumn>();
   auto row = [] { return Vec3{0, 0, 0}; };
@@ -92,38 +101,49 @@ void SetUpMainMenu(World& w) {
   auto& cornerAnchor = corner.AddComponent<OverlayAnchor>();
   cornerAnchor.anchor = {1.0f, 0.0f};
   cornerAnchor.fitSize = CORNER_FIT;
-  ui::Button(w, "exitButton", &corner, {-130, 56, 0}, 200, 60, ScreenText("exit"), [m] { m->Exit(); }, "red");
+  cornerAnchor.uprightFitSize = {260, 200};
+  cornerAnchor.fingerUnits = CORNER_BUTTON_HEIGHT;
+  ui::Button(w, "exitButton", &corner, {-125, 50, 0}, 200, CORNER_BUTTON_HEIGHT, ScreenText("exit"), [m] { m->Exit(); }, "red");
 
   // The promotion of our other game: one button of the group is shown.
   GameObject& suggestions = ui::OverlayRoot(w, "suggestionButtons");
   auto& suggestionsAnchor = suggestions.AddComponent<OverlayAnchor>();
   suggestionsAnchor.anchor = {0.0f, 0.0f};
   suggestionsAnchor.fitSize = CORNER_FIT;
+  suggestionsAnchor.uprightFitSize = {260, 200};
+  suggestionsAnchor.fingerUnits = CORNER_BUTTON_HEIGHT;
   menu.suggestionButtons = &suggestions;
   suggestions.AddComponent<GameSuggestionController>().contentParent = &suggestions;
-  auto& otherGame = ui::Button(w, "otherGameButton", &suggestions, {150, 56, 0}, 240, 60, ScreenText("other_apps"), nullptr, "blue");
+  auto& otherGame = ui::Button(w, "otherGameButton", &suggestions, {135, 50, 0}, 220, CORNER_BUTTON_HEIGHT, ScreenText("other_apps"), nullptr, "blue");
   auto& link = otherGame.Object().AddComponent<LinkedAppButton>();
   otherGame.onClick.push_back([&link] { link.OpenLink(); });
 
+  // The dialogs, over everything else; upright they grow until their buttons suit a finger.
+  GameObject& dialogs = ui::OverlayRoot(w, "menuDialogs");
+  auto& dialogsAnchor = dialogs.AddComponent<OverlayAnchor>();
+  dialogsAnchor.fitSize = {720, 720};
+  dialogsAnchor.uprightFitSize = {680, 460};
+  dialogsAnchor.fingerUnits = DIALOG_BUTTON_HEIGHT;
+
   // Rating: the prompt, the button that opens it while the game is young, and a reminder that
   // brings it up by itself now and then once the game has been played for a few days.
-  GameObject& prompt = ui::Panel(w, "ratingDialog", &root, {0, 20, -60}, 560, 300, {0.12f, 0.10f, 0.08f, 1}, 26);
+  GameObject& prompt = ui::Panel(w, "ratingDialog", &dialogs, {0, 20, -60}, 580, 320, {0.12f, 0.10f, 0.08f, 1}, 26);
   prompt.SetLocalScale({0, 0, 0});
   prompt.AddComponent<AnimatedScaler>();
   prompt.AddComponent<SoundSource>().sound = "dialog";
   auto& promptDialog = prompt.AddComponent<OkDialogControlller>();
   for (int i = 0; i < 5; ++i)
-    ui::Image(w, "ratingStar" + std::to_string(i), &prompt, {-100.0f + 50.0f * static_cast<float>(i), 105, -1}, 42, 42,
+    ui::Image(w, "ratingStar" + std::to_string(i), &prompt, {-100.0f + 50.0f * static_cast<float>(i), 115, -1}, 42, 42,
               "Sprites/Icons/star");
-  promptDialog.textField = &ui::Label(w, "ratingText", &prompt, {0, 30, -1}, 500, 100, ScreenText("rate_prompt"), 24);
+  promptDialog.textField = &ui::Label(w, "ratingText", &prompt, {0, 35, -1}, 520, 100, ScreenText("rate_prompt"), 24);
   OkDialogControlller* pd = &promptDialog;
-  ui::Button(w, "ratingRate", &prompt, {-130, -95, -1}, 230, 62, ScreenText("rate_game"), [pd, &w] {
+  ui::Button(w, "ratingRate", &prompt, {-135, -95, -1}, 250, DIALOG_BUTTON_HEIGHT, ScreenText("rate_game"), [pd, &w] {
     OpenRatingPage(w.GetPlatform());
     pd->Hide();
   }, "green");
-  ui::Button(w, "ratingLater", &prompt, {130, -95, -1}, 230, 62, ScreenText("later"), [pd] { pd->Hide(); });
+  ui::Button(w, "ratingLater", &prompt, {135, -95, -1}, 250, DIALOG_BUTTON_HEIGHT, ScreenText("later"), [pd] { pd->Hide(); });
 
-  auto& rate = ui::Button(w, "rateButton", &corner, {-130, 136, 0}, 200, 60, ScreenText("rate_game"), [pd] { pd->Show(); });
+  auto& rate = ui::Button(w, "rateButton", &corner, {-125, 128, 0}, 200, CORNER_BUTTON_HEIGHT, ScreenText("rate_game"), [pd] { pd->Show(); });
   auto& rateWindow = rate.Object().AddComponent<RateButton>();
   rateWindow.daysSinceInstall = 30;
   rateWindow.minStarts = 3;
@@ -143,17 +163,17 @@ void SetUpMainMenu(World& w) {
   });
 
   // The new-version notice: checked now and then against the deployment's notice server.
-  GameObject& notice = ui::Panel(w, "newVersionDialog", &root, {0, 20, -70}, 560, 280, {0.12f, 0.10f, 0.08f, 1}, 26);
+  GameObject& notice = ui::Panel(w, "newVersionDialog", &dialogs, {0, 20, -70}, 580, 300, {0.12f, 0.10f, 0.08f, 1}, 26);
   auto& informer = notice.AddComponent<NewAppInformer>();
   informer.debugMode = noticeDebugMode;
   // Trying a notice out should not wait for the one-in-ten draw.
   if (noticeDebugMode) informer.random = [] { return 0.0; };
-  ui::Label(w, "newVersionText", &notice, {0, 50, -1}, 500, 110, ScreenText("new_version"), 26).bold = true;
+  ui::Label(w, "newVersionText", &notice, {0, 55, -1}, 520, 110, ScreenText("new_version"), 26).bold = true;
   NewAppInformer* inf = &informer;
-  ui::Button(w, "newVersionInstall", &notice, {-130, -80, -1}, 230, 62, ScreenText("install"),
+  ui::Button(w, "newVersionInstall", &notice, {-135, -85, -1}, 250, DIALOG_BUTTON_HEIGHT, ScreenText("install"),
              [inf] { inf->InstallButtonClicked(); }, "green");
   // A notice that asks to leave this version for the new one offers no way around it.
-  ui::Button(w, "newVersionLater", &notice, {130, -80, -1}, 230, 62, ScreenText("later"), [inf, &notice] {
+  ui::Button(w, "newVersionLater", &notice, {135, -85, -1}, 250, DIALOG_BUTTON_HEIGHT, ScreenText("later"), [inf, &notice] {
     if (!inf->dataFromServer || !inf->dataFromServer->exitApp) notice.SetLocalScale({0, 0, 0});
   });
 
@@ -174,19 +194,19 @@ void SetUpMainMenu(World& w) {
   taps.onTapsLimitReached.push_back([&version] { version.SetActive(!version.ActiveSelf()); });
 
   // The consent notice, until the player has accepted it once.
-  GameObject& consent = ui::Panel(w, "consentDialog", &root, {0, 10, -80}, 720, 400, {0.12f, 0.10f, 0.08f, 1}, 26);
+  GameObject& consent = ui::Panel(w, "consentDialog", &dialogs, {0, 10, -80}, 660, 420, {0.12f, 0.10f, 0.08f, 1}, 26);
   consent.SetLocalScale({0, 0, 0});
   consent.AddComponent<TransformScaler>();
   auto& consentDialog = consent.AddComponent<xol::ConsentDialogController>();
   consentDialog.showOnStart = AdsEnabled();
-  ui::Label(w, "consentTitle", &consent, {0, 150, -1}, 660, 50, ScreenText("consent_title"), 30).bold = true;
-  ui::Label(w, "consentText", &consent, {0, 40, -1}, 660, 170, ScreenText("consent_text"), 23);
+  ui::Label(w, "consentTitle", &consent, {0, 160, -1}, 600, 50, ScreenText("consent_title"), 30).bold = true;
+  ui::Label(w, "consentText", &consent, {0, 45, -1}, 600, 170, ScreenText("consent_text"), 23);
   xol::ConsentDialogController* cd = &consentDialog;
   // Without a privacy-policy page in this deployment there is nothing to link to.
   const bool details = !consentDialog.detailsLink.empty();
   if (details)
-    ui::Button(w, "consentDetails", &consent, {-160, -140, -1}, 280, 64, ScreenText("consent_details"), [cd] { cd->ShowDetails(); });
-  ui::Button(w, "consentAccept", &consent, {details ? 160.0f : 0.0f, -140, -1}, 280, 64, ScreenText("consent_accept"),
+    ui::Button(w, "consentDetails", &consent, {-150, -145, -1}, 280, DIALOG_BUTTON_HEIGHT, ScreenText("consent_details"), [cd] { cd->ShowDetails(); });
+  ui::Button(w, "consentAccept", &consent, {details ? 150.0f : 0.0f, -145, -1}, 280, DIALOG_BUTTON_HEIGHT, ScreenText("consent_accept"),
              [cd] { cd->OnAccept(); }, "green");
 
   GameObject& keys = w.CreateObject("backKey");

@@ -1,5 +1,10 @@
-// The rules screen: the rules text in the device language, scrolled by dragging.
+// The rules screen: the rules text in the device language, scrolled by dragging, with a scroll bar
+// that shows how much lies above and below.
 #include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <string>
+#include <string_view>
 
 #include "app/OverlayAnchor.h"
 #include "app/ScreenSetups.h"
@@ -15,34 +20,88 @@
 using namespace runtime;
 
 namespace {
-// Drags move a clipped label's text up and down, within the text's laid-out height.
+constexpr float PANEL_WIDTH = 1000, BODY_SIZE = 22, BUTTON_HEIGHT = 64, BAR_WIDTH = 8;
+
+// Drags move a clipped label's text up and down, within the text's laid-out height; a bar at the
+// panel's right edge shows the visible part of the whole text.
 class TextScroller : public Component {
  public:
   TextLabel* label = nullptr;
+  GameObject* track = nullptr;
+  GameObject* thumb = nullptr;
 
   bool HandlesTouches() const override { return true; }
   void OnTouchDown(const Touch& touch) override { lastY_ = touch.point.y; }
   void OnTouchMove(const Touch& touch) override {
-    ScrollBy(touch.point.y - lastY_);
+    // The drag is in world units; the text may be drawn larger than its own units.
+    const float scale = label ? label->Object().LossyScale().y / Object().LossyScale().y : 1.0f;
+    ScrollBy((touch.point.y - lastY_) / std::max(scale, 0.01f));
     lastY_ = touch.point.y;
   }
   void ScrollBy(float delta) {
     if (!label) return;
-    const float room = std::max(0.0f, label->LaidOutHeight() - label->Object().RectHeight());
-    const float next = std::clamp(label->scrollOffset + delta, 0.0f, room);
+    const float next = std::clamp(label->scrollOffset + delta, 0.0f, Room());
     if (next == label->scrollOffset) return;
     label->scrollOffset = next;
     GetWorld().MarkChanged();
   }
 
+ protected:
+  void Update() override {
+    if (!label || !track || !thumb) return;
+    const float room = Room();
+    const bool scrolls = room > 0.5f;
+    if (track->ActiveSelf() != scrolls) track->SetActive(scrolls);
+    if (!scrolls) return;
+    if (label->scrollOffset > room) label->scrollOffset = room;  // a window made larger shows more
+    const float visible = label->Object().RectHeight();
+    const float whole = label->LaidOutHeight();
+    const float height = track->RectHeight();
+    const float thumbHeight = std::max(height * visible / whole, height * 0.12f);
+    const float y = height / 2 - thumbHeight / 2 - (height - thumbHeight) * label->scrollOffset / room;
+    if (thumb->RectHeight() != thumbHeight) thumb->SetRect(BAR_WIDTH, thumbHeight);
+    const Vec3 at = thumb->LocalPosition();
+    if (at.y != y) thumb->SetLocalPosition({0, y, at.z});
+  }
+
  private:
+  float Room() const { return std::max(0.0f, label->LaidOutHeight() - label->Object().RectHeight()); }
   float lastY_ = 0;
 };
-// On a tall window the rules get a taller page: the panel and its text fill the height left.
-class TallPage : public Component {
+
+// The size markup's sizes are pixels, where the label's own size is in its units: the headings
+// are written for a pixel a unit, and scaled here with the text so they stay larger than it.
+std::string ScaledMarkup(std::string_view text, float pixelsPerUnit) {
+  std::string out;
+  constexpr std::string_view TAG = "<size=";
+  size_t pos = 0;
+  for (size_t open = text.find(TAG); open != std::string_view::npos; open = text.find(TAG, pos)) {
+    const size_t end = text.find('>', open);
+    float size = 0;
+    const char* first = text.data() + open + TAG.size();
+    const char* last = end == std::string_view::npos ? first : text.data() + end;
+    const auto [ptr, ec] = std::from_chars(first, last, size);
+    if (end == std::string_view::npos || ec != std::errc() || ptr != last) {
+      out += text.substr(pos, open + TAG.size() - pos);
+      pos = open + TAG.size();
+      continue;
+    }
+    out += text.substr(pos, open - pos);
+    out += std::string(TAG) + std::to_string(std::max(1L, std::lround(size * pixelsPerUnit))) + ">";
+    pos = end + 1;
+  }
+  out += text.substr(pos);
+  return out;
+}
+
+// The page takes the window's height where there is more of it, and upright the text is drawn
+// larger, at a size that reads on a phone at arm's length.
+class RulesPage : public Component {
  public:
   GameObject* panel = nullptr;
-  GameObject* text = nullptr;
+  TextLabel* text = nullptr;
+  GameObject* track = nullptr;
+  std::string rules;
 
  protected:
   void Update() override {
@@ -50,9 +109,24 @@ class TallPage : public Component {
     const float scale = w.OverlayScale() * Object().LossyScale().y;
     if (scale <= 0) return;
     const float height = std::clamp(w.WindowSize().y / scale - 200, 600.0f, 1600.0f);
+    float textScale = 1;
+    if (theme::IsUpright(w.WindowSize()))
+      textScale = std::max(1.0f, theme::MIN_BODY_TEXT_DP * theme::PixelsPerDp(w.WindowSize()) / (BODY_SIZE * scale));
     panel->SetRect(panel->RectWidth(), height);
-    text->SetRect(text->RectWidth(), height - 50);
+    GameObject& label = text->Object();
+    label.SetLocalScale({textScale, textScale, 1});
+    label.SetRect((PANEL_WIDTH - 80) / textScale, (height - 50) / textScale);
+    const float pixelsPerUnit = w.OverlayScale() * label.LossyScale().y;
+    if (std::fabs(pixelsPerUnit - markupScale_) > 0.001f) {
+      markupScale_ = pixelsPerUnit;
+      text->SetText(ScaledMarkup(rules, pixelsPerUnit));
+    }
+    track->SetLocalPosition({PANEL_WIDTH / 2 - 22, 0, -1});
+    track->SetRect(BAR_WIDTH, height - 60);
   }
+
+ private:
+  float markupScale_ = 0;
 };
 }  // namespace
 
@@ -62,21 +136,34 @@ void SetUpRules(World& w) {
 
   GameObject& root = ui::OverlayRoot(w, "rulesUi");
   root.AddComponent<OverlayAnchor>().fitSize = {1060, 740};
-  GameObject& panel = ui::Panel(w, "rulesPanel", &root, {0, 30, 0}, 1000, 600, theme::PANEL, 26);
-  auto& text = ui::Label(w, "rulesText", &panel, {0, 0, -1}, 920, 550, ScreenText("help_text"), 22);
+  GameObject& panel = ui::Panel(w, "rulesPanel", &root, {0, 30, 0}, PANEL_WIDTH, 600, theme::PANEL, 26);
+  auto& text = ui::Label(w, "rulesText", &panel, {-6, 0, -1}, PANEL_WIDTH - 80, 550, ScreenText("help_text"), BODY_SIZE);
   text.align = HAlign::Left;
   text.verticalAlign = VAlign::Top;
   text.clip = true;
-  panel.AddComponent<TextScroller>().label = &text;
-  auto& page = root.AddComponent<TallPage>();
+
+  GameObject& track = ui::Panel(w, "rulesScrollBar", &panel, {PANEL_WIDTH / 2 - 22, 0, -1}, BAR_WIDTH, 540, theme::TRACK, BAR_WIDTH / 2);
+  track.SetTouchable(false);
+  GameObject& thumb = ui::Panel(w, "rulesScrollThumb", &track, {0, 0, -0.5f}, BAR_WIDTH, 100, theme::ACCENT, BAR_WIDTH / 2);
+  thumb.SetTouchable(false);
+
+  auto& scroller = panel.AddComponent<TextScroller>();
+  scroller.label = &text;
+  scroller.track = &track;
+  scroller.thumb = &thumb;
+  auto& page = root.AddComponent<RulesPage>();
   page.panel = &panel;
-  page.text = &text.Object();
+  page.text = &text;
+  page.rules = text.Text();
+  page.track = &track;
 
   GameObject& bottom = ui::OverlayRoot(w, "rulesBottom");
   auto& bottomAnchor = bottom.AddComponent<OverlayAnchor>();
   bottomAnchor.anchor = {0.5f, 0.0f};
   bottomAnchor.fitSize = {800, 720};
-  ui::Button(w, "menuButton", &bottom, {0, 46, 0}, 280, 64, ScreenText("menu"), [] { MainMenuController::LoadMainMenuScene(); });
+  bottomAnchor.uprightFitSize = {320, 200};
+  bottomAnchor.fingerUnits = BUTTON_HEIGHT;
+  ui::Button(w, "menuButton", &bottom, {0, 46, 0}, 280, BUTTON_HEIGHT, ScreenText("menu"), [] { MainMenuController::LoadMainMenuScene(); });
   GameObject& keys = w.CreateObject("backKey");
   keys.AddComponent<xol::core::GlobalKeyInputHandler>().onEscape.push_back([] { MainMenuController::LoadMainMenuScene(); });
 }

@@ -54,9 +54,9 @@ const std::map<std::string_view, Own>& OwnTexts() {
       {"on", {"An", "On", "Activés", "Вкл."}},
       {"off", {"Aus", "Off", "Désactivés", "Выкл."}},
       {"animation_speed", {"Animationstempo", "Animation speed", "Vitesse des animations", "Скорость анимации"}},
-      {"speed_normal", {"Normal", "Normal", "Normale", "Обычная"}},
-      {"speed_fast", {"Schnell", "Fast", "Rapide", "Быстрая"}},
-      {"speed_instant", {"Sofort", "Instant", "Instantanée", "Мгновенная"}},
+      {"speed_normal", {"Normal", "Normal", "Normale", "Обычно"}},
+      {"speed_fast", {"Schnell", "Fast", "Rapide", "Быстро"}},
+      {"speed_instant", {"Sofort", "Instant", "Immédiate", "Сразу"}},
       {"consent_accept", {"Einverstanden", "Accept", "J'accepte", "Согласен"}},
       {"consent_details", {"Datenschutz", "Privacy policy", "Confidentialité", "Подробнее"}},
   };

@@ -1,5 +1,8 @@
-// The settings screen: the table picture, one button per picture, and the tint, with a colour
-// picker. The screen's own background follows the choice as it is made.
+// The settings screen: the table picture (one button per picture) and its tint (a colour
+// picker), beside the sound (volume, effects on or off) and the animation speed. Side by side on a
+// wide window, one above the other on an upright one. The screen's own background follows the
+// choice as it is made.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,71 +19,186 @@
 using namespace runtime;
 
 namespace {
-constexpr float THUMB_WIDTH = 150, THUMB_HEIGHT = 96;
+constexpr float COLUMN_WIDTH = 540, BUTTON_HEIGHT = 76;
+constexpr float THUMB_WIDTH = 96, THUMB_HEIGHT = 62, THUMB_GAP = 12;
+constexpr Vec2 WIDE_PANEL{1180, 600}, UPRIGHT_PANEL{600, 1060};
 
-// Keeps a frame around the button of the chosen picture.
-class ChosenPictureFrame : public Component {
+// Keeps a frame around the button of the chosen entry; hidden when the choice is none of them.
+class ChosenFrame : public Component {
  public:
   std::vector<GameObject*> buttons;
+  std::function<int()> chosen;
 
  protected:
   void Update() override {
-    const int index = GameSettingsController::BackgroundImageIndex();
-    if (index < 0 || static_cast<size_t>(index) >= buttons.size()) {
-      Object().SetActive(false);
-      return;
-    }
+    const int index = chosen ? chosen() : -1;
+    const bool shown = index >= 0 && static_cast<size_t>(index) < buttons.size();
+    // Kept active and made clear instead, so it keeps watching the choice.
+    if (auto* sprite = Object().GetComponent<SpriteRenderer>()) sprite->color.a = shown ? 1.0f : 0.0f;
+    if (!shown) return;
     const Vec3 at = buttons[static_cast<size_t>(index)]->LocalPosition();
     Object().SetLocalPosition({at.x, at.y, at.z + 0.5f});
   }
 };
+
+// The two columns side by side on a wide window, one above the other on an upright one.
+class SettingsColumns : public Component {
+ public:
+  GameObject* panel = nullptr;
+  GameObject* title = nullptr;
+  GameObject* look = nullptr;
+  GameObject* sound = nullptr;
+  GameObject* menu = nullptr;
+
+ protected:
+  void Awake() override { Arrange(); }
+  void Update() override { Arrange(); }
+
+ private:
+  void Arrange() {
+    const bool upright = theme::IsUpright(GetWorld().WindowSize());
+    if (arranged_ && upright == upright_) return;
+    arranged_ = true;
+    upright_ = upright;
+    const Vec2 size = upright ? UPRIGHT_PANEL : WIDE_PANEL;
+    panel->SetRect(size.x, size.y);
+    const float top = size.y / 2;
+    title->SetLocalPosition({0, top - 45, -1});
+    if (upright) {
+      look->SetLocalPosition({0, top - 310, 0});
+      sound->SetLocalPosition({0, top - 740, 0});
+    } else {
+      look->SetLocalPosition({-COLUMN_WIDTH / 2 - 25, top - 290, 0});
+      sound->SetLocalPosition({COLUMN_WIDTH / 2 + 25, top - 290, 0});
+    }
+    menu->SetLocalPosition({0, -top + 25 + BUTTON_HEIGHT / 2, -1});
+  }
+  bool arranged_ = false;
+  bool upright_ = false;
+};
+
+// Shows whether sound effects are on, on the button that switches them.
+class EffectsCaption : public Component {
+ public:
+  TextLabel* label = nullptr;
+  std::string on, off;
+
+ protected:
+  void Update() override {
+    const std::string& text = GameSettingsController::SoundEffectsOn() ? on : off;
+    if (label && label->Text() != text) label->SetText(text);
+  }
+};
+
+TextLabel& Caption(World& w, const std::string& name, GameObject* parent, Vec3 at, float width, const std::string& text,
+                   HAlign align = HAlign::Left) {
+  TextLabel& l = ui::Label(w, name, parent, at, width, 40, text, 26);
+  l.align = align;
+  l.wrap = false;
+  l.shrinkToFit = true;
+  return l;
+}
+
+// The picture buttons and the colour picker, in a column whose middle is its origin.
+void LookColumn(World& w, GameObject& column, GameSettingsController& settings) {
+  GameSettingsController* s = &settings;
+  Caption(w, "picturesCaption", &column, {0, 180, -1}, COLUMN_WIDTH, ScreenText("background"));
+  GameObject& frame = ui::Panel(w, "chosenPicture", &column, {0, 0, -1}, THUMB_WIDTH + 12, THUMB_HEIGHT + 12, theme::ACCENT, 10);
+  frame.SetTouchable(false);
+  auto& chosen = frame.AddComponent<ChosenFrame>();
+  chosen.chosen = [] { return GameSettingsController::BackgroundImageIndex(); };
+  const auto& pictures = ui::TableBackgrounds().images;
+  const float first = -(static_cast<float>(pictures.size()) - 1) * (THUMB_WIDTH + THUMB_GAP) / 2;
+  for (size_t i = 0; i < pictures.size(); ++i) {
+    const int index = static_cast<int>(i);
+    GameObject& o = w.CreateObject("picture" + std::to_string(i), &column);
+    o.SetLocalPosition({first + static_cast<float>(i) * (THUMB_WIDTH + THUMB_GAP), 120, -2});
+    o.SetRect(THUMB_WIDTH, THUMB_HEIGHT);
+    o.SetTouchable(true);
+    o.AddComponent<SpriteRenderer>().picture = pictures[i];
+    auto& button = o.AddComponent<runtime::Button>();
+    button.onClick.push_back([s, index] { s->SelectImage(index); });
+    chosen.buttons.push_back(&o);
+  }
+
+  Caption(w, "tintCaption", &column, {0, 50, -1}, COLUMN_WIDTH, ScreenText("tint"));
+  GameObject& picker = w.CreateObject("colorPicker", &column);
+  picker.SetLocalPosition({0, -80, -1});
+  picker.SetRect(COLUMN_WIDTH, 210);
+  settings.colorPicker = &picker.AddComponent<ColorPicker>();
+}
+
+// The volume, the effects switch and the animation speed.
+void SoundColumn(World& w, GameObject& column) {
+  Caption(w, "volumeCaption", &column, {0, 180, -1}, COLUMN_WIDTH, ScreenText("volume"));
+  auto& volume = ui::Slider(w, "volumeSlider", &column, {0, 130, -1}, COLUMN_WIDTH - 60, 0, 1,
+                            GameSettingsController::AudioVolume(), false);
+  volume.onValueChanged.push_back([&w](float value) {
+    GameSettingsController::AudioVolume(value);
+    GameSettingsController::ApplyVolume(w);
+  });
+
+  Caption(w, "soundEffectsCaption", &column, {-COLUMN_WIDTH / 2 + 150, 50, -1}, 300, ScreenText("sound_effects"));
+  auto& effects = ui::Button(w, "soundEffectsButton", &column, {COLUMN_WIDTH / 2 - 100, 50, -1}, 200, BUTTON_HEIGHT, "", [&w] {
+    GameSettingsController::SoundEffectsOn(!GameSettingsController::SoundEffectsOn());
+    GameSettingsController::ApplyVolume(w);
+  });
+  auto& caption = effects.Object().AddComponent<EffectsCaption>();
+  caption.label = effects.Object().GetComponentInChildren<TextLabel>();
+  caption.on = ScreenText("on");
+  caption.off = ScreenText("off");
+
+  Caption(w, "animationSpeedCaption", &column, {0, -30, -1}, COLUMN_WIDTH, ScreenText("animation_speed"));
+  GameObject& frame = ui::Panel(w, "chosenSpeed", &column, {0, 0, -1}, 0, 0, theme::ACCENT, 14);
+  frame.SetTouchable(false);
+  auto& chosen = frame.AddComponent<ChosenFrame>();
+  chosen.chosen = [] { return static_cast<int>(GameSettingsController::AnimationSpeed()); };
+  const std::pair<const char*, GameSettingsController::Speed> speeds[] = {
+      {"speed_normal", GameSettingsController::Speed::Normal},
+      {"speed_fast", GameSettingsController::Speed::Fast},
+      {"speed_instant", GameSettingsController::Speed::Instant}};
+  constexpr float width = (COLUMN_WIDTH - 40) / 3;
+  float x = -(width + 20);
+  for (const auto& [key, speed] : speeds) {
+    auto& button = ui::Button(w, std::string("speedButton_") + key, &column, {x, -100, -2}, width, BUTTON_HEIGHT, ScreenText(key),
+                              [s = speed] { GameSettingsController::AnimationSpeed(s); });
+    chosen.buttons.push_back(&button.Object());
+    x += width + 20;
+  }
+  frame.SetRect(width + 14, BUTTON_HEIGHT + 14);
+}
 }  // namespace
 
 void SetUpSettings(World& w) {
   // Made before the background, so a tint picked in a frame reaches the background in that frame.
   auto& settings = w.CreateObject("gameSettings").AddComponent<GameSettingsController>();
   settings.backgroundImages = &ui::TableBackgrounds();
-  GameSettingsController* s = &settings;
   ui::PlainCamera(w);
   ui::TableBackground(w);
 
   GameObject& root = ui::OverlayRoot(w, "settingsUi");
-  root.AddComponent<OverlayAnchor>().fitSize = {1080, 700};
-  GameObject& panel = ui::Panel(w, "settingsPanel", &root, {0, 10, 0}, 1000, 620, theme::PANEL, 26);
-  ui::Label(w, "title", &panel, {0, 262, -1}, 900, 60, ScreenText("settings"), 36).bold = true;
+  auto& anchor = root.AddComponent<OverlayAnchor>();
+  anchor.fitSize = {WIDE_PANEL.x + 40, WIDE_PANEL.y + 60};
+  anchor.uprightFitSize = {UPRIGHT_PANEL.x + 40, UPRIGHT_PANEL.y + 60};
+  anchor.fingerUnits = BUTTON_HEIGHT;
+  GameObject& panel = ui::Panel(w, "settingsPanel", &root, {0, 0, 0}, WIDE_PANEL.x, WIDE_PANEL.y, theme::PANEL, 26);
+  auto& title = ui::Label(w, "title", &panel, {0, 0, -1}, 540, 60, ScreenText("settings"), 36);
+  title.bold = true;
 
-  // The pictures in a column on the left.
-  auto& picturesCaption = ui::Label(w, "picturesCaption", &panel, {-300, 200, -1}, 340, 40, ScreenText("background"), 26);
-  picturesCaption.wrap = false;
-  picturesCaption.shrinkToFit = true;
-  GameObject& frame = ui::Panel(w, "chosenPicture", &panel, {0, 0, -1}, THUMB_WIDTH + 14, THUMB_HEIGHT + 14, theme::ACCENT, 12);
-  frame.SetTouchable(false);
-  auto& chosen = frame.AddComponent<ChosenPictureFrame>();
-  const auto& pictures = ui::TableBackgrounds().images;
-  for (size_t i = 0; i < pictures.size(); ++i) {
-    const int index = static_cast<int>(i);
-    const float x = -380 + static_cast<float>(i % 2) * (THUMB_WIDTH + 20);
-    const float y = 120 - static_cast<float>(i / 2) * (THUMB_HEIGHT + 20);
-    GameObject& o = w.CreateObject("picture" + std::to_string(i), &panel);
-    o.SetLocalPosition({x, y, -2});
-    o.SetRect(THUMB_WIDTH, THUMB_HEIGHT);
-    o.SetTouchable(true);
-    auto& sprite = o.AddComponent<SpriteRenderer>();
-    sprite.picture = pictures[i];
-    auto& button = o.AddComponent<runtime::Button>();
-    button.onClick.push_back([s, index] { s->SelectImage(index); });
-    chosen.buttons.push_back(&o);
-  }
+  GameObject& look = w.CreateObject("lookColumn", &panel);
+  LookColumn(w, look, settings);
+  GameObject& sound = w.CreateObject("soundColumn", &panel);
+  SoundColumn(w, sound);
 
-  // The tint on the right.
-  auto& tintCaption = ui::Label(w, "tintCaption", &panel, {230, 200, -1}, 420, 40, ScreenText("tint"), 26);
-  tintCaption.wrap = false;
-  GameObject& picker = w.CreateObject("colorPicker", &panel);
-  picker.SetLocalPosition({230, 20, -1});
-  picker.SetRect(420, 300);
-  settings.colorPicker = &picker.AddComponent<ColorPicker>();
+  auto& menu = ui::Button(w, "menuButton", &panel, {0, 0, -1}, 280, BUTTON_HEIGHT, ScreenText("menu"),
+                          [] { MainMenuController::LoadMainMenuScene(); });
+  auto& columns = panel.AddComponent<SettingsColumns>();
+  columns.panel = &panel;
+  columns.title = &title.Object();
+  columns.look = &look;
+  columns.sound = &sound;
+  columns.menu = &menu.Object();
 
-  ui::Button(w, "menuButton", &panel, {0, -250, -1}, 280, 68, ScreenText("menu"), [] { MainMenuController::LoadMainMenuScene(); });
   GameObject& keys = w.CreateObject("backKey");
   keys.AddComponent<xol::core::GlobalKeyInputHandler>().onEscape.push_back([] { MainMenuController::LoadMainMenuScene(); });
 }

@@ -14,15 +14,16 @@
 using namespace runtime;
 
 namespace {
-constexpr float PANEL_WIDTH = 720, ROW = 52;
+// Narrow enough that, upright, the root can grow until the button suits a finger.
+constexpr float PANEL_WIDTH = 600, PANEL_HEIGHT = 640, ROW = 52, BUTTON_HEIGHT = 76;
 
 // A caption on the left and its value on the right; the value shows "-" until it is known.
 TextLabel& Row(World& w, GameObject* panel, const std::string& name, float y, const std::string& caption) {
-  TextLabel& c = ui::Label(w, name + "Caption", panel, {-90, y, -1}, 460, 44, caption, 26);
+  TextLabel& c = ui::Label(w, name + "Caption", panel, {-70, y, -1}, 400, 44, caption, 26);
   c.align = HAlign::Left;
   c.wrap = false;
   c.shrinkToFit = true;
-  TextLabel& v = ui::Label(w, name, panel, {230, y, -1}, 180, 44, "-", 28, theme::ACCENT);
+  TextLabel& v = ui::Label(w, name, panel, {200, y, -1}, 140, 44, "-", 28, theme::ACCENT);
   v.align = HAlign::Right;
   v.bold = true;
   v.wrap = false;
@@ -38,12 +39,18 @@ void SetUpStatistics(World& w) {
   w.CreateObject("GlobalPlayerStatsController").AddComponent<GlobalPlayerStatsController>();
 
   GameObject& root = ui::OverlayRoot(w, "statisticsUi");
-  root.AddComponent<OverlayAnchor>().fitSize = {820, 700};
-  GameObject& panel = ui::Panel(w, "statisticsPanel", &root, {0, 10, 0}, PANEL_WIDTH, 600, theme::PANEL, 26);
-  ui::Label(w, "title", &panel, {0, 252, -1}, PANEL_WIDTH - 60, 60, ScreenText("game_statistics"), 36).bold = true;
+  auto& anchor = root.AddComponent<OverlayAnchor>();
+  anchor.fitSize = {PANEL_WIDTH + 60, PANEL_HEIGHT + 60};
+  anchor.uprightFitSize = {PANEL_WIDTH + 40, PANEL_HEIGHT + 60};
+  anchor.fingerUnits = BUTTON_HEIGHT;
+  GameObject& panel = ui::Panel(w, "statisticsPanel", &root, {0, 0, 0}, PANEL_WIDTH, PANEL_HEIGHT, theme::PANEL, 26);
+  auto& title = ui::Label(w, "title", &panel, {0, 272, -1}, PANEL_WIDTH - 60, 60, ScreenText("game_statistics"), 36);
+  title.bold = true;
+  title.wrap = false;
+  title.shrinkToFit = true;
 
   auto& stats = panel.AddComponent<StatisticsController>();
-  float y = 180;
+  float y = 196;
   auto next = [&] {
     const float at = y;
     y -= ROW;
@@ -57,8 +64,14 @@ void SetUpStatistics(World& w) {
   stats.worldRankPlace = &Row(w, &panel, "worldRankPlace", next(), ScreenText("world_rank"));
   stats.pointsUntilLevelUp = &Row(w, &panel, "pointsUntilLevelUp", next(), ScreenText("points_until_level_up"));
   stats.totalPlayers = &Row(w, &panel, "totalPlayers", next(), ScreenText("total_players"));
+  // Why the rank shows no numbers, when it shows none.
+  auto& status = ui::Label(w, "rankStatus", &panel, {0, y - 3, -1}, PANEL_WIDTH - 60, 60, "", 21, theme::TEXT);
+  status.Object().SetActive(false);
+  stats.rankStatus = &status;
+  stats.offlineText = ScreenText("offline");
+  stats.noRankText = ScreenText("no_rank");
 
-  ui::Button(w, "menuButton", &panel, {0, -240, -1}, 280, 68, ScreenText("menu"), [] { MainMenuController::LoadMainMenuScene(); });
+  ui::Button(w, "menuButton", &panel, {0, -260, -1}, 280, BUTTON_HEIGHT, ScreenText("menu"), [] { MainMenuController::LoadMainMenuScene(); });
   GameObject& keys = w.CreateObject("backKey");
   keys.AddComponent<xol::core::GlobalKeyInputHandler>().onEscape.push_back([] { MainMenuController::LoadMainMenuScene(); });
 }

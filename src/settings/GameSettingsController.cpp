@@ -1,6 +1,9 @@
 #include "settings/GameSettingsController.h"
 
+#include <string>
+
 #include "runtime/Audio.h"
+#include "runtime/Log.h"
 #include "runtime/PreferenceStore.h"
 #include "runtime/World.h"
 #include "runtime/ui/ColorPicker.h"
@@ -19,6 +22,35 @@ float GameSettingsController::Color_B() { return Preferences().GetFloat(COLOR_B_
 void GameSettingsController::Color_B(float value) { Preferences().SetFloat(COLOR_B_KEY, value); }
 float GameSettingsController::Color_A() { return Preferences().GetFloat(COLOR_A_KEY, 0); }
 void GameSettingsController::Color_A(float value) { Preferences().SetFloat(COLOR_A_KEY, value); }
+
+GameSettingsController::Speed GameSettingsController::AnimationSpeed() {
+  const int32_t stored = Preferences().GetInt(ANIMATION_SPEED_KEY, static_cast<int32_t>(Speed::Normal));
+  if (stored < static_cast<int32_t>(Speed::Normal) || stored > static_cast<int32_t>(Speed::Instant)) {
+    runtime::Log::Warning("Unknown animation speed " + std::to_string(stored) + ", using normal");
+    return Speed::Normal;
+  }
+  return static_cast<Speed>(stored);
+}
+
+void GameSettingsController::AnimationSpeed(Speed speed) {
+  Preferences().SetInt(ANIMATION_SPEED_KEY, static_cast<int32_t>(speed));
+}
+
+float GameSettingsController::AnimationTimeFactor() {
+  switch (AnimationSpeed()) {
+    case Speed::Fast: return 0.5f;
+    case Speed::Instant: return 0.0f;
+    case Speed::Normal: break;
+  }
+  return 1.0f;
+}
+
+bool GameSettingsController::SoundEffectsOn() { return Preferences().GetInt(SOUND_EFFECTS_KEY, 1) != 0; }
+void GameSettingsController::SoundEffectsOn(bool on) { Preferences().SetInt(SOUND_EFFECTS_KEY, on ? 1 : 0); }
+
+float GameSettingsController::EffectiveVolume() { return SoundEffectsOn() ? AudioVolume() : 0.0f; }
+
+void GameSettingsController::ApplyVolume(runtime::World& world) { world.GetAudio().SetVolume(EffectiveVolume()); }
 
 runtime::Color GameSettingsController::Color() {
   if (_savedColor.a > 0) return _savedColor;
@@ -44,7 +76,7 @@ bool GameSettingsController::SameColor(runtime::Color a, runtime::Color b) {
   return dr * dr + dg * dg + db * db + da * da < 1e-10f;
 }
 
-void GameSettingsController::Initialize(runtime::World& world) { world.GetAudio().SetVolume(AudioVolume()); }
+void GameSettingsController::Initialize(runtime::World& world) { ApplyVolume(world); }
 
 void GameSettingsController::ForgetSavedColor() { _savedColor = {0, 0, 0, 0}; }
 

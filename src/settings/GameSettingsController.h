@@ -20,6 +20,13 @@ class GameSettingsController : public runtime::Component {
   static constexpr const char* COLOR_G_KEY = "color_g";
   static constexpr const char* COLOR_B_KEY = "color_b";
   static constexpr const char* COLOR_A_KEY = "color_a";
+  // Integer, default 0 (Speed::Normal): how fast cards and points move.
+  static constexpr const char* ANIMATION_SPEED_KEY = "animation_speed";
+  // Integer, default 1: sound effects on (1) or off (0).
+  static constexpr const char* SOUND_EFFECTS_KEY = "sound_effects";
+
+  // The stored order of the speeds; their numbers are what the store holds.
+  enum class Speed : int32_t { Normal = 0, Fast = 1, Instant = 2 };
 
   runtime::ColorPicker* colorPicker = nullptr;
   const BackgroundImages* backgroundImages = nullptr;
@@ -37,6 +44,14 @@ class GameSettingsController : public runtime::Component {
   static float Color_A();
   static void Color_A(float value);
 
+  // The chosen animation speed; a stored number outside the list counts as Normal.
+  static Speed AnimationSpeed();
+  static void AnimationSpeed(Speed speed);
+  // What a duration of the animations is multiplied by: 1 normal, 0.5 fast, 0 instant.
+  static float AnimationTimeFactor();
+  static bool SoundEffectsOn();
+  static void SoundEffectsOn(bool on);
+
   // The chosen tint; all zeros while none was ever chosen. Read from the store until one is found,
   // then kept in memory.
   static runtime::Color Color();
@@ -48,6 +63,10 @@ class GameSettingsController : public runtime::Component {
 
   // Sets the volume of all sound output; run once at the start of the program.
   static void Initialize(runtime::World& world);
+  // The volume sound plays at: the stored volume, or silence while effects are off. Every sound of
+  // the game is an effect, so this is the whole output.
+  static float EffectiveVolume();
+  static void ApplyVolume(runtime::World& world);
   // A new run reads the tint from the store again.
   static void ForgetSavedColor();
 

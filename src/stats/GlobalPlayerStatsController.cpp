@@ -169,7 +169,8 @@ runtime::Routine GlobalPlayerStatsController::RequestPlayerStatsFromServerCorout
   callback(std::move(result));
 }
 
-void GlobalPlayerStatsController::RequestGlobalRank(std::function<void(const LeaderboardStats&)> callback) {
+void GlobalPlayerStatsController::RequestGlobalRank(std::function<void(const LeaderboardStats&)> callback,
+                                                    std::function<void()> onFailure) {
   const std::optional<PlayerStats> stored = LocalPlayerStats();
   if (!stored) return;
   if (_localLeaderboardStats && _localLeaderboardStats->points == stored->scorePoints) {
@@ -178,27 +179,35 @@ void GlobalPlayerStatsController::RequestGlobalRank(std::function<void(const Lea
     return;
   }
   if (GlobalPlayerStatsController* shared = SharedFor("the world rank request"))
-    shared->StartRoutine("RequestGlobalRank", shared->RequestGlobalRankCoroutine(stored->scorePoints, std::move(callback)));
+    shared->StartRoutine("RequestGlobalRank", shared->RequestGlobalRankCoroutine(stored->scorePoints, std::move(callback),
+                                                                                    std::move(onFailure)));
 }
 
 runtime::Routine GlobalPlayerStatsController::RequestGlobalRankCoroutine(int64_t points,
-                                                                         std::function<void(const LeaderboardStats&)> callback) {
+                                                                         std::function<void(const LeaderboardStats&)> callback,
+                                                                         std::function<void()> onFailure) {
+  auto failed = [&onFailure] {
+    if (onFailure) onFailure();
+  };
   const std::string url = serverUrl + std::string(LEADERBOARD_STATS_PATH) + "?points=" + std::to_string(points) +
                           "&clientVersion=" + std::to_string(CLIENT_VERSION) + "&hours=" + std::to_string(STATS_TIME_RANGE_HOURS);
   const auto response = runtime::HttpGet(url);
   co_await runtime::WaitForResponse(response);
   if (response->Failed()) {
     Log::Error(response->error);
+    failed();
     co_return;
   }
   if (IsBlank(response->body)) {
     Log::Warning("Empty response");
+    failed();
     co_return;
   }
   std::string error;
   const std::optional<LeaderboardStats> stats = LeaderboardStatsFromJson(response->body, error);
   if (!stats) {
     Log::Error("The server's world rank is unreadable: " + error);
+    failed();
     co_return;
   }
   _localLeaderboardStats = stats;

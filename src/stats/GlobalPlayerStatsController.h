@@ -59,8 +59,10 @@ class GlobalPlayerStatsController : public runtime::Component {
   // identifier; with none at once when there is no identifier. No call when the answer is unreadable.
   static void RequestPlayerStatsFromServer(std::function<void(std::optional<PlayerStats>)> callback);
   // Calls back with the world rank for the stored score, perhaps at once from LocalLeaderboardStats;
-  // never when there is no record or no usable answer.
-  static void RequestGlobalRank(std::function<void(const LeaderboardStats&)> callback);
+  // never when there is no record or no usable answer. onFailure, when given, hears of an answer
+  // that did not come or could not be used.
+  static void RequestGlobalRank(std::function<void(const LeaderboardStats&)> callback,
+                                std::function<void()> onFailure = {});
   void PostPlayerStatsToServer(PlayerStats stats);
 
   // The address new instances start with: commandLine when not empty, else the environment's
@@ -79,7 +81,8 @@ class GlobalPlayerStatsController : public runtime::Component {
   runtime::Routine PostPlayerStatsToServerCoroutine(std::string json);
   runtime::Routine RequestPlayerStatsFromServerCoroutine(std::string identifier,
                                                          std::function<void(std::optional<PlayerStats>)> callback);
-  runtime::Routine RequestGlobalRankCoroutine(int64_t points, std::function<void(const LeaderboardStats&)> callback);
+  runtime::Routine RequestGlobalRankCoroutine(int64_t points, std::function<void(const LeaderboardStats&)> callback,
+                                              std::function<void()> onFailure);
 
   static inline GlobalPlayerStatsController* _instance = nullptr;
   static inline std::optional<LeaderboardStats> _localLeaderboardStats;

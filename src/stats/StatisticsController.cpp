@@ -4,6 +4,7 @@
 #include <random>
 #include <string>
 
+#include "runtime/GameObject.h"
 #include "runtime/Log.h"
 #include "runtime/PreferenceStore.h"
 #include "runtime/draw/Drawables.h"
@@ -66,17 +67,38 @@ void StatisticsController::Start() {
 
 void StatisticsController::OnDestroy() { *_alive = false; }
 
+bool StatisticsController::IsRanked(const LeaderboardStats& rank) {
+  return rank.overallPlaces > 0 && rank.place >= 1 && rank.place <= rank.overallPlaces;
+}
+
+void StatisticsController::ShowRankStatus(const std::string& text) {
+  if (!rankStatus) return;
+  rankStatus->SetText(text);
+  rankStatus->Object().SetActive(!text.empty());
+}
+
 void StatisticsController::ShowPlayerStats(const PlayerStats& playerStats) {
   Show(labelTotalGames, playerStats.gamesStarted);
   Show(labelGamesLost, playerStats.gamesLost);
   Show(labelGamesWon, playerStats.gamesWon);
   Show(labelTotalScore, playerStats.scorePoints);
   std::weak_ptr<bool> alive = _alive;
-  GlobalPlayerStatsController::RequestGlobalRank([this, alive](const LeaderboardStats& rank) {
-    const auto token = alive.lock();
-    if (!token || !*token) return;
-    Show(worldRankPlace, rank.place);
-    Show(pointsUntilLevelUp, rank.pointsUntilNextRank);
-    Show(totalPlayers, rank.overallPlaces);
-  });
+  GlobalPlayerStatsController::RequestGlobalRank(
+      [this, alive](const LeaderboardStats& rank) {
+        const auto token = alive.lock();
+        if (!token || !*token) return;
+        if (!IsRanked(rank)) {
+          for (runtime::TextLabel* label : {worldRankPlace, pointsUntilLevelUp, totalPlayers})
+            if (label) label->SetText("-");
+          ShowRankStatus(noRankText);
+          return;
+        }
+        ShowRankStatus("");
+        Show(worldRankPlace, rank.place);
+        Show(pointsUntilLevelUp, rank.pointsUntilNextRank);
+        Show(totalPlayers, rank.overallPlaces);
+      },
+      [this, alive] {
+        if (const auto token = alive.lock(); token && *token) ShowRankStatus(offlineText);
+      });
 }

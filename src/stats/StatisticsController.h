@@ -3,9 +3,11 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "runtime/Component.h"
+#include "stats/LeaderboardStats.h"
 #include "stats/PlayerStats.h"
 
 namespace runtime {
@@ -27,6 +29,11 @@ class StatisticsController : public runtime::Component {
   runtime::TextLabel* worldRankPlace = nullptr;
   runtime::TextLabel* pointsUntilLevelUp = nullptr;
   runtime::TextLabel* totalPlayers = nullptr;
+  // Says why the rank shows no numbers: the server cannot be reached, or it ranks no record of
+  // this player yet. Hidden otherwise.
+  runtime::TextLabel* rankStatus = nullptr;
+  std::string offlineText = "offline";
+  std::string noRankText = "no world rank yet";
 
   static constexpr std::string_view CLIENT_ID_KEY = "clientId";
   // The older scheme's counters, only ever read.
@@ -47,12 +54,15 @@ class StatisticsController : public runtime::Component {
 
   // Fills the counters and asks the leaderboard server for the world rank.
   void ShowPlayerStats(const PlayerStats& playerStats);
+  // An answer that ranks nobody (no players, or a place outside them) is no rank at all.
+  static bool IsRanked(const LeaderboardStats& rank);
 
  protected:
   void Start() override;
   void OnDestroy() override;
 
  private:
+  void ShowRankStatus(const std::string& text);
   // Answers from the server can arrive after the screen has gone.
   std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 };

@@ -33,11 +33,12 @@ void Slider::Awake() {
   GameObject& self = Object();
   self.SetTouchable(true);
   const float h = self.RectHeight();
-  if (!self.GetComponent<SpriteRenderer>()) {
-    auto& track = self.AddComponent<SpriteRenderer>();
-    track.color = theme::TRACK;
-    track.cornerRadius = h / 2;
-  }
+  trackHeight_ = h;
+  GameObject& track = GetWorld().CreateObject(self.Name() + "_track", &self);
+  track.SetRect(self.RectWidth(), h);
+  auto& trackSprite = track.AddComponent<SpriteRenderer>();
+  trackSprite.color = theme::TRACK;
+  trackSprite.cornerRadius = h / 2;
   GameObject& fill = GetWorld().CreateObject(self.Name() + "_fill", &self);
   fill.SetRect(0, h, {0, 0.5f});
   auto& fillSprite = fill.AddComponent<SpriteRenderer>();
@@ -48,22 +49,41 @@ void Slider::Awake() {
   auto& handleSprite = handle.AddComponent<SpriteRenderer>();
   handleSprite.color = theme::HANDLE;
   handleSprite.cornerRadius = h * 1.1f;
+  track_ = &track;
   fill_ = &fill;
   handle_ = &handle;
   value_ = Clean(value_);
 }
 
-void Slider::Update() {
-  const GameObject& self = Object();
-  const float width = self.RectWidth();
-  const float left = -self.Pivot().x * width;
-  const float middle = (0.5f - self.Pivot().y) * self.RectHeight();
-  const float x = left + width * Normalized();
-  fill_->SetLocalPosition({left, middle, -0.1f});
-  fill_->SetRect(x - left, self.RectHeight(), {0, 0.5f});
-  handle_->SetLocalPosition({x, middle, -0.2f});
+float Slider::HandleSize() const {
+  const float base = trackHeight_ * 2.2f;
+  const World& w = GetWorld();
+  if (!theme::IsUpright(w.WindowSize()) || Object().GetLayer() != Layer::Overlay) return base;
+  const float pixelsPerUnit = w.OverlayScale() * Object().LossyScale().y;
+  if (pixelsPerUnit <= 0) return base;
+  // A hair over the least, so rounding to pixels never falls short of it.
+  return std::max(base, 1.01f * theme::MIN_KNOB_DP * theme::PixelsPerDp(w.WindowSize()) / pixelsPerUnit);
 }
 
+void Slider::Update() {
+  GameObject& self = Object();
+  const float handle = HandleSize();
+  const float height = std::max(trackHeight_, handle);
+  if (self.RectHeight() != height) self.SetRect(self.RectWidth(), height, self.Pivot());
+  const float width = self.RectWidth();
+  const float left = -self.Pivot().x * width;
+  const float middle = (0.5f - self.Pivot().y) * height;
+  const float x = left + width * Normalized();
+  track_->SetLocalPosition({left + width / 2, middle, -0.05f});
+  if (track_->RectWidth() != width) track_->SetRect(width, trackHeight_);
+  fill_->SetLocalPosition({left, middle, -0.1f});
+  fill_->SetRect(x - left, trackHeight_, {0, 0.5f});
+  handle_->SetLocalPosition({x, middle, -0.2f});
+  if (handle_->RectWidth() != handle) {
+    handle_->SetRect(handle, handle);
+    handle_->GetComponent<SpriteRenderer>()->cornerRadius = handle / 2;
+  }
+}
 void Slider::Track(const Touch& touch) {
   const Vec3 local = Object().WorldToLocal({touch.point.x, touch.point.y, 0});
   const float width = Object().RectWidth();

@@ -10,7 +10,9 @@ namespace runtime {
 class GameObject;
 
 // A horizontal slider on its object's rectangle: the track, a fill up to the value and a handle,
-// as child objects it makes. Dragging or tapping along the track sets the value.
+// as child objects it makes. Dragging or tapping along the track sets the value. The rectangle's
+// height at the start is the track's; on an upright window the handle grows to a finger's size
+// and the rectangle with it, so the whole handle takes touches.
 class Slider : public Component {
  public:
   float minValue = 0;
@@ -36,7 +38,10 @@ class Slider : public Component {
  private:
   void Track(const Touch& touch);
   float Clean(float value) const;
+  float HandleSize() const;
   float value_ = 0;
+  float trackHeight_ = 0;
+  GameObject* track_ = nullptr;
   GameObject* fill_ = nullptr;
   GameObject* handle_ = nullptr;
 };
