@@ -20,7 +20,7 @@ using namespace runtime;
 
 namespace {
 constexpr float COLUMN_WIDTH = 540, BUTTON_HEIGHT = 76;
-constexpr float THUMB_WIDTH = 96, THUMB_HEIGHT = 62, THUMB_GAP = 12;
+constexpr float THUMB_WIDTH = 100, THUMB_HEIGHT = BUTTON_HEIGHT, THUMB_GAP = 10;
 constexpr Vec2 WIDE_PANEL{1180, 600}, UPRIGHT_PANEL{600, 1060};
 
 // Keeps a frame around the button of the chosen entry; hidden when the choice is none of them.
@@ -112,7 +112,7 @@ void LookColumn(World& w, GameObject& column, GameSettingsController& settings) 
   for (size_t i = 0; i < pictures.size(); ++i) {
     const int index = static_cast<int>(i);
     GameObject& o = w.CreateObject("picture" + std::to_string(i), &column);
-    o.SetLocalPosition({first + static_cast<float>(i) * (THUMB_WIDTH + THUMB_GAP), 120, -2});
+    o.SetLocalPosition({first + static_cast<float>(i) * (THUMB_WIDTH + THUMB_GAP), 112, -2});
     o.SetRect(THUMB_WIDTH, THUMB_HEIGHT);
     o.SetTouchable(true);
     o.AddComponent<SpriteRenderer>().picture = pictures[i];
@@ -121,10 +121,10 @@ void LookColumn(World& w, GameObject& column, GameSettingsController& settings) 
     chosen.buttons.push_back(&o);
   }
 
-  Caption(w, "tintCaption", &column, {0, 50, -1}, COLUMN_WIDTH, ScreenText("tint"));
+  Caption(w, "tintCaption", &column, {0, 42, -1}, COLUMN_WIDTH, ScreenText("tint"));
   GameObject& picker = w.CreateObject("colorPicker", &column);
-  picker.SetLocalPosition({0, -80, -1});
-  picker.SetRect(COLUMN_WIDTH, 210);
+  picker.SetLocalPosition({0, -87, -1});
+  picker.SetRect(COLUMN_WIDTH, 196);
   settings.colorPicker = &picker.AddComponent<ColorPicker>();
 }
 
@@ -162,6 +162,8 @@ void SoundColumn(World& w, GameObject& column) {
   for (const auto& [key, speed] : speeds) {
     auto& button = ui::Button(w, std::string("speedButton_") + key, &column, {x, -100, -2}, width, BUTTON_HEIGHT, ScreenText(key),
                               [s = speed] { GameSettingsController::AnimationSpeed(s); });
+    // Smaller than other captions: three buttons share the column's width.
+    button.Object().GetComponentInChildren<TextLabel>()->fontSize = 26;
     chosen.buttons.push_back(&button.Object());
     x += width + 20;
   }

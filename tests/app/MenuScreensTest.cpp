@@ -373,15 +373,42 @@ TEST(SettingsScreen, PictureButtonsChooseTheTablePictureAndAnIndexOutsideTheList
   EXPECT_EQ(p.Get<SpriteRenderer>("background").picture, "Backgrounds/slate");
 }
 
-TEST(RulesScreen, ShowsTheRulesOfTheDeviceLanguageWithTheirHeading) {
+TEST(RulesScreen, ShowsTheRulesOfTheDeviceLanguageWithHeadingsLargerThanTheText) {
   const std::pair<std::string, std::string> cases[] = {
-      {"de", "<size=30>Spielregeln</size>"}, {"ru", "<size=30>Правила игры</size>"}, {"es", "<size=30>Game rules</size>"}};
+      {"de", "Spielregeln</size>"}, {"ru", "Правила игры</size>"}, {"fr", "Règles du jeu</size>"}, {"es", "Game rules</size>"}};
   for (const auto& [language, heading] : cases) {
     Program p({}, language);
     p.Click("rulesButton");
     ASSERT_EQ(p.Screen(), screens::RULES);
-    EXPECT_EQ(p.Text("rulesText").rfind(heading, 0), 0u) << language;
+    const TextLabel& rules = p.Get<TextLabel>("rulesText");
+    const std::string& text = rules.Text();
+    ASSERT_EQ(text.rfind("<size=", 0), 0u) << language;
+    EXPECT_NE(text.find(heading), std::string::npos) << language;
+    // The markup's sizes are pixels; the body's is its size in units times the pixels of a unit.
+    const float body = rules.fontSize * p.world->OverlayScale() * rules.Object().LossyScale().y;
+    const float title = std::stof(text.substr(6));
+    const size_t section = text.find("\n\n<size=");
+    ASSERT_NE(section, std::string::npos) << language;
+    const float sectionHeading = std::stof(text.substr(section + 8));
+    EXPECT_GT(title, sectionHeading) << language;
+    EXPECT_GT(sectionHeading, body * 1.1f) << language;
   }
+}
+
+TEST(RulesScreen, UprightTheTextGrowsToAReadableSizeAndTheHeadingsWithIt) {
+  Program p({}, "en");
+  p.world->SetWindowSize({1080, 2400});
+  p.world->SetOverlayScale(1080.0f / 1280.0f);
+  p.run->Step(2);
+  p.Click("rulesButton");
+  ASSERT_EQ(p.Screen(), screens::RULES);
+  p.run->Step(2);
+  const TextLabel& rules = p.Get<TextLabel>("rulesText");
+  const float body = rules.fontSize * p.world->OverlayScale() * rules.Object().LossyScale().y;
+  EXPECT_GE(body, 15 * 1080 / 411.4f - 0.5f) << "at least 15 dp";
+  const size_t section = rules.Text().find("\n\n<size=");
+  ASSERT_NE(section, std::string::npos);
+  EXPECT_GT(std::stof(rules.Text().substr(section + 8)), body * 1.1f);
 }
 
 TEST(GameScreenTips, TheFirstGameShowsTheFiveTipsOnceInTheDeviceLanguage) {
@@ -413,5 +440,106 @@ TEST(SettingsScreen, TheStoredVolumeIsSetForAllSoundAtTheStart) {
     p.world->GetAudio().SetVolume(0.77f);
     GameSettingsController::Initialize(*p.world);
     EXPECT_FLOAT_EQ(p.world->GetAudio().Volume(), expected);
+  }
+}
+
+TEST(SettingsScreen, SpeedEffectsAndVolumeAreStoredAndKeptAcrossARestart) {
+  using Speed = GameSettingsController::Speed;
+  Program p;
+  EXPECT_EQ(GameSettingsController::AnimationSpeed(), Speed::Normal) << "a first start";
+  EXPECT_TRUE(GameSettingsController::SoundEffectsOn());
+  p.Click("settingsButton");
+  p.Click("speedButton_speed_instant");
+  EXPECT_EQ(Preferences().GetInt(GameSettingsController::ANIMATION_SPEED_KEY), 2);
+  EXPECT_FLOAT_EQ(GameSettingsController::AnimationTimeFactor(), 0.0f);
+  p.Click("speedButton_speed_fast");
+  EXPECT_EQ(GameSettingsController::AnimationSpeed(), Speed::Fast);
+  EXPECT_FLOAT_EQ(GameSettingsController::AnimationTimeFactor(), 0.5f);
+  p.Get<Slider>("volumeSlider").SetValue(0.4f);
+  EXPECT_FLOAT_EQ(p.world->GetAudio().Volume(), 0.4f) << "heard at once";
+  EXPECT_EQ(p.Text("soundEffectsButton_label"), "On");
+  p.Click("soundEffectsButton");
+  EXPECT_FALSE(GameSettingsController::SoundEffectsOn());
+  EXPECT_EQ(p.Text("soundEffectsButton_label"), "Off");
+  EXPECT_FLOAT_EQ(p.world->GetAudio().Volume(), 0.0f) << "effects off silence every sound";
+
+  p.Restart();
+  GameSettingsController::Initialize(*p.world);
+  EXPECT_EQ(GameSettingsController::AnimationSpeed(), Speed::Fast);
+  EXPECT_FALSE(GameSettingsController::SoundEffectsOn());
+  EXPECT_FLOAT_EQ(GameSettingsController::AudioVolume(), 0.4f);
+  EXPECT_FLOAT_EQ(p.world->GetAudio().Volume(), 0.0f) << "still silent after a restart";
+  p.Click("settingsButton");
+  EXPECT_FLOAT_EQ(p.Get<Slider>("volumeSlider").Value(), 0.4f);
+  p.Click("soundEffectsButton");
+  EXPECT_FLOAT_EQ(p.world->GetAudio().Volume(), 0.4f) << "effects on again at the stored volume";
+}
+
+TEST(SettingsScreen, AStoredSpeedOutsideTheListPlaysAtNormalSpeedWithALogLine) {
+  for (int stored : {-1, 3, 99}) {
+    Program p([stored] { Preferences().SetInt(GameSettingsController::ANIMATION_SPEED_KEY, stored); });
+    EXPECT_EQ(GameSettingsController::AnimationSpeed(), GameSettingsController::Speed::Normal) << stored;
+    EXPECT_FLOAT_EQ(GameSettingsController::AnimationTimeFactor(), 1.0f);
+    EXPECT_TRUE(Logged(p, "Unknown animation speed " + std::to_string(stored) + ", using normal"));
+  }
+}
+
+namespace {
+PlayerStats StoredRecord(int64_t points) {
+  PlayerStats stats;
+  stats.clientId = "me";
+  stats.scorePoints = points;
+  stats.gamesStarted = 3;
+  stats.gamesWon = 1;
+  stats.gamesLost = 2;
+  return stats;
+}
+}  // namespace
+
+TEST(StatisticsScreen, WithoutAServerTheRankSaysOffline) {
+  GlobalPlayerStatsController::SetConfiguredServerUrl("http://127.0.0.1:9");
+  GlobalPlayerStatsController::LocalLeaderboardStats(std::nullopt);
+  for (const auto& [language, offline] : {std::pair{"en", "Offline: the server cannot be reached."},
+                                          std::pair{"de", "Offline: Der Server ist nicht erreichbar."}}) {
+    Program p([] { GlobalPlayerStatsController::LocalPlayerStats(StoredRecord(80)); }, language);
+    p.Click("statisticsButton");
+    EXPECT_EQ(p.Text("labelTotalGames"), "3");
+    ASSERT_TRUE(p.PumpUntil([&] { return p.Shown("rankStatus"); })) << language;
+    EXPECT_EQ(p.Text("rankStatus"), offline);
+    for (const char* rank : {"worldRankPlace", "pointsUntilLevelUp", "totalPlayers"}) EXPECT_EQ(p.Text(rank), "-") << rank;
+  }
+  GlobalPlayerStatsController::SetConfiguredServerUrl("");
+}
+
+TEST(StatisticsScreen, AServerWithoutARecordShowsNoRankAndARankedAnswerShowsItWithoutAWord) {
+  struct Case {
+    int32_t place, overall;
+    bool ranked;
+  };
+  for (const Case c : {Case{1, 0, false}, Case{0, 0, false}, Case{5, 4, false}, Case{2, 9, true}}) {
+    SCOPED_TRACE(std::to_string(c.place) + " of " + std::to_string(c.overall));
+    RecordingServer server;
+    LeaderboardStats rank;
+    rank.points = 80;
+    rank.place = c.place;
+    rank.overallPlaces = c.overall;
+    rank.pointsUntilNextRank = 30;
+    server.Script("GET /rest/leaderboard/v3/leaderboardStats", 200, ToJson(rank));
+    GlobalPlayerStatsController::SetConfiguredServerUrl(server.Url());
+    GlobalPlayerStatsController::LocalLeaderboardStats(std::nullopt);
+    {
+      Program p([] { GlobalPlayerStatsController::LocalPlayerStats(StoredRecord(80)); });
+      p.Click("statisticsButton");
+      if (c.ranked) {
+        ASSERT_TRUE(p.PumpUntil([&] { return p.Text("worldRankPlace") == "2"; }));
+        EXPECT_EQ(p.Text("totalPlayers"), "9");
+        EXPECT_FALSE(p.Shown("rankStatus"));
+      } else {
+        ASSERT_TRUE(p.PumpUntil([&] { return p.Shown("rankStatus"); }));
+        EXPECT_EQ(p.Text("rankStatus"), "No world rank yet: it comes once you have more than 100 points.");
+        for (const char* label : {"worldRankPlace", "pointsUntilLevelUp", "totalPlayers"}) EXPECT_EQ(p.Text(label), "-") << label;
+      }
+    }
+    GlobalPlayerStatsController::SetConfiguredServerUrl("");
   }
 }
