@@ -125,7 +125,10 @@ void LookColumn(World& w, GameObject& column, GameSettingsController& settings) 
   GameObject& picker = w.CreateObject("colorPicker", &column);
   picker.SetLocalPosition({0, -87, -1});
   picker.SetRect(COLUMN_WIDTH, 196);
-  settings.colorPicker = &picker.AddComponent<ColorPicker>();
+  auto& colors = picker.AddComponent<ColorPicker>();
+  // A strip a finger can hold: about 30 dp on an upright phone.
+  colors.hueShare = 0.24f;
+  settings.colorPicker = &colors;
 }
 
 // The volume, the effects switch and the animation speed.

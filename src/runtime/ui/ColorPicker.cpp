@@ -147,7 +147,7 @@ void ColorPicker::Layout() {
   laidOutPivot_ = self.Pivot();
   const float left = -self.Pivot().x * w, bottom = -self.Pivot().y * h;
   gap_ = 0.04f * std::min(w, h);
-  const float swatchWidth = 0.16f * w, hueHeight = 0.14f * h;
+  const float swatchWidth = 0.16f * w, hueHeight = std::clamp(hueShare, 0.05f, 0.5f) * h;
   area_ = {left, bottom + hueHeight + gap_, std::max(w - swatchWidth - gap_, 0.0f), std::max(h - hueHeight - gap_, 0.0f)};
   hue_ = {left, bottom, area_.width, hueHeight};
   swatch_ = {left + area_.width + gap_, bottom, swatchWidth, h};

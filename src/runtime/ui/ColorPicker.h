@@ -34,6 +34,9 @@ class ColorPicker : public Component {
   static constexpr int AREA_ROWS = 12;
   static constexpr int HUE_CELLS = 36;
 
+  // The hue strip's share of the height; a screen for fingers gives it more.
+  float hueShare = 0.14f;
+
   // Reported only for changes made by touch.
   std::vector<std::function<void(Color)>> onColorChanged;
 
