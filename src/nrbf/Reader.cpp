@@ -14,8 +14,13 @@ namespace {
 
 // Value types are written inline inside their owner; deeper nesting than this is not a real graph.
 constexpr int kMaxDepth = 32;
-// Null runs let a few bytes stand for many slots; beyond one slot per input byte, this many more.
+// Every slot but those of null runs takes at least one byte of the stream; beyond one slot per
+// input byte, this many more.
 constexpr size_t kSpareSlots = 4096;
+// A null run describes many slots in a few bytes: a list that once held many items keeps its
+// capacity as empty slots. The runs of one stream may describe this many in all, far beyond any
+// list a game grows, yet bounded so that a few bytes cannot claim gigabytes.
+constexpr size_t kNullRunSlots = size_t{1} << 20;
 
 std::string RecordName(uint8_t type) {
   switch (static_cast<RecordType>(type)) {
@@ -121,6 +126,11 @@ class StreamReader {
   void TakeSlots(size_t count) {
     if (count > slotBudget_) in_.Fail("the objects claim more slots than the stream can describe");
     slotBudget_ -= count;
+  }
+
+  void TakeNullRun(size_t count) {
+    if (count > nullRunBudget_) in_.Fail("the objects claim more slots than the stream can describe");
+    nullRunBudget_ -= count;
   }
 
   template <typename T>
@@ -273,9 +283,22 @@ class StreamReader {
       array.items.resize(count);
       for (Value& item : array.items) item = ReadPrimitive(array.element.primitive);
     } else {
-      TakeSlots(count);
-      array.items.resize(count);
-      for (size_t i = 0; i < count;) i += ReadValue(array.items[i], count - i, "the end of its array", depth);
+      // The slots are taken as the records describe them: null runs by what they stand for,
+      // every other record as one slot of the stream.
+      if (count > slotBudget_ + nullRunBudget_) in_.Fail("the objects claim more slots than the stream can describe");
+      array.items.reserve(std::min(count, in_.Remaining()));
+      while (array.items.size() < count) {
+        Value item;
+        bool run = false;
+        const size_t slots = ReadValue(item, count - array.items.size(), "the end of its array", depth, &run);
+        if (run) {
+          TakeNullRun(slots);
+          array.items.resize(array.items.size() + slots);
+        } else {
+          TakeSlots(1);
+          array.items.push_back(item);
+        }
+      }
     }
     Register(id, std::move(array));
     return id;
@@ -301,15 +324,19 @@ class StreamReader {
   }
 
   // Reads one member or element record into slot, which is null: gives the number of slots it
-  // stands for, one, or a run of nulls of at most room (a run of none gives 0).
-  size_t ReadValue(Value& slot, size_t room, const char* bound, int depth) {
+  // stands for, one, or a run of nulls of at most room (a run of none gives 0); run, when given,
+  // tells which.
+  size_t ReadValue(Value& slot, size_t room, const char* bound, int depth, bool* run = nullptr) {
     for (;;) {
       const uint8_t type = in_.U8("a member record");
       switch (static_cast<RecordType>(type)) {
         case RecordType::BinaryLibrary: ReadLibrary(); continue;
         case RecordType::ObjectNull: return 1;
-        case RecordType::ObjectNullMultiple256: return Nulls(in_.U8("a null count"), room, bound);
+        case RecordType::ObjectNullMultiple256:
+          if (run) *run = true;
+          return Nulls(in_.U8("a null count"), room, bound);
         case RecordType::ObjectNullMultiple: {
+          if (run) *run = true;
           const int32_t count = in_.I32("a null count");
           if (count <= 0) in_.Fail("a null run of " + std::to_string(count));
           return Nulls(static_cast<uint32_t>(count), room, bound);
@@ -391,6 +418,7 @@ class StreamReader {
   ByteReader in_;
   Document doc_;
   size_t slotBudget_;
+  size_t nullRunBudget_ = kNullRunSlots;
   std::vector<std::pair<int32_t, size_t>> ids_;
   std::vector<size_t> table_;  // by id - low_, when the ids are dense
   int64_t low_ = 0;

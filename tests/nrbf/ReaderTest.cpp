@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 
@@ -195,6 +196,43 @@ TEST(NrbfReader, ReadsRecordsOtherWritersUse) {
   EXPECT_TRUE(list->items[2].IsNull());
 }
 
+// Lists that once held many items keep their capacity: a few bytes of null runs stand for
+// thousands of slots, more in all than the stream has bytes.
+TEST(NrbfReader, ReadsNullRunsByTheSlotsTheyDescribe) {
+  constexpr int kArrays = 24, kLength = 1024;
+  StreamBuilder s;
+  s.Header(1).U8(16).I32(1).I32(kArrays);
+  for (int a = 0; a < kArrays; ++a) {
+    const int32_t id = 2 + 2 * a;
+    s.U8(16).I32(id).I32(kLength).U8(6).I32(id + 1).Str("x").U8(14).I32(kLength - 1);
+  }
+  s.End();
+  ASSERT_LT(s.bytes.size() + 4096, static_cast<size_t>(kArrays * kLength));
+
+  std::string error;
+  const std::optional<Document> doc = ReadDocument(s.bytes, error);
+  ASSERT_TRUE(doc) << error;
+  const auto& root = std::get<ArrayObject>(doc->objects[doc->root]);
+  ASSERT_EQ(root.items.size(), static_cast<size_t>(kArrays));
+  for (const Value& item : root.items) {
+    const auto* list = doc->Target<ArrayObject>(item);
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->items.size(), static_cast<size_t>(kLength));
+    EXPECT_TRUE(doc->Target<StringObject>(list->items[0]));
+    EXPECT_TRUE(std::all_of(list->items.begin() + 1, list->items.end(), [](const Value& v) { return v.IsNull(); }));
+  }
+  const std::optional<Document> again = ReadDocument(WriteDocument(*doc), error);
+  ASSERT_TRUE(again) << error;
+  EXPECT_EQ(Dump(*again), Dump(*doc));
+}
+
+// Null runs of 400,000 slots each; two of them fit what a stream may describe, three do not.
+void NullRuns(StreamBuilder& s, int runs) {
+  s.Header(1).U8(16).I32(1).I32(runs);
+  for (int r = 0; r < runs; ++r) s.U8(16).I32(2 + r).I32(400000).U8(14).I32(400000);
+  s.End();
+}
+
 struct Malformed {
   const char* name;
   std::function<void(StreamBuilder&)> build;
@@ -223,6 +261,9 @@ TEST(NrbfReader, RefusesMalformedStreamsWithAReason) {
       {"a negative array length", [](StreamBuilder& s) { s.Header(1).U8(17).I32(1).I32(-4); }, "negative length"},
       {"a huge primitive array", [](StreamBuilder& s) { s.Header(1).U8(15).I32(1).I32(0x7FFFFFFF).U8(8); }, "longer than the stream"},
       {"an array of strings typed as primitives", [](StreamBuilder& s) { s.Header(1).U8(15).I32(1).I32(1).U8(18); }, "not a value type"},
+      {"null runs beyond any list", [](StreamBuilder& s) { NullRuns(s, 3); }, "more slots"},
+      {"one null run beyond any list", [](StreamBuilder& s) { s.Header(1).U8(16).I32(1).I32(1 << 22).U8(14).I32(1 << 22); },
+       "more slots"},
       {"a null run past its array", [](StreamBuilder& s) { s.Header(1).U8(16).I32(1).I32(4).U8(14).I32(1000); }, "runs past the end"},
       {"an empty null run", [](StreamBuilder& s) { s.Header(1).U8(16).I32(1).I32(4).U8(14).I32(0); }, "a null run of 0"},
       {"a null run past the members",
@@ -260,6 +301,10 @@ TEST(NrbfReader, RefusesMalformedStreamsWithAReason) {
     EXPECT_NE(error.find(c.reason), std::string::npos) << error;
     EXPECT_EQ(error.find('\n'), std::string::npos);
   }
+  StreamBuilder twoRuns;
+  NullRuns(twoRuns, 2);
+  std::string runsError;
+  EXPECT_TRUE(ReadDocument(twoRuns.bytes, runsError)) << runsError;
   StreamBuilder shallow;
   Nest(shallow, 30);
   std::string error;

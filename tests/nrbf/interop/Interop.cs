@@ -1,7 +1,10 @@
 // json IN: the state a stock BinaryFormatter reads, as the game's one-line JSON.
 // reserialize IN OUT: read and write again with a stock BinaryFormatter.
-// make OUT: a table made as .NET code makes it (lists grown by Add, a cleared pile, shared cards
-// and names, one list object used twice), written by a stock BinaryFormatter; prints its JSON.
+// make OUT: a table made as .NET code makes it (lists grown by Add, lists that once held hundreds
+// of places and were trimmed back, a cleared pile, shared names, one empty list object used
+// twice), written by a stock BinaryFormatter; prints its JSON.
+// make-shared OUT: a table no game reaches (one card in two lists, one help pile list shared by
+// two players), written by a stock BinaryFormatter.
 using System;
 using System.Collections.Generic;
 using System.Globalization;
@@ -51,7 +54,46 @@ static class Interop {
     return c;
   }
 
+  // Grows a list far past its items and trims it back, as a list that once held many cards:
+  // its capacity stays, the rest of its array empty.
+  static void GrowAndTrim(List<Card> list, int grownTo) {
+    int keep = list.Count;
+    while (list.Count < grownTo) list.Add(null);
+    list.RemoveRange(keep, list.Count - keep);
+  }
+
   static GameState Made() {
+    var g = new GameState { pileSize = 12, difficulty = 0.3f, version = 17, playerOnTurn = 2 };
+    for (int i = 0; i < 146; i++) g.cardStock.Add(new Card { id = g.sequence++, value = i < 144 ? i % 12 + 1 : 0, jocker = i >= 144 });
+    for (int i = 0; i < 4; i++) g.discardPiles.Add(new List<Card>());
+    for (int v = 0; v < 5; v++) g.discardPiles[1].Add(Draw(g));
+    var joker = g.cardStock[g.cardStock.Count - 1];
+    g.cardStock.RemoveAt(g.cardStock.Count - 1);
+    joker.value = 6;
+    g.discardPiles[1].Add(joker);
+    for (int v = 0; v < 3; v++) g.usedCards.Add(Draw(g));
+    g.discardPiles[2].Add(Draw(g));
+    g.discardPiles[2].Clear();
+    GrowAndTrim(g.discardPiles[2], 300);
+    GrowAndTrim(g.usedCards, 600);
+    string shared = "Игрок 東京";
+    string[] names = { shared, shared, null };
+    for (int p = 0; p < 3; p++) {
+      var ps = new PlayerState { name = names[p], score = p * 7, movesInRow = p, movesFromStock = 1, deltaScore = 2 };
+      for (int k = 0; k < 4; k++) ps.helpPiles.Add(new List<Card>());
+      for (int k = 0; k < 12; k++) ps.stockPile.Add(Draw(g));
+      for (int k = 0; k < 5; k++) ps.handCards.Add(Draw(g));
+      ps.helpPiles[p].Add(Draw(g));
+      GrowAndTrim(ps.stockPile, 257);
+      GrowAndTrim(ps.handCards, 600);
+      foreach (var pile in ps.helpPiles) GrowAndTrim(pile, 300 + 200 * p);
+      g.players.Add(ps);
+    }
+    g.players[2].helpPiles[3] = g.players[1].helpPiles[3];
+    return g;
+  }
+
+  static GameState Shared() {
     var g = new GameState { pileSize = 12, difficulty = 0.3f, version = 17, playerOnTurn = 2 };
     for (int i = 0; i < 146; i++) g.cardStock.Add(new Card { id = g.sequence++, value = i < 144 ? i % 12 + 1 : 0, jocker = i >= 144 });
     for (int i = 0; i < 4; i++) g.discardPiles.Add(new List<Card>());
@@ -83,6 +125,7 @@ static class Interop {
       case "json": Console.WriteLine(Json(Read(args[1]))); return 0;
       case "reserialize": Write(Read(args[1]), args[2]); return 0;
       case "make": { var g = Made(); Write(g, args[1]); Console.WriteLine(Json(g)); return 0; }
+      case "make-shared": Write(Shared(), args[1]); return 0;
     }
     return 2;
   }

@@ -41,3 +41,13 @@ if(NOT out STREQUAL theirs)
 endif()
 run("${TOOL}" rewrite made.bin rewritten.bin)
 expect_same_file(made.bin rewritten.bin "the .NET stream read and written by us")
+
+# Sharing that no game produces: our reader and writer keep it byte for byte, but the table is
+# refused as a saved game.
+run("${MONO}" Interop.exe make-shared shared.bin)
+run("${TOOL}" rewrite shared.bin shared-rewritten.bin)
+expect_same_file(shared.bin shared-rewritten.bin "the .NET stream with shared objects read and written by us")
+execute_process(COMMAND "${TOOL}" decode shared.bin WORKING_DIRECTORY "${WORK}" RESULT_VARIABLE code ERROR_VARIABLE err)
+if(code EQUAL 0 OR NOT err MATCHES "lies in two lists")
+  message(FATAL_ERROR "a table with a card in two lists was not refused (${code}): ${err}")
+endif()
