@@ -71,6 +71,16 @@ class Checker {
   std::vector<bool> seen_;
   std::unordered_set<int32_t> seenBeyond_;
 };
+// A refill brings a hand up to five cards, and only seat 0 is given reward jokers on top of
+// them, one per rewarded video; so no hand holds more than five ordinary cards, and a computer
+// player's no more than five in all.
+void CheckHand(Checker& check, const CardList& hand, size_t player) {
+  const auto ordinary = std::count_if(hand.begin(), hand.end(), [](const CardPtr& c) { return c && !c->jocker; });
+  const std::string who = "player " + std::to_string(player) + "'s hand holds ";
+  if (ordinary > GameState::HAND_SIZE) check.Fail(who + std::to_string(ordinary) + " ordinary cards");
+  if (player > 0 && hand.size() > static_cast<size_t>(GameState::HAND_SIZE))
+    check.Fail(who + std::to_string(hand.size()) + " cards");
+}
 }  // namespace
 
 std::optional<std::string> CheckTableInvariants(const GameState& s, const std::vector<int32_t>* previousScores) {
@@ -80,6 +90,8 @@ std::optional<std::string> CheckTableInvariants(const GameState& s, const std::v
     check.Fail("there are " + std::to_string(s.players.size()) + " players");
   if (s.playerOnTurn < 0 || static_cast<size_t>(s.playerOnTurn) >= s.players.size())
     check.Fail("playerOnTurn " + std::to_string(s.playerOnTurn) + " names no player");
+  if (s.pileSize < 0) check.Fail("pileSize is " + std::to_string(s.pileSize));
+  if (s.sequence < 0) check.Fail("sequence is " + std::to_string(s.sequence));
 
   for (size_t k = 0; k < s.discardPiles.size(); ++k) {
     if (s.discardPiles[k].size() > 12)
@@ -91,6 +103,7 @@ std::optional<std::string> CheckTableInvariants(const GameState& s, const std::v
 
   for (size_t p = 0; p < s.players.size(); ++p) {
     const PlayerState& ps = s.players[p];
+    CheckHand(check, ps.handCards, p);
     if (ps.helpPiles.size() != 4)
       check.Fail("player " + std::to_string(p) + " has " + std::to_string(ps.helpPiles.size()) + " help piles");
     check.Visit(ps.stockPile, {Where::PlayerStock, p});

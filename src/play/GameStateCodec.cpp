@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <climits>
 #include <memory>
 #include <unordered_map>
 
+#include "game/TableInvariants.h"
 #include "nrbf/Reader.h"
 #include "nrbf/Writer.h"
 
@@ -21,6 +23,7 @@ namespace {
 const char* const kLibrary = "GameCore, Version=0.0.0.0, Culture=neutral, PublicKeyToken=null";
 const char* const kSystemLibrary = "mscorlib, Version=4.0.0.0, Culture=neutral, PublicKeyToken=b77a5c561934e089";
 constexpr int32_t kGameLibrary = 0;  // the index of kLibrary in every document we write
+constexpr int32_t kLastDeckStart = INT32_MAX - 146;  // a new deck takes 146 ids
 
 std::string ListOf(const std::string& qualifiedElement) {
   return "System.Collections.Generic.List`1[[" + qualifiedElement + "]]";
@@ -301,7 +304,8 @@ class GraphReader {
     const ClassObject& state = Instance(Value::Reference(doc_.root), "GameState", "the root object");
     GameState gs;
     ReadInt32(state, "pileSize", gs.pileSize);
-    ReadInt32(state, "sequence", gs.sequence);
+    const Value* sequence = state.Member("sequence");
+    ReadInt32(state, sequence, "sequence", gs.sequence);
     ReadInt32(state, "version", gs.version);
     if (const Value* v = state.Member("difficulty")) {
       const std::optional<float> difficulty = v->AsSingle();
@@ -324,10 +328,19 @@ class GraphReader {
     if (gs.playerOnTurn < 0 || static_cast<size_t>(gs.playerOnTurn) >= gs.players.size())
       Refuse("player " + std::to_string(gs.playerOnTurn) + " is on turn at a table of " +
              std::to_string(gs.players.size()));
+    // Without its counter a state would make cards whose ids are taken; the next id is one past
+    // the highest on the table.
+    if (!sequence) {
+      const int32_t highest = HighestId(gs);
+      gs.sequence = highest < INT32_MAX ? highest + 1 : highest;
+    }
     if (!hasStock) {
+      if (gs.sequence > kLastDeckStart) Refuse("sequence " + std::to_string(gs.sequence) + " leaves no ids for a new deck");
       gs.usedCards.clear();
       gs.GenerateCardStock();
     }
+    if (const std::optional<std::string> broken = CheckTableInvariants(gs))
+      Refuse("no game reaches this table: " + *broken);
     return gs;
   }
 
@@ -390,10 +403,31 @@ class GraphReader {
     CardList cards;
     cards.reserve(items.size());
     for (size_t i = 0; i < items.size(); ++i) {
-      if (items[i].IsNull()) Refuse(where.Text() + " holds a null card at " + std::to_string(i));
+      if (items[i].IsNull()) {
+        // The refill drops a hand's empty places anyway; dropping them now keeps a hand from
+        // looking held while it has no card to play.
+        if (where.kind == Where::Hand) continue;
+        Refuse(where.Text() + " holds a null card at " + std::to_string(i));
+      }
       cards.push_back(CardAt(items[i], where));
     }
     return cards;
+  }
+
+  static int32_t HighestId(const GameState& gs) {
+    int32_t highest = -1;
+    auto scan = [&](const CardList& cards) {
+      for (const CardPtr& card : cards) highest = std::max(highest, card->id);
+    };
+    for (const CardList& pile : gs.discardPiles) scan(pile);
+    scan(gs.usedCards);
+    scan(gs.cardStock);
+    for (const PlayerState& p : gs.players) {
+      scan(p.stockPile);
+      scan(p.handCards);
+      for (const CardList& pile : p.helpPiles) scan(pile);
+    }
+    return highest;
   }
 
   std::vector<CardList> Piles(const Value& value, const Where& where) {

@@ -36,6 +36,13 @@ GameState Played(int players, uint64_t seed, int turns) {
   return gs;
 }
 
+// Three players some turns in, every hand refilled to five.
+GameState MidGame() {
+  GameState gs = Played(3, 8, 9);
+  for (PlayerState& p : gs.players) gs.FillHandCards(p, 0.0f);
+  return gs;
+}
+
 GameState WithJokersOnDiscardPiles() {
   GameState gs = GameState::GenerateNewState(2, 10, 1.0f, 3);
   for (int32_t value = 1; value <= 7; ++value) gs.discardPiles[1].push_back(gs.CreateNewCard(value));
@@ -81,13 +88,126 @@ INSTANTIATE_TEST_SUITE_P(
                     RoundTrip{"NonLatinNamesAndAMissingName", WithNames}),
     [](const testing::TestParamInfo<RoundTrip>& param) { return std::string(param.param.name); });
 
-TEST(GameStateCodec, ACardSharedBetweenListsStaysOneCard) {
-  GameState gs = GameState::GenerateNewState(2, 5, 0.5f, 4);
-  gs.usedCards = {gs.cardStock.front(), MakeCard(gs.cardStock.front()->id, 9, false)};
-  const std::optional<GameState> read = Decode(EncodeGameState(gs));
-  ASSERT_TRUE(read);
-  EXPECT_EQ(read->usedCards[0], read->cardStock[0]);
-  EXPECT_NE(read->usedCards[1], read->cardStock[0]) << "a distinct card with the same id stays distinct";
+// Tables no game reaches, each a small change to a real one; they load as no saved game at all.
+TEST(GameStateCodec, RefusesTablesNoGameReaches) {
+  const struct {
+    const char* name;
+    std::function<void(GameState&)> spoil;
+    const char* reason;
+  } cases[] = {
+      {"one card in two lists", [](GameState& gs) { gs.usedCards.push_back(gs.cardStock.front()); }, "lies in two lists"},
+      {"two cards with one id",
+       [](GameState& gs) { gs.usedCards.push_back(MakeCard(gs.players[1].handCards[0]->id, 3, false)); },
+       "lies in two lists"},
+      {"a discard pile of one 7", [](GameState& gs) { gs.discardPiles[0] = {gs.CreateNewCard(7)}; },
+       "discard pile 0 holds"},
+      {"a discard pile out of order",
+       [](GameState& gs) { gs.discardPiles[2] = {gs.CreateNewCard(1), gs.CreateNewCard(3), gs.CreateNewCard(2)}; },
+       "discard pile 2 holds"},
+      {"thirteen cards on a discard pile",
+       [](GameState& gs) {
+         for (int32_t v = 1; v <= 12; ++v) gs.discardPiles[1].push_back(gs.CreateNewCard(v));
+         gs.discardPiles[1].push_back(gs.CreateNewCard(1));
+       },
+       "13 cards"},
+      {"a hand of forty",
+       [](GameState& gs) {
+         for (int i = 0; i < 35; ++i) gs.players[0].handCards.push_back(gs.CreateNewCard(i % 12 + 1));
+       },
+       "player 0's hand holds 40 ordinary cards"},
+      {"six ordinary cards in the human hand", [](GameState& gs) { gs.players[0].handCards.push_back(gs.CreateNewCard(4)); },
+       "6 ordinary cards"},
+      {"a joker in a computer hand beyond five", [](GameState& gs) { gs.players[1].handCards.push_back(gs.CreateNewCard(0)); },
+       "player 1's hand holds 6 cards"},
+      {"a joker in the hand standing for 9",
+       [](GameState& gs) { gs.players[0].handCards[1] = MakeCard(gs.NextId(), 9, true); }, "joker that keeps a value"},
+      {"a joker on a help pile standing for 4",
+       [](GameState& gs) { gs.players[1].helpPiles[2] = {MakeCard(gs.NextId(), 4, true)}; }, "joker that keeps a value"},
+      {"an ordinary card of value 0", [](GameState& gs) { gs.cardStock[3]->value = 0; }, "no ordinary value"},
+      {"an id at the sequence", [](GameState& gs) { gs.usedCards.push_back(MakeCard(gs.sequence, 5, false)); },
+       "never gave out"},
+      {"an id above the sequence", [](GameState& gs) { gs.cardStock[0]->id = gs.sequence + 40; }, "never gave out"},
+      {"a negative id", [](GameState& gs) { gs.cardStock[0]->id = -3; }, "never gave out"},
+      {"a negative pile size", [](GameState& gs) { gs.pileSize = -15; }, "pileSize is -15"},
+      {"a negative sequence", [](GameState& gs) { gs.sequence = -1; }, "sequence is -1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameState gs = MidGame();
+    ASSERT_TRUE(Decode(EncodeGameState(gs)));
+    c.spoil(gs);
+    std::string reason;
+    EXPECT_FALSE(Decode(EncodeGameState(gs), &reason));
+    EXPECT_NE(reason.find("no game reaches this table"), std::string::npos) << reason;
+    EXPECT_NE(reason.find(c.reason), std::string::npos) << reason;
+  }
+}
+
+// What play can leave on the table loads as it was saved.
+TEST(GameStateCodec, LoadsEveryTablePlayCanLeave) {
+  const struct {
+    const char* name;
+    std::function<void(GameState&)> arrange;
+  } cases[] = {
+      {"a reward joker as a sixth hand card", [](GameState& gs) { gs.GiveJoker(); }},
+      {"several reward jokers in one turn",
+       [](GameState& gs) {
+         for (int i = 0; i < 4; ++i) gs.GiveJoker();
+       }},
+      {"jokers standing for their places on discard piles",
+       [](GameState& gs) {
+         gs.discardPiles[3].clear();
+         gs.discardPiles[3].push_back(MakeCard(gs.NextId(), 1, true));
+         gs.discardPiles[3].push_back(gs.CreateNewCard(2));
+         gs.discardPiles[3].push_back(MakeCard(gs.NextId(), 3, true));
+       }},
+      {"a full discard pile not yet cleared",
+       [](GameState& gs) {
+         gs.discardPiles[0].clear();
+         for (int32_t v = 1; v <= 12; ++v) gs.discardPiles[0].push_back(gs.CreateNewCard(v));
+       }},
+      {"a game already won: an empty stock pile", [](GameState& gs) { gs.players[2].stockPile.clear(); }},
+      {"an empty hand and empty lists",
+       [](GameState& gs) {
+         gs.players[1].handCards.clear();
+         gs.usedCards.clear();
+         gs.cardStock.clear();
+       }},
+      {"a helping card made for the human hand", [](GameState& gs) { gs.players[0].handCards[0] = gs.CreateNewCard(6); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameState gs = MidGame();
+    c.arrange(gs);
+    std::string reason;
+    const std::optional<GameState> read = Decode(EncodeGameState(gs), &reason);
+    ASSERT_TRUE(read) << reason;
+    EXPECT_EQ(ToJson(*read), ToJson(gs));
+  }
+}
+
+// A hand may hold empty places: the refill drops them, and so does the loader.
+TEST(GameStateCodec, DropsEmptyPlacesOfAHand) {
+  SmallTable table;
+  nrbf::ArrayObject& hand = table.ArrayOf(table.handCards[0]);
+  hand.items[1] = hand.items[0];
+  hand.items[0] = Value::Null();
+  hand.items[2] = Value::Null();
+  table.Set(table.handCards[0], "_size", Value::Int32(3));
+  std::string reason;
+  const std::optional<GameState> read = Decode(WriteArranged(table.doc, {}), &reason);
+  ASSERT_TRUE(read) << reason;
+  EXPECT_EQ(ToJson(*read), ToJson(SmallTable::Expected()));
+}
+
+// A saved game without its id counter goes on from its highest card id.
+TEST(GameStateCodec, GivesAStateWithoutASequenceTheNextFreeId) {
+  SmallTable table;
+  table.Remove(table.state, "sequence");
+  std::string reason;
+  const std::optional<GameState> read = Decode(WriteArranged(table.doc, {}), &reason);
+  ASSERT_TRUE(read) << reason;
+  EXPECT_EQ(read->sequence, 7);
 }
 
 // The first records as the format lays them out for this graph, worked out by hand: a stock writer
@@ -247,8 +367,14 @@ TEST(GameStateCodec, RefusesTablesThatCannotBePlayed) {
       {"null help piles", [](SmallTable& t) { t.Set(t.player[1], "helpPiles", Value::Null()); },
        "player 1 has a null list of help piles"},
       {"null players", [](SmallTable& t) { t.Set(t.state, "players", Value::Null()); }, "list of players is null"},
-      {"a null card in a hand", [](SmallTable& t) { t.ArrayOf(t.handCards[0]).items[0] = Value::Null(); },
-       "player 0's hand holds a null card at 0"},
+      {"a null card on a help pile",
+       [](SmallTable& t) {
+         // Player 2's first help pile takes player 0's stock array: one card, then nulls.
+         const size_t pile = *t.ArrayOf(t.helpPiles[2]).items[0].AsReference();
+         t.Set(pile, "_items", *t.Object(t.stockPile[0]).Member("_items"));
+         t.Set(pile, "_size", Value::Int32(2));
+       },
+       "player 2's help pile 0 holds a null card at 1"},
       {"a null card in the game stock", [](SmallTable& t) { t.ArrayOf(t.cardStock).items[1] = Value::Null(); },
        "the game stock holds a null card at 1"},
       {"a size past the array", [](SmallTable& t) { t.Set(t.cardStock, "_size", Value::Int32(301)); },
@@ -291,6 +417,7 @@ TEST(GameStateCodec, RefusesEveryTruncatedStream) {
   few.discardPiles[0] = {MakeCard(0, 1, false), MakeCard(1, 2, true)};
   few.cardStock = {MakeCard(2, 7, false), MakeCard(3, 0, true)};
   few.players[1].handCards = {MakeCard(4, 9, false)};
+  few.sequence = 5;
   const std::vector<uint8_t> streams[] = {WriteArranged(SmallTable().doc, {}),
                                           WriteArranged(SmallTable().doc, kArrangements[8]), EncodeGameState(few)};
   for (const std::vector<uint8_t>& stream : streams) {

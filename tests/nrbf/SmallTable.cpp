@@ -72,7 +72,7 @@ SmallTable::SmallTable(std::string library) {
   doc.libraries.push_back(std::move(library));
   doc.classes = {c.card, c.player, c.state, c.cardList, c.pileList, c.playerList};
   emptyArray_ = doc.Add(nrbf::ArrayObject{MemberType::Class("Card", 0), {}});
-  const int32_t values[] = {0, 7, 12, 1, 0, 3, 5};
+  const int32_t values[] = {0, 7, 12, 1, 0, 1, 5};
   for (int32_t id = 1; id <= 6; ++id)
     card[id] = doc.Add(ClassObject{c.card.get(), {Value::Boolean(id == 4 || id == 5), Value::Int32(values[id]), Value::Int32(id)}});
 
@@ -111,7 +111,7 @@ GameState SmallTable::Expected() {
   gs.version = 42;
   gs.difficulty = 0.75f;
   gs.playerOnTurn = 1;
-  gs.discardPiles[0] = {MakeCard(5, 3, true)};
+  gs.discardPiles[0] = {MakeCard(5, 1, true)};
   gs.usedCards = {MakeCard(6, 5, false)};
   gs.cardStock = {MakeCard(3, 1, false), MakeCard(4, 0, true)};
   gs.players.resize(3);
