@@ -11,7 +11,7 @@
 #include <limits>
 #include <memory>
 #include <nlohmann/json.hpp>
-#include <set>
+#include <unordered_set>
 #include <stdexcept>
 #include <system_error>
 
@@ -136,6 +136,54 @@ std::optional<PreferenceValue> ParseMember(const Json& member, std::string& why)
   return std::nullopt;
 }
 
+// Walks the events of text that parsed already, looking at the keys of the top-level object.
+// A pass of its own: the parser's per-event callback re-scans the object after every member,
+// which made large files quadratic.
+class TopLevelKeys {
+ public:
+  // Without a set, the keys are only counted.
+  explicit TopLevelKeys(std::unordered_set<std::string>* seen) : seen_(seen) {}
+
+  size_t count = 0;
+  std::vector<std::string> repeated;  // one entry per repeat, in the order the repeats come
+
+  bool key(Json::string_t& key) {
+    if (depth_ != 1) return true;
+    ++count;
+    if (seen_ && !seen_->insert(key).second) repeated.push_back(key);
+    return true;
+  }
+  bool start_object(std::size_t) { return ++depth_, true; }
+  bool end_object() { return --depth_, true; }
+  bool start_array(std::size_t) { return ++depth_, true; }
+  bool end_array() { return --depth_, true; }
+  bool null() { return true; }
+  bool boolean(bool) { return true; }
+  bool number_integer(Json::number_integer_t) { return true; }
+  bool number_unsigned(Json::number_unsigned_t) { return true; }
+  bool number_float(Json::number_float_t, const Json::string_t&) { return true; }
+  bool string(Json::string_t&) { return true; }
+  bool binary(Json::binary_t&) { return true; }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) { return false; }
+
+ private:
+  int depth_ = 0;
+  std::unordered_set<std::string>* seen_;
+};
+
+// The top-level keys of text that occur more than once. The parsed object holds each key once, so
+// only when the text has more keys than it are they looked for.
+std::vector<std::string> RepeatedTopLevelKeys(const std::string& text, size_t distinct) {
+  TopLevelKeys counted(nullptr);
+  Json::sax_parse(text, &counted);
+  if (counted.count == distinct) return {};
+  std::unordered_set<std::string> seen;
+  seen.reserve(distinct);
+  TopLevelKeys keys(&seen);
+  Json::sax_parse(text, &keys);
+  return std::move(keys.repeated);
+}
+
 enum class ReadResult { Read, Missing, Failed };
 
 ReadResult ReadWholeFile(const fs::path& path, std::string& text, int& error) {
@@ -219,22 +267,18 @@ void PreferenceStore::Load() {
   if (read == ReadResult::Missing) return;
 
   std::string problem;
-  std::set<std::string> seen;
   std::vector<std::string> duplicates;
   Json root;
   if (read == ReadResult::Failed) {
     problem = "cannot be read (" + ErrnoText(error) + ")";
   } else {
-    // Only top-level keys matter; a repeated one would silently lose its earlier value.
-    const Json::parser_callback_t noteDuplicates = [&](int depth, Json::parse_event_t event, Json& parsed) {
-      if (depth == 1 && event == Json::parse_event_t::key && !seen.insert(parsed.get<std::string>()).second) {
-        duplicates.push_back(parsed.get<std::string>());
-      }
-      return true;
-    };
     try {
-      root = Json::parse(text, noteDuplicates);
-      if (!root.is_object()) problem = std::string("is JSON but not an object (it is ") + root.type_name() + ")";
+      root = Json::parse(text);
+      if (!root.is_object()) {
+        problem = std::string("is JSON but not an object (it is ") + root.type_name() + ")";
+      } else {
+        duplicates = RepeatedTopLevelKeys(text, root.size());
+      }
     } catch (const Json::exception& e) {
       const std::string_view what = e.what();
       const size_t cut = what.find("] ");
@@ -262,7 +306,7 @@ void PreferenceStore::Load() {
   for (const auto& [key, member] : root.items()) {
     std::string why;
     if (auto value = ParseMember(member, why)) {
-      values_.emplace(key, std::move(*value));
+      values_.emplace_hint(values_.end(), key, std::move(*value));  // the object's keys come in order
     } else {
       dropped += (dropped.empty() ? "" : "; ") + KeyText(key) + " " + why;
     }

@@ -290,6 +290,43 @@ TEST_F(PreferenceStoreTest, RepeatedKeyKeepsTheLastAndTheOriginal) {
   EXPECT_EQ(ReadText(KeptAside()[0]), original);
 }
 
+// A file of a hundred thousand keys, some repeated: the last of each repeat is kept, every
+// repeat is named once in the log, and an unusable last value drops the key. The load is one
+// pass over the file, so this runs in about a second where a per-member rescan took minutes
+// (ctest runs it once more under a timeout, see CMakeLists.txt).
+TEST_F(PreferenceStoreTest, ManyKeysWithRepeatsLoadAsAFewDo) {
+  constexpr int kKeys = 100000;
+  std::string text = "{";
+  auto member = [&](const std::string& key, const std::string& value) {
+    text += text.size() > 1 ? ",\n" : "\n";
+    text += "\"" + key + "\": " + value;
+  };
+  member("first", R"({"int": 1})");
+  for (int i = 0; i < kKeys; ++i) {
+    member("key." + std::to_string(i), "{\"int\": " + std::to_string(i) + "}");
+    if (i == kKeys / 2) {
+      member("first", R"({"string": "middle"})");
+      member("gone", R"({"int": 7})");
+    }
+  }
+  member("first", R"({"int": 3})");
+  member("gone", R"({"int": "seven"})");
+  text += "\n}\n";
+  WriteText(File(), text);
+
+  const PreferenceStore store(folder.Path());
+  EXPECT_EQ(store.All().size(), static_cast<size_t>(kKeys) + 1);
+  EXPECT_EQ(store.GetInt("first"), 3);
+  EXPECT_FALSE(store.HasKey("gone"));
+  EXPECT_EQ(store.GetInt("key.0"), 0);
+  EXPECT_EQ(store.GetInt("key.99999"), 99999);
+  ASSERT_EQ(log.Entries().size(), 1u);
+  const std::string& line = log.Entries()[0].text;
+  EXPECT_THAT(line, HasSubstr(R"("first" appears more than once, the last kept; "first" appears more than once, the last kept; "gone" appears more than once, the last kept; "gone" has an int that is not)"));
+  ASSERT_EQ(KeptAside().size(), 1u);
+  EXPECT_EQ(ReadText(KeptAside()[0]), text);
+}
+
 TEST_F(PreferenceStoreTest, WhatTheFileCannotHoldIsRefused) {
   PreferenceStore store(folder.Path());
   store.SetFloat("volume", 0.5f);
