@@ -1,9 +1,15 @@
 #include "runtime/AtomicFile.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <ctime>
+#include <string_view>
 #include <system_error>
 
 namespace runtime {
@@ -25,6 +31,20 @@ bool WriteAll(int fd, std::string_view data) {
   return true;
 }
 
+std::string TemporaryPrefix(const fs::path& target) { return target.filename().string() + ".tmp-"; }
+
+bool AllDigits(std::string_view text) {
+  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// <prefix><pid>-<count>, exactly as the writer names them.
+bool IsOurTemporary(std::string_view name, std::string_view prefix) {
+  if (!name.starts_with(prefix)) return false;
+  name.remove_prefix(prefix.size());
+  const size_t dash = name.find('-');
+  return dash != std::string_view::npos && AllDigits(name.substr(0, dash)) && AllDigits(name.substr(dash + 1));
+}
+
 }  // namespace
 
 bool ReplaceFileAtomically(const fs::path& target, std::string_view data, std::string& error) {
@@ -40,8 +60,7 @@ bool ReplaceFileAtomically(const fs::path& target, std::string_view data, std::s
   fs::path temp;
   int fd = -1;
   for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    temp = target;
-    temp += ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
+    temp = folder / (TemporaryPrefix(target) + std::to_string(::getpid()) + "-" + std::to_string(++counter));
     fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0 && errno != EEXIST) break;
   }
@@ -49,6 +68,9 @@ bool ReplaceFileAtomically(const fs::path& target, std::string_view data, std::s
     error = "cannot create a temporary file: " + ErrnoText(errno);
     return false;
   }
+  // Held until the file is renamed into place, so that a cleaner can tell a live write from the
+  // leftover of a killed one; where locks are not supported, the cleaner's age limit still holds.
+  (void)::flock(fd, LOCK_EX);
 
   auto fail = [&](const char* step) {
     const int cause = errno;
@@ -59,10 +81,10 @@ bool ReplaceFileAtomically(const fs::path& target, std::string_view data, std::s
   };
   if (!WriteAll(fd, data)) return fail("cannot write the temporary file");
   if (::fsync(fd) != 0) return fail("cannot sync the temporary file");
-  const int closed = ::close(fd);
-  fd = -1;
-  if (closed != 0) return fail("cannot close the temporary file");
+  // Renamed while still open and locked; the data is on disk already, so closing can lose nothing.
   if (::rename(temp.c_str(), target.c_str()) != 0) return fail("cannot rename the temporary file");
+  ::close(fd);
+  fd = -1;
 
   const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir < 0 || ::fsync(dir) != 0) {
@@ -75,5 +97,27 @@ bool ReplaceFileAtomically(const fs::path& target, std::string_view data, std::s
   return true;
 }
 
+size_t RemoveStaleTemporaries(const fs::path& target, std::chrono::seconds minAge) {
+  const fs::path folder = target.parent_path();
+  const std::string prefix = TemporaryPrefix(target);
+  std::error_code ec;
+  size_t removed = 0;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const fs::path path = it->path();
+    if (!IsOurTemporary(path.filename().native(), prefix)) continue;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat opened {};
+    struct stat named {};
+    // A live writer holds its lock from creation to rename; a file not yet locked is at most
+    // moments old, which the age limit covers.
+    const bool stale = ::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && opened.st_uid == ::geteuid() &&
+                       std::time(nullptr) - opened.st_mtime >= minAge.count() && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+                       ::lstat(path.c_str(), &named) == 0 && named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
+    if (stale && ::unlink(path.c_str()) == 0) ++removed;
+    ::close(fd);
+  }
+  return removed;
+}
 
 }  // namespace runtime

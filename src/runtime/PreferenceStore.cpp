@@ -255,7 +255,12 @@ std::string_view KindName(PreferenceKind kind) {
 
 PreferenceKind KindOf(const PreferenceValue& value) { return static_cast<PreferenceKind>(value.index()); }
 
-PreferenceStore::PreferenceStore(fs::path folder) : folder_(std::move(folder)) { Load(); }
+PreferenceStore::PreferenceStore(fs::path folder) : folder_(std::move(folder)) {
+  if (const size_t removed = RemoveStaleTemporaries(FilePath()))
+    Log::Info("Preferences: removed " + std::to_string(removed) + " temporary file" + (removed == 1 ? "" : "s") +
+              " left by interrupted writes");
+  Load();
+}
 
 PreferenceStore::~PreferenceStore() { Flush(); }
 

@@ -30,7 +30,8 @@ class PreferenceStore {
   using Values = std::map<std::string, PreferenceValue, std::less<>>;
 
   // Reads the file if there is one. A file that cannot be used is kept aside under a new name
-  // (prefs.json.corrupt-...) and logged; unusable members are dropped, the rest kept.
+  // (prefs.json.corrupt-...) and logged; unusable members are dropped, the rest kept. Temporary
+  // files that killed writes left beside it are removed first (see RemoveStaleTemporaries).
   explicit PreferenceStore(std::filesystem::path folder);
   ~PreferenceStore();
   PreferenceStore(const PreferenceStore&) = delete;

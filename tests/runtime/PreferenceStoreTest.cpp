@@ -1,6 +1,8 @@
 #include "runtime/PreferenceStore.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <linux/capability.h>
@@ -10,6 +12,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <ctime>
 #include <functional>
 #include <limits>
 #include <random>
@@ -325,6 +328,60 @@ TEST_F(PreferenceStoreTest, ManyKeysWithRepeatsLoadAsAFewDo) {
   EXPECT_THAT(line, HasSubstr(R"("first" appears more than once, the last kept; "first" appears more than once, the last kept; "gone" appears more than once, the last kept; "gone" has an int that is not)"));
   ASSERT_EQ(KeptAside().size(), 1u);
   EXPECT_EQ(ReadText(KeptAside()[0]), text);
+}
+
+// Temporary files of killed writes go when the store opens; a live write's file, a file too
+// young to be sure of and every file named otherwise stay.
+TEST_F(PreferenceStoreTest, OpeningRemovesOnlyStaleTemporariesOfItsOwn) {
+  WriteText(File(), R"({"wins": {"int": 4}})");
+  const fs::path outside = folder / "outside.txt";
+  WriteText(outside, "not ours");
+  const std::vector<std::string> stale = {"prefs.json.tmp-123-1", "prefs.json.tmp-4000000-17"};
+  const std::vector<std::string> kept = {
+      "prefs.json.tmp-55-2",            // being written: its writer holds the lock
+      "prefs.json.tmp-56-3",            // just made, perhaps not locked yet
+      "prefs.json.tmp-57-x", "prefs.json.tmp-57", "prefs.json.tmp-", "prefs.json.tmp-1-2.bak",
+      "other.json.tmp-1-2", "prefs.json.corrupt-20240101T000000Z", "prefs.json.tmp-58-4-1",
+      "prefs.json.tmp-59-5",            // a folder
+      "prefs.json.tmp-60-6",            // a link to a file elsewhere
+  };
+  auto age = [&](const std::string& name) {
+    const struct timespec old[2] = {{std::time(nullptr) - 3600, 0}, {std::time(nullptr) - 3600, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, (folder / name).c_str(), old, AT_SYMLINK_NOFOLLOW), 0) << name;
+  };
+  for (const std::string& name : stale) WriteText(folder / name, "{\"half\": ");
+  for (const std::string& name : kept) {
+    if (name == "prefs.json.tmp-59-5") {
+      fs::create_directory(folder / name);
+    } else if (name == "prefs.json.tmp-60-6") {
+      fs::create_symlink(outside, folder / name);
+    } else {
+      WriteText(folder / name, "{");
+    }
+  }
+  for (const std::string& name : stale) age(name);
+  for (const std::string& name : kept)
+    if (name != "prefs.json.tmp-56-3") age(name);
+  const int live = ::open((folder / "prefs.json.tmp-55-2").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(live, 0);
+  ASSERT_EQ(::flock(live, LOCK_EX), 0);
+
+  {
+    PreferenceStore store(folder.Path());
+    EXPECT_EQ(store.GetInt("wins"), 4);
+    ASSERT_EQ(log.Entries().size(), 1u);
+    EXPECT_EQ(log.Entries()[0].text, "Preferences: removed 2 temporary files left by interrupted writes");
+    store.SetInt("wins", 5);
+    EXPECT_TRUE(store.Flush());
+  }
+  ::close(live);
+
+  std::vector<std::string> expected = kept;
+  expected.insert(expected.end(), {"outside.txt", "prefs.json"});
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(FolderContents(), expected);
+  EXPECT_EQ(ReadText(outside), "not ours");
+  EXPECT_EQ(PreferenceStore(folder.Path()).GetInt("wins"), 5);
 }
 
 TEST_F(PreferenceStoreTest, WhatTheFileCannotHoldIsRefused) {
