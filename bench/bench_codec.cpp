@@ -3,6 +3,7 @@
 #include <string>
 
 #include "game/GameAI.h"
+#include "play/GameController.h"
 #include "play/GameStateCodec.h"
 
 namespace {
@@ -53,6 +54,20 @@ void BM_DecodeEncodeFreshDeal(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_DecodeEncodeFreshDeal)->Unit(benchmark::kMicrosecond);
+
+// What the driver does before every move: the state to the stored text, and that text back into
+// the copy for undo.
+void BM_SavedGameRoundTripMidGame(benchmark::State& state) {
+  const GameState gs = MidGame();
+  for (auto _ : state) {
+    const std::optional<std::string> text = GameController::SerializeState(gs);
+    std::optional<GameState> copy = GameController::Deserialize(*text);
+    if (!copy) state.SkipWithError("the copy could not be made");
+    benchmark::DoNotOptimize(copy);
+  }
+  state.counters["text"] = static_cast<double>(GameController::SerializeState(gs)->size());
+}
+BENCHMARK(BM_SavedGameRoundTripMidGame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
