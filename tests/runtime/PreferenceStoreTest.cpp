@@ -324,7 +324,7 @@ TEST_F(PreferenceStoreTest, ManyKeysWithRepeatsLoadAsAFewDo) {
   EXPECT_EQ(store.GetInt("key.0"), 0);
   EXPECT_EQ(store.GetInt("key.99999"), 99999);
   ASSERT_EQ(log.Entries().size(), 1u);
-  const std::string& line = log.Entries()[0].text;
+  const std::string line = log.Entries()[0].text;
   EXPECT_THAT(line, HasSubstr(R"("first" appears more than once, the last kept; "first" appears more than once, the last kept; "gone" appears more than once, the last kept; "gone" has an int that is not)"));
   ASSERT_EQ(KeptAside().size(), 1u);
   EXPECT_EQ(ReadText(KeptAside()[0]), text);
