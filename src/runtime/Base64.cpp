@@ -1,6 +1,7 @@
 #include "runtime/Base64.h"
 
 #include <array>
+#include <cstring>
 
 namespace runtime {
 
@@ -16,26 +17,43 @@ constexpr std::array<uint8_t, 256> MakeDecodeTable() {
 }
 constexpr std::array<uint8_t, 256> DECODE = MakeDecodeTable();
 
+// The two characters of every 12-bit value: half the lookups of one character at a time.
+constexpr std::array<std::array<char, 2>, 4096> MakePairTable() {
+  std::array<std::array<char, 2>, 4096> table{};
+  for (size_t i = 0; i < table.size(); ++i) table[i] = {ALPHABET[i >> 6], ALPHABET[i & 0x3F]};
+  return table;
+}
+constexpr std::array<std::array<char, 2>, 4096> PAIRS = MakePairTable();
+
+// Each character's sextet already in its place within a group's 24 bits; a character outside
+// the alphabet sets bit 24.
+constexpr std::array<uint32_t, 256> MakeShiftedTable(int shift) {
+  std::array<uint32_t, 256> table{};
+  for (size_t c = 0; c < table.size(); ++c)
+    table[c] = DECODE[c] == NOT_IN_ALPHABET ? uint32_t{1} << 24 : uint32_t{DECODE[c]} << shift;
+  return table;
+}
+constexpr std::array<uint32_t, 256> AT18 = MakeShiftedTable(18), AT12 = MakeShiftedTable(12), AT6 = MakeShiftedTable(6),
+                                    AT0 = MakeShiftedTable(0);
+
 uint8_t Sextet(char c) { return DECODE[static_cast<uint8_t>(c)]; }
 }  // namespace
 
 std::string Base64Encode(std::span<const uint8_t> bytes) {
   std::string out((bytes.size() + 2) / 3 * 4, '=');
-  size_t o = 0;
+  char* o = out.data();
   size_t i = 0;
-  for (; i + 3 <= bytes.size(); i += 3) {
+  for (; i + 3 <= bytes.size(); i += 3, o += 4) {
     const uint32_t n = uint32_t{bytes[i]} << 16 | uint32_t{bytes[i + 1]} << 8 | bytes[i + 2];
-    out[o++] = ALPHABET[n >> 18];
-    out[o++] = ALPHABET[n >> 12 & 0x3F];
-    out[o++] = ALPHABET[n >> 6 & 0x3F];
-    out[o++] = ALPHABET[n & 0x3F];
+    std::memcpy(o, PAIRS[n >> 12].data(), 2);
+    std::memcpy(o + 2, PAIRS[n & 0xFFF].data(), 2);
   }
   const size_t rest = bytes.size() - i;
   if (rest > 0) {
     const uint32_t n = uint32_t{bytes[i]} << 16 | (rest == 2 ? uint32_t{bytes[i + 1]} << 8 : 0);
-    out[o++] = ALPHABET[n >> 18];
-    out[o++] = ALPHABET[n >> 12 & 0x3F];
-    if (rest == 2) out[o] = ALPHABET[n >> 6 & 0x3F];
+    o[0] = ALPHABET[n >> 18];
+    o[1] = ALPHABET[n >> 12 & 0x3F];
+    if (rest == 2) o[2] = ALPHABET[n >> 6 & 0x3F];
   }
   return out;
 }
@@ -49,15 +67,19 @@ std::optional<std::vector<uint8_t>> Base64Decode(std::string_view text) {
   const size_t padding = text.back() != '=' ? 0 : text[text.size() - 2] == '=' ? 2 : 1;
   const size_t fullGroupsEnd = padding == 0 ? text.size() : text.size() - 4;
   out.reserve(text.size() / 4 * 3 - padding);
+  out.resize(fullGroupsEnd / 4 * 3);
 
-  for (size_t i = 0; i < fullGroupsEnd; i += 4) {
-    const uint8_t a = Sextet(text[i]), b = Sextet(text[i + 1]), c = Sextet(text[i + 2]), d = Sextet(text[i + 3]);
-    if (((a | b | c | d) & 0xC0) != 0) return std::nullopt;  // NOT_IN_ALPHABET has the top bits set
-    const uint32_t n = uint32_t{a} << 18 | uint32_t{b} << 12 | uint32_t{c} << 6 | d;
-    out.push_back(static_cast<uint8_t>(n >> 16));
-    out.push_back(static_cast<uint8_t>(n >> 8));
-    out.push_back(static_cast<uint8_t>(n));
+  const auto* in = reinterpret_cast<const uint8_t*>(text.data());
+  uint8_t* o = out.data();
+  uint32_t invalid = 0;
+  for (size_t i = 0; i < fullGroupsEnd; i += 4, o += 3) {
+    const uint32_t n = AT18[in[i]] | AT12[in[i + 1]] | AT6[in[i + 2]] | AT0[in[i + 3]];
+    invalid |= n;
+    o[0] = static_cast<uint8_t>(n >> 16);
+    o[1] = static_cast<uint8_t>(n >> 8);
+    o[2] = static_cast<uint8_t>(n);
   }
+  if (invalid >> 24) return std::nullopt;
   if (padding == 0) return out;
 
   const std::string_view last = text.substr(fullGroupsEnd);
