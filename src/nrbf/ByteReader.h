@@ -1,6 +1,8 @@
 #pragma once
 
+#include <bit>
 #include <cstddef>
+#include <cstring>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -24,9 +26,15 @@ class ByteReader {
     Need(1, what);
     return bytes_[offset_++];
   }
-  int32_t I32(const char* what) { return static_cast<int32_t>(static_cast<uint32_t>(Fixed(4, what))); }
+  int32_t I32(const char* what) { return static_cast<int32_t>(static_cast<uint32_t>(Little<4>(what))); }
   // A little-endian unsigned number of size bytes (1 to 8).
   uint64_t Fixed(int size, const char* what) {
+    switch (size) {
+      case 1: return U8(what);
+      case 4: return Little<4>(what);
+      case 8: return Little<8>(what);
+      default: break;
+    }
     const auto count = static_cast<size_t>(size);
     Need(count, what);
     uint64_t value = 0;
@@ -41,6 +49,20 @@ class ByteReader {
   [[noreturn]] void Fail(const std::string& problem) const;
 
  private:
+  // The common sizes as one load where the machine is little-endian like the format.
+  template <size_t N>
+  uint64_t Little(const char* what) {
+    Need(N, what);
+    uint64_t value = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+      std::memcpy(&value, bytes_.data() + offset_, N);
+    } else {
+      for (size_t i = 0; i < N; ++i) value |= static_cast<uint64_t>(bytes_[offset_ + i]) << (8 * i);
+    }
+    offset_ += N;
+    return value;
+  }
+
   void Need(size_t count, const char* what) const {
     if (count > Remaining()) Short(what);
   }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
@@ -82,6 +83,9 @@ struct Document {
   size_t root = 0;
 
   Document() = default;
+  // A pool that starts with room for about that many bytes of objects.
+  explicit Document(size_t expectedBytes)
+      : pool_(std::make_unique<std::pmr::monotonic_buffer_resource>(std::max<size_t>(expectedBytes, 1024))) {}
   Document(Document&&) = default;
   Document& operator=(Document&&) = delete;
 

@@ -56,7 +56,9 @@ struct Metadata {
 
 class StreamReader {
  public:
-  explicit StreamReader(std::span<const uint8_t> bytes) : in_(bytes), slotBudget_(bytes.size() + kSpareSlots) {
+  // The objects take some four times the bytes of their records.
+  explicit StreamReader(std::span<const uint8_t> bytes)
+      : in_(bytes), doc_(std::min<size_t>(4 * bytes.size(), size_t{1} << 20)), slotBudget_(bytes.size() + kSpareSlots) {
     // A stock writer's records take some sixteen bytes an object.
     doc_.objects.reserve(bytes.size() / 16);
     ids_.reserve(bytes.size() / 16);
@@ -305,6 +307,8 @@ class StreamReader {
   }
 
   Value ReadPrimitive(PrimitiveType type) {
+    // The members of the saved game's classes, read once per card.
+    if (type == PrimitiveType::Int32) return Value::Primitive(type, static_cast<uint32_t>(in_.I32("an Int32")));
     switch (type) {
       case PrimitiveType::Boolean: return Value::Boolean(in_.U8("a Boolean") != 0);
       case PrimitiveType::Char: {

@@ -287,7 +287,7 @@ class Layout {
 
 class GraphReader {
  public:
-  explicit GraphReader(const nrbf::Document& doc) : doc_(doc), cards_(doc.objects.size()) {
+  explicit GraphReader(const nrbf::Document& doc) : doc_(doc) {
     // All cards of the stream in one allocation, each card sharing it.
     size_t count = 0;
     const ClassInfo* card = nullptr;
@@ -298,6 +298,7 @@ class GraphReader {
       if (instance->info == card) ++count;
     }
     block_ = std::make_shared<::Card[]>(count);
+    blockSize_ = count;
   }
 
   GameState Read() {
@@ -447,24 +448,22 @@ class GraphReader {
     const ClassObject* card = doc_.Target<ClassObject>(value);
     if (card && card->info != cardClass_ && card->info->name == "Card") cardClass_ = card->info;
     if (!card || card->info != cardClass_) Refuse("an element of " + where.Text() + " is " + Kind(value) + ", not a Card");
-    CardPtr& made = cards_[*value.AsReference()];
-    if (!made) {
-      const auto [id, number, jocker] = card_.Of(*card);
-      // The block holds as many cards as the stream has objects of class Card, each made once.
-      CardPtr read(block_, &block_[made_++]);
-      ReadInt32(*card, id, "id", read->id);
-      ReadInt32(*card, number, "value", read->value);
-      if (jocker) {
-        const std::optional<bool> flag = jocker->AsBoolean();
-        if (!flag) Refuse("Card.jocker is not a Boolean");
-        read->jocker = *flag;
-      }
-      if (read->value < 0 || read->value > 12)
-        Refuse("card " + std::to_string(read->id) + " in " + where.Text() + " has the value " +
-               std::to_string(read->value));
-      made = std::move(read);
+    // Every reference makes a card of its own: one object met twice gives two cards of one id,
+    // which the table check refuses, and more references than card objects must repeat one.
+    if (made_ == blockSize_) Refuse("no game reaches this table: a card lies in two lists");
+    const auto [id, number, jocker] = card_.Of(*card);
+    CardPtr read(block_, &block_[made_++]);
+    ReadInt32(*card, id, "id", read->id);
+    ReadInt32(*card, number, "value", read->value);
+    if (jocker) {
+      const std::optional<bool> flag = jocker->AsBoolean();
+      if (!flag) Refuse("Card.jocker is not a Boolean");
+      read->jocker = *flag;
     }
-    return made;
+    if (read->value < 0 || read->value > 12)
+      Refuse("card " + std::to_string(read->id) + " in " + where.Text() + " has the value " +
+             std::to_string(read->value));
+    return read;
   }
 
   PlayerState Player(const Value& value, size_t seat) {
@@ -486,8 +485,8 @@ class GraphReader {
   }
 
   const nrbf::Document& doc_;
-  std::vector<CardPtr> cards_;  // by object index: a card shared in the stream stays one card
-  std::shared_ptr<::Card[]> block_;
+  std::shared_ptr<::Card[]> block_;  // all cards of the stream in one allocation
+  size_t blockSize_ = 0;
   size_t made_ = 0;
   Layout<3> list_{{"_items", "_size", "_version"}};
   Layout<3> card_{{"id", "value", "jocker"}};

@@ -369,12 +369,12 @@ TEST(GameStateCodec, RefusesTablesThatCannotBePlayed) {
       {"null players", [](SmallTable& t) { t.Set(t.state, "players", Value::Null()); }, "list of players is null"},
       {"a null card on a help pile",
        [](SmallTable& t) {
-         // Player 2's first help pile takes player 0's stock array: one card, then nulls.
          const size_t pile = *t.ArrayOf(t.helpPiles[2]).items[0].AsReference();
-         t.Set(pile, "_items", *t.Object(t.stockPile[0]).Member("_items"));
+         const size_t nulls = t.doc.Add(nrbf::ArrayObject{nrbf::MemberType::Class("Card", 0), t.doc.MakeValues({Value::Null(), Value::Null()})});
+         t.Set(pile, "_items", Value::Reference(nulls));
          t.Set(pile, "_size", Value::Int32(2));
        },
-       "player 2's help pile 0 holds a null card at 1"},
+       "player 2's help pile 0 holds a null card at 0"},
       {"a null card in the game stock", [](SmallTable& t) { t.ArrayOf(t.cardStock).items[1] = Value::Null(); },
        "the game stock holds a null card at 1"},
       {"a size past the array", [](SmallTable& t) { t.Set(t.cardStock, "_size", Value::Int32(301)); },
