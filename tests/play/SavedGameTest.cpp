@@ -54,6 +54,10 @@ TEST(SavedGame, UnreadableTextsLoadAsNoneWithOneLogLine) {
   twoPiles.discardPiles.resize(2);
   GameState onePlayer = gs;
   onePlayer.players.resize(1);
+  GameState cardTwice = GameState::GenerateNewState(2, 5, 0.5f, 1);
+  cardTwice.usedCards.push_back(cardTwice.cardStock.front());
+  GameState bigHand = GameState::GenerateNewState(2, 5, 0.5f, 1);
+  for (int i = 0; i < 35; ++i) bigHand.players[0].handCards.push_back(bigHand.CreateNewCard(7));
   struct Case {
     std::string text;
     std::string logged;  // the start of the one line logged after "Load state"
@@ -65,6 +69,9 @@ TEST(SavedGame, UnreadableTextsLoadAsNoneWithOneLogLine) {
       {runtime::Base64Encode(std::vector<uint8_t>{1, 2, 3}), "The saved game is unreadable: "},
       {*GameController::SerializeState(twoPiles), "The saved game is unreadable: "},
       {*GameController::SerializeState(onePlayer), "The saved game is unreadable: "},
+      {*GameController::SerializeState(cardTwice), "The saved game is unreadable: no game reaches this table: "},
+      {*GameController::SerializeState(bigHand),
+       "The saved game is unreadable: no game reaches this table: player 0's hand holds 40 ordinary cards"},
   };
   for (const Case& c : cases) {
     Store store;
