@@ -151,6 +151,14 @@ INSTANTIATE_TEST_SUITE_P(
                                      RankCase{-(int64_t{1} << 60), 48, {-(int64_t{1} << 60), 4, 3, (int64_t{1} << 60) + 301}})),
     [](const auto& i) { return EngineName(std::get<0>(i.param)) + "_" + std::to_string(i.index); });
 
+TEST_P(EngineTest, AnImportStampsEachRecordWithItsOwnTime) {
+  const int64_t now = server->nowMs;
+  server->Store().PutMany({{Player("a", "", 500), now - HOUR_MS}, {Player("b", "", 300), now - 50 * HOUR_MS}});
+  EXPECT_EQ(Rank(0, 48), (LeaderboardStats{0, 2, 1, 501}));
+  EXPECT_EQ(Rank(0, 51), (LeaderboardStats{0, 3, 2, 301}));
+  EXPECT_EQ(Restore("b")->lastActivityTimestamp, now - 50 * HOUR_MS);
+}
+
 // Records leave the window while the board is in use, between two questions.
 TEST_P(EngineTest, RecordsLeaveTheWindowAsTimeGoesOn) {
   UploadAged(Player("a", "", 500), 0);
@@ -366,6 +374,10 @@ TEST(LeaderboardProgram, RefusesBadArguments) {
       {"--listen", "nohost", "--db", db},
       {"--db"},
       {"--port", "1", "--db", db},
+      {"--db", db, "--redis", "127.0.0.1:6379"},  // two places
+      {"--redis", "127.0.0.1:0"},
+      {"--db", db, "--workers", "0"},
+      {"--db", db, "--connections-per-client", "many"},
   };
   for (const auto& args : cases) {
     Program p(args);
@@ -373,6 +385,8 @@ TEST(LeaderboardProgram, RefusesBadArguments) {
   }
   Program unopenable({"--listen", "127.0.0.1:0", "--db", (data / "missing" / "lb.db").string()});
   EXPECT_EQ(unopenable.Wait(), 1);
+  Program unreachable({"--listen", "127.0.0.1:0", "--redis", "127.0.0.1:" + std::to_string(FreeRedisPort())});
+  EXPECT_EQ(unreachable.Wait(), 1);
 }
 
 TEST(RedisEngine, AnAcknowledgedUploadSurvivesAKillOfRedis) {
@@ -464,6 +478,20 @@ TEST(RedisEngine, TwoServerProcessesOnOneRedisGiveTheSameAnswers) {
   const auto res = http.Get(std::string(PLAYER_STATS) + "?advId=dev-1");
   ASSERT_TRUE(res);
   EXPECT_EQ(res->status, 200);
+}
+
+TEST(RedisEngine, AServerRefusesABoardMadeWithAnotherNumberOfShards) {
+  TempFolder data;
+  RedisProcess redis(data / "redis");
+  const std::string address = "127.0.0.1:" + std::to_string(redis.Port());
+  {
+    Program first({"--listen", "127.0.0.1:0", "--redis", address, "--redis-shards", "3"});
+    ASSERT_GT(ProgramPort(first), 0);
+  }
+  Program other({"--listen", "127.0.0.1:0", "--redis", address, "--redis-shards", "4"});
+  EXPECT_EQ(other.Wait(), 1);
+  Program anotherBoard({"--listen", "127.0.0.1:0", "--redis", address, "--redis-shards", "4", "--redis-prefix", "other:"});
+  EXPECT_GT(ProgramPort(anotherBoard), 0);
 }
 
 TEST(RedisEngine, AThreeNodeClusterServesTheRank) {

@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "stats/LeaderboardStats.h"
 #include "stats/PlayerStats.h"
@@ -19,6 +21,10 @@ class LeaderboardStore {
   // The record with its lastActivityTimestamp set to now (milliseconds since 1970), stored under its
   // key; the caller makes sure there is one (RecordKey not empty). Throws std::runtime_error.
   virtual PlayerStats Put(PlayerStats record, int64_t nowMs) = 0;
+  // Stores many records at once, each stamped with the time given beside it: an import.
+  virtual void PutMany(const std::vector<std::pair<PlayerStats, int64_t>>& records) {
+    for (const auto& [record, atMs] : records) Put(record, atMs);
+  }
   virtual std::optional<PlayerStats> FindByAdvId(std::string_view advId) = 0;
   // The place of these points among the records uploaded within the last hours before now.
   virtual LeaderboardStats Rank(int64_t points, int64_t hours, int64_t nowMs) = 0;

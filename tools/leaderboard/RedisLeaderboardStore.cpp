@@ -99,28 +99,47 @@ std::string RedisLeaderboardStore::RecordHashKey(std::string_view recordKey) con
   return ShardKey(ShardOf(recordKey), "r:") + std::string(recordKey);
 }
 
-PlayerStats RedisLeaderboardStore::Put(PlayerStats record, int64_t nowMs) {
-  record.lastActivityTimestamp = nowMs;
+RedisBatch RedisLeaderboardStore::WriteBatch(const PlayerStats& record) const {
   const std::string member = RecordKey(record);
   const int shard = ShardOf(member);
-  const std::string now = std::to_string(nowMs);
+  const std::string now = std::to_string(record.lastActivityTimestamp);
   const std::string points = std::to_string(record.scorePoints);
   const std::string hash = RecordHashKey(member);
-  const std::vector<RedisValue> replies = redis_->Run(
-      hash, {{"MULTI"},
-             {"HSET", hash, "scorePoints", points, "advId", record.advId, "clientId", record.clientId, "clientVersion",
-              std::to_string(record.clientVersion), "gamesStarted", std::to_string(record.gamesStarted), "gamesWon",
-              std::to_string(record.gamesWon), "gamesLost", std::to_string(record.gamesLost), "lastActivityTimestamp",
-              now},
-             {"ZADD", ShardKey(shard, "all:active"), now, member},
-             {"ZADD", ShardKey(shard, "all:points"), points, member},
-             {"ZADD", ShardKey(shard, "window:active"), now, member},
-             {"ZADD", ShardKey(shard, "window:points"), points, member},
-             {"EXEC"}});
+  return {hash,
+          {{"MULTI"},
+           {"HSET", hash, "scorePoints", points, "advId", record.advId, "clientId", record.clientId, "clientVersion",
+            std::to_string(record.clientVersion), "gamesStarted", std::to_string(record.gamesStarted), "gamesWon",
+            std::to_string(record.gamesWon), "gamesLost", std::to_string(record.gamesLost), "lastActivityTimestamp",
+            now},
+           {"ZADD", ShardKey(shard, "all:active"), now, member},
+           {"ZADD", ShardKey(shard, "all:points"), points, member},
+           {"ZADD", ShardKey(shard, "window:active"), now, member},
+           {"ZADD", ShardKey(shard, "window:points"), points, member},
+           {"EXEC"}}};
+}
+
+void RedisLeaderboardStore::CheckWrite(const std::vector<RedisValue>& replies) {
   for (const RedisValue& v : replies) Expect(v, "write");
-  if (replies.back().kind != RedisValue::Kind::Array) throw std::runtime_error("Redis did not carry out the write");
+  if (replies.empty() || replies.back().kind != RedisValue::Kind::Array)
+    throw std::runtime_error("Redis did not carry out the write");
   for (const RedisValue& v : replies.back().elements) Expect(v, "write");
+}
+
+PlayerStats RedisLeaderboardStore::Put(PlayerStats record, int64_t nowMs) {
+  record.lastActivityTimestamp = nowMs;
+  const RedisBatch batch = WriteBatch(record);
+  CheckWrite(redis_->Run(batch.key, batch.commands));
   return record;
+}
+
+void RedisLeaderboardStore::PutMany(const std::vector<std::pair<PlayerStats, int64_t>>& records) {
+  std::vector<RedisBatch> batches;
+  batches.reserve(records.size());
+  for (auto [record, atMs] : records) {
+    record.lastActivityTimestamp = atMs;
+    batches.push_back(WriteBatch(record));
+  }
+  for (const auto& replies : redis_->Run(batches)) CheckWrite(replies);
 }
 
 std::optional<PlayerStats> RedisLeaderboardStore::FindByAdvId(std::string_view advId) {

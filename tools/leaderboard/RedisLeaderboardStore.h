@@ -29,6 +29,8 @@ class RedisLeaderboardStore : public LeaderboardStore {
   RedisLeaderboardStore(std::shared_ptr<RedisClient> redis, Options options);
 
   PlayerStats Put(PlayerStats record, int64_t nowMs) override;
+  // Pipelined: every record's transaction is sent before any answer is read.
+  void PutMany(const std::vector<std::pair<PlayerStats, int64_t>>& records) override;
   std::optional<PlayerStats> FindByAdvId(std::string_view advId) override;
   LeaderboardStats Rank(int64_t points, int64_t hours, int64_t nowMs) override;
 
@@ -39,6 +41,8 @@ class RedisLeaderboardStore : public LeaderboardStore {
   int ShardOf(std::string_view recordKey) const;
   std::string ShardKey(int shard, std::string_view name) const;
   std::string RecordHashKey(std::string_view recordKey) const;
+  RedisBatch WriteBatch(const PlayerStats& record) const;
+  static void CheckWrite(const std::vector<RedisValue>& replies);
 
   std::shared_ptr<RedisClient> redis_;
   Options options_;

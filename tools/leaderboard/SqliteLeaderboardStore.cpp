@@ -116,6 +116,27 @@ void SqliteLeaderboardStore::Fail(const char* what) {
 PlayerStats SqliteLeaderboardStore::Put(PlayerStats record, int64_t nowMs) {
   record.lastActivityTimestamp = nowMs;
   const std::lock_guard lock(mutex_);
+  Write(record);
+  return record;
+}
+
+void SqliteLeaderboardStore::PutMany(const std::vector<std::pair<PlayerStats, int64_t>>& records) {
+  const std::lock_guard lock(mutex_);
+  // One transaction for all: one sync instead of one per record.
+  if (sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) Fail("begin");
+  try {
+    for (auto [record, atMs] : records) {
+      record.lastActivityTimestamp = atMs;
+      Write(record);
+    }
+  } catch (...) {
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    throw;
+  }
+  if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) Fail("commit");
+}
+
+void SqliteLeaderboardStore::Write(const PlayerStats& record) {
   Using use{put_};
   BindText(put_, 1, RecordKey(record));
   BindText(put_, 2, record.advId);
@@ -127,7 +148,6 @@ PlayerStats SqliteLeaderboardStore::Put(PlayerStats record, int64_t nowMs) {
   sqlite3_bind_int(put_, 8, record.gamesLost);
   sqlite3_bind_int64(put_, 9, record.lastActivityTimestamp);
   if (sqlite3_step(put_) != SQLITE_DONE) Fail("write");
-  return record;
 }
 
 std::optional<PlayerStats> SqliteLeaderboardStore::FindByAdvId(std::string_view advId) {

@@ -20,11 +20,13 @@ class SqliteLeaderboardStore : public LeaderboardStore {
   SqliteLeaderboardStore& operator=(const SqliteLeaderboardStore&) = delete;
 
   PlayerStats Put(PlayerStats record, int64_t nowMs) override;
+  void PutMany(const std::vector<std::pair<PlayerStats, int64_t>>& records) override;
   std::optional<PlayerStats> FindByAdvId(std::string_view advId) override;
   LeaderboardStats Rank(int64_t points, int64_t hours, int64_t nowMs) override;
 
  private:
   sqlite3_stmt* Prepare(const char* sql);
+  void Write(const PlayerStats& record);  // mutex_ held
   [[noreturn]] void Fail(const char* what);
 
   std::mutex mutex_;

@@ -6,6 +6,7 @@
 #include <exception>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -17,7 +18,7 @@ namespace {
 
 const char* const USAGE =
     "Usage: cardgame-leaderboard [--listen HOST:PORT] (--db FILE | --redis HOST:PORT [--redis-prefix P]\n"
-    "                            [--redis-shards N])\n"
+    "                            [--redis-shards N]) [--workers N] [--connections-per-client N]\n"
     "  --listen HOST:PORT   where to serve (default 127.0.0.1:8765); port 0 picks a free port\n"
     "  --db FILE            keep the records in this SQLite database, created when missing\n"
     "  --redis HOST:PORT    keep them in Redis, or in the Redis Cluster this node belongs to; any\n"
@@ -25,8 +26,23 @@ const char* const USAGE =
     "  --redis-prefix P     the start of every key (default cardgame:lb:), so boards can share a Redis\n"
     "  --redis-shards N     ranking sets the records are spread over (default 1, or 16 in a cluster);\n"
     "                       fixed when a board is first used\n"
+    "  --workers N          requests served at once (default 64)\n"
+    "  --connections-per-client N\n"
+    "                       connections one address may hold (default 16); raise it behind a proxy\n"
+    "                       or load balancer, where every connection comes from its address\n"
     "Prints \"Listening on http://HOST:PORT\" once it serves; SIGINT or SIGTERM stops it.\n"
     "There is no authentication: serve on a public address only behind something that adds it.\n";
+
+// A whole positive decimal number, or none.
+std::optional<int> Count(const std::string& text) {
+  try {
+    size_t used = 0;
+    const int v = std::stoi(text, &used);
+    if (used == text.size() && v > 0) return v;
+  } catch (const std::exception&) {
+  }
+  return std::nullopt;
+}
 
 int Usage(const std::string& error) {
   std::cerr << "cardgame-leaderboard: " << error << "\n" << USAGE;
@@ -51,13 +67,15 @@ int main(int argc, char** argv) {
   std::optional<ListenAddress> redis;
   RedisLeaderboardStore::Options redisOptions;
   bool shardsGiven = false;
+  GuardedHttpServer::Limits limits;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--help" || a == "-h") {
       std::cout << USAGE;
       return 0;
     }
-    if (a != "--listen" && a != "--db" && a != "--redis" && a != "--redis-prefix" && a != "--redis-shards")
+    const bool counted = a == "--redis-shards" || a == "--workers" || a == "--connections-per-client";
+    if (a != "--listen" && a != "--db" && a != "--redis" && a != "--redis-prefix" && !counted)
       return Usage("unknown option '" + a + "'");
     if (i + 1 >= argc) return Usage("option " + a + " needs a value");
     const std::string v = argv[++i];
@@ -65,15 +83,17 @@ int main(int argc, char** argv) {
       db = v;
     } else if (a == "--redis-prefix") {
       redisOptions.prefix = v;
-    } else if (a == "--redis-shards") {
-      try {
-        size_t used = 0;
-        redisOptions.shards = std::stoi(v, &used);
-        if (used != v.size()) throw std::invalid_argument(v);
-      } catch (const std::exception&) {
-        return Usage("option --redis-shards takes a number, not '" + v + "'");
+    } else if (counted) {
+      const std::optional<int> n = Count(v);
+      if (!n) return Usage("option " + a + " takes a positive number, not '" + v + "'");
+      if (a == "--redis-shards") {
+        redisOptions.shards = *n;
+        shardsGiven = true;
+      } else if (a == "--workers") {
+        limits.workers = static_cast<size_t>(*n);
+      } else {
+        limits.connectionsPerClient = static_cast<size_t>(*n);
       }
-      shardsGiven = true;
     } else if (const auto parsed = ParseListenAddress(v); parsed && (a == "--listen" || parsed->port > 0)) {
       (a == "--listen" ? listen : redis.emplace()) = *parsed;
     } else {
@@ -99,7 +119,7 @@ int main(int argc, char** argv) {
     } else {
       store = std::make_unique<SqliteLeaderboardStore>(db);
     }
-    LeaderboardServer server(*store);
+    LeaderboardServer server(*store, {}, {}, limits);
     const int port = server.Bind(listen.host, listen.port);
     if (port < 0) {
       std::cerr << "cardgame-leaderboard: cannot listen on " << listen.host << ":" << listen.port << "\n";
