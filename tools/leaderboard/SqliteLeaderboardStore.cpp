@@ -65,117 +65,152 @@ int32_t ColumnInt32(sqlite3_stmt* s, int column) { return static_cast<int32_t>(s
 
 }  // namespace
 
-SqliteLeaderboardStore::SqliteLeaderboardStore(const std::string& path) {
-  if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr) !=
-      SQLITE_OK) {
-    const std::string message = db_ ? sqlite3_errmsg(db_) : "out of memory";
-    sqlite3_close(db_);
-    db_ = nullptr;
-    throw std::runtime_error("cannot open the database " + path + ": " + message);
+struct SqliteLeaderboardStore::Connection {
+  sqlite3* db = nullptr;
+  sqlite3_stmt* put = nullptr;
+  sqlite3_stmt* find = nullptr;
+  sqlite3_stmt* rank = nullptr;
+
+  ~Connection() {
+    sqlite3_finalize(put);
+    sqlite3_finalize(find);
+    sqlite3_finalize(rank);
+    sqlite3_close(db);
   }
-  sqlite3_busy_timeout(db_, 5000);
-  // Write-ahead logging without a sync per commit: a crash of the program loses nothing.
-  char* error = nullptr;
-  if (sqlite3_exec(db_, "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;", nullptr, nullptr, &error) != SQLITE_OK ||
-      sqlite3_exec(db_, SCHEMA, nullptr, nullptr, &error) != SQLITE_OK) {
-    const std::string message = error ? error : sqlite3_errmsg(db_);
-    sqlite3_free(error);
-    sqlite3_close(db_);
-    db_ = nullptr;
-    throw std::runtime_error("cannot set up the database " + path + ": " + message);
+  [[noreturn]] void Fail(const char* what) const {
+    throw std::runtime_error(std::string("database ") + what + " failed: " + sqlite3_errmsg(db));
   }
-  try {
-    put_ = Prepare(PUT);
-    find_ = Prepare(FIND);
-    rank_ = Prepare(RANK);
-  } catch (...) {
-    sqlite3_finalize(put_);
-    sqlite3_finalize(find_);
-    sqlite3_close(db_);
-    throw;
+  sqlite3_stmt* Prepare(const char* sql) const {
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr) != SQLITE_OK) Fail("prepare");
+    return s;
   }
+};
+
+// A reading connection for the length of one read, handed back to the idle ones after it.
+class SqliteLeaderboardStore::Lease {
+ public:
+  explicit Lease(SqliteLeaderboardStore& store) : store_(store) {
+    {
+      const std::lock_guard lock(store_.readersMutex_);
+      if (!store_.readers_.empty()) {
+        c_ = std::move(store_.readers_.back());
+        store_.readers_.pop_back();
+      }
+    }
+    if (!c_) c_ = store_.Open(false);
+  }
+  ~Lease() {
+    const std::lock_guard lock(store_.readersMutex_);
+    store_.readers_.push_back(std::move(c_));
+  }
+  Lease(const Lease&) = delete;
+  Lease& operator=(const Lease&) = delete;
+  Connection& operator*() const { return *c_; }
+  Connection* operator->() const { return c_.get(); }
+
+ private:
+  SqliteLeaderboardStore& store_;
+  std::unique_ptr<Connection> c_;
+};
+
+std::unique_ptr<SqliteLeaderboardStore::Connection> SqliteLeaderboardStore::Open(bool writer) const {
+  auto c = std::make_unique<Connection>();
+  const int flags = (writer ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READONLY) | SQLITE_OPEN_NOMUTEX;
+  if (sqlite3_open_v2(path_.c_str(), &c->db, flags, nullptr) != SQLITE_OK) {
+    const std::string message = c->db ? sqlite3_errmsg(c->db) : "out of memory";
+    throw std::runtime_error("cannot open the database " + path_ + ": " + message);
+  }
+  sqlite3_busy_timeout(c->db, 5000);
+  if (writer) {
+    // Write-ahead logging without a sync per commit: a crash of the program loses nothing, and
+    // readers never wait for the writer.
+    char* error = nullptr;
+    if (sqlite3_exec(c->db, "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;", nullptr, nullptr, &error) !=
+            SQLITE_OK ||
+        sqlite3_exec(c->db, SCHEMA, nullptr, nullptr, &error) != SQLITE_OK) {
+      const std::string message = error ? error : sqlite3_errmsg(c->db);
+      sqlite3_free(error);
+      throw std::runtime_error("cannot set up the database " + path_ + ": " + message);
+    }
+    c->put = c->Prepare(PUT);
+  } else {
+    c->find = c->Prepare(FIND);
+    c->rank = c->Prepare(RANK);
+  }
+  return c;
 }
 
-SqliteLeaderboardStore::~SqliteLeaderboardStore() {
-  sqlite3_finalize(put_);
-  sqlite3_finalize(find_);
-  sqlite3_finalize(rank_);
-  sqlite3_close(db_);
-}
+SqliteLeaderboardStore::SqliteLeaderboardStore(const std::string& path) : path_(path), writer_(Open(true)) {}
 
-sqlite3_stmt* SqliteLeaderboardStore::Prepare(const char* sql) {
-  sqlite3_stmt* s = nullptr;
-  if (sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr) != SQLITE_OK) Fail("prepare");
-  return s;
-}
-
-void SqliteLeaderboardStore::Fail(const char* what) {
-  throw std::runtime_error(std::string("database ") + what + " failed: " + sqlite3_errmsg(db_));
-}
+SqliteLeaderboardStore::~SqliteLeaderboardStore() = default;
 
 PlayerStats SqliteLeaderboardStore::Put(PlayerStats record, int64_t nowMs) {
   record.lastActivityTimestamp = nowMs;
-  const std::lock_guard lock(mutex_);
+  const std::lock_guard lock(writeMutex_);
   Write(record);
   return record;
 }
 
 void SqliteLeaderboardStore::PutMany(const std::vector<std::pair<PlayerStats, int64_t>>& records) {
-  const std::lock_guard lock(mutex_);
+  const std::lock_guard lock(writeMutex_);
   // One transaction for all: one sync instead of one per record.
-  if (sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) Fail("begin");
+  if (sqlite3_exec(writer_->db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) writer_->Fail("begin");
   try {
     for (auto [record, atMs] : records) {
       record.lastActivityTimestamp = atMs;
       Write(record);
     }
   } catch (...) {
-    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_exec(writer_->db, "ROLLBACK", nullptr, nullptr, nullptr);
     throw;
   }
-  if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) Fail("commit");
+  if (sqlite3_exec(writer_->db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) writer_->Fail("commit");
 }
 
 void SqliteLeaderboardStore::Write(const PlayerStats& record) {
-  Using use{put_};
-  BindText(put_, 1, RecordKey(record));
-  BindText(put_, 2, record.advId);
-  BindText(put_, 3, record.clientId);
-  sqlite3_bind_int64(put_, 4, record.scorePoints);
-  sqlite3_bind_int(put_, 5, record.clientVersion);
-  sqlite3_bind_int(put_, 6, record.gamesStarted);
-  sqlite3_bind_int(put_, 7, record.gamesWon);
-  sqlite3_bind_int(put_, 8, record.gamesLost);
-  sqlite3_bind_int64(put_, 9, record.lastActivityTimestamp);
-  if (sqlite3_step(put_) != SQLITE_DONE) Fail("write");
+  sqlite3_stmt* put = writer_->put;
+  Using use{put};
+  BindText(put, 1, RecordKey(record));
+  BindText(put, 2, record.advId);
+  BindText(put, 3, record.clientId);
+  sqlite3_bind_int64(put, 4, record.scorePoints);
+  sqlite3_bind_int(put, 5, record.clientVersion);
+  sqlite3_bind_int(put, 6, record.gamesStarted);
+  sqlite3_bind_int(put, 7, record.gamesWon);
+  sqlite3_bind_int(put, 8, record.gamesLost);
+  sqlite3_bind_int64(put, 9, record.lastActivityTimestamp);
+  if (sqlite3_step(put) != SQLITE_DONE) writer_->Fail("write");
 }
 
 std::optional<PlayerStats> SqliteLeaderboardStore::FindByAdvId(std::string_view advId) {
-  const std::lock_guard lock(mutex_);
-  Using use{find_};
-  BindText(find_, 1, advId);
-  const int step = sqlite3_step(find_);
+  const Lease c(*this);
+  sqlite3_stmt* find = c->find;
+  Using use{find};
+  BindText(find, 1, advId);
+  const int step = sqlite3_step(find);
   if (step == SQLITE_DONE) return std::nullopt;
-  if (step != SQLITE_ROW) Fail("read");
+  if (step != SQLITE_ROW) c->Fail("read");
   PlayerStats r;
-  r.scorePoints = sqlite3_column_int64(find_, 0);
-  r.advId = ColumnText(find_, 1);
-  r.clientId = ColumnText(find_, 2);
-  r.clientVersion = ColumnInt32(find_, 3);
-  r.gamesStarted = ColumnInt32(find_, 4);
-  r.gamesWon = ColumnInt32(find_, 5);
-  r.gamesLost = ColumnInt32(find_, 6);
-  r.lastActivityTimestamp = sqlite3_column_int64(find_, 7);
+  r.scorePoints = sqlite3_column_int64(find, 0);
+  r.advId = ColumnText(find, 1);
+  r.clientId = ColumnText(find, 2);
+  r.clientVersion = ColumnInt32(find, 3);
+  r.gamesStarted = ColumnInt32(find, 4);
+  r.gamesWon = ColumnInt32(find, 5);
+  r.gamesLost = ColumnInt32(find, 6);
+  r.lastActivityTimestamp = sqlite3_column_int64(find, 7);
   return r;
 }
 
 LeaderboardStats SqliteLeaderboardStore::Rank(int64_t points, int64_t hours, int64_t nowMs) {
-  const std::lock_guard lock(mutex_);
-  Using use{rank_};
-  sqlite3_bind_int64(rank_, 1, points);
-  sqlite3_bind_int64(rank_, 2, nowMs - hours * MS_PER_HOUR);
-  if (sqlite3_step(rank_) != SQLITE_ROW) Fail("read");
+  const Lease c(*this);
+  sqlite3_stmt* rank = c->rank;
+  Using use{rank};
+  sqlite3_bind_int64(rank, 1, points);
+  sqlite3_bind_int64(rank, 2, nowMs - hours * MS_PER_HOUR);
+  if (sqlite3_step(rank) != SQLITE_ROW) c->Fail("read");
   std::optional<int64_t> lowest;
-  if (sqlite3_column_type(rank_, 2) != SQLITE_NULL) lowest = sqlite3_column_int64(rank_, 2);
-  return RankAnswer(points, sqlite3_column_int64(rank_, 0), sqlite3_column_int64(rank_, 1), lowest);
+  if (sqlite3_column_type(rank, 2) != SQLITE_NULL) lowest = sqlite3_column_int64(rank, 2);
+  return RankAnswer(points, sqlite3_column_int64(rank, 0), sqlite3_column_int64(rank, 1), lowest);
 }

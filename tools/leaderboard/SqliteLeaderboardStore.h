@@ -1,16 +1,16 @@
 #pragma once
 
+#include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "LeaderboardStore.h"
 
-struct sqlite3;
-struct sqlite3_stmt;
-
 // The records in one SQLite file: the embedded default, for a server on one machine. Every value
-// from outside reaches SQL as a bound parameter. A rank counts over the records of the time range,
-// so it grows with them.
+// from outside reaches SQL as a bound parameter. Uploads go through one writing connection; reads
+// take connections of their own, so that a rank, which counts over the records of the time range
+// and grows with them, never holds up an upload.
 class SqliteLeaderboardStore : public LeaderboardStore {
  public:
   // Opens the database, creating it and its table when missing; throws std::runtime_error.
@@ -25,13 +25,15 @@ class SqliteLeaderboardStore : public LeaderboardStore {
   LeaderboardStats Rank(int64_t points, int64_t hours, int64_t nowMs) override;
 
  private:
-  sqlite3_stmt* Prepare(const char* sql);
-  void Write(const PlayerStats& record);  // mutex_ held
-  [[noreturn]] void Fail(const char* what);
+  struct Connection;
+  class Lease;
 
-  std::mutex mutex_;
-  sqlite3* db_ = nullptr;
-  sqlite3_stmt* put_ = nullptr;
-  sqlite3_stmt* find_ = nullptr;
-  sqlite3_stmt* rank_ = nullptr;
+  std::unique_ptr<Connection> Open(bool writer) const;
+  void Write(const PlayerStats& record);  // writeMutex_ held
+
+  const std::string path_;
+  std::mutex writeMutex_;
+  std::unique_ptr<Connection> writer_;
+  std::mutex readersMutex_;
+  std::vector<std::unique_ptr<Connection>> readers_;
 };
