@@ -117,18 +117,25 @@ Board& BoardOf(const std::string& engine, int64_t size) {
   board->store = board->NewStore();
   // The fill is an import, not acknowledged uploads: Redis need not sync each batch to disk.
   if (board->client) board->client->Command("", {"CONFIG", "SET", "appendfsync", "no"});
-  // Every record active within the last 47 hours; filled in batches, as an import would.
-  std::mt19937_64 random(7);
+  // Every record active within the last 47 hours; filled in batches, as an import would, from a
+  // few threads so that Redis always has the next batch at hand.
   const int64_t now = NowMs();
-  std::vector<std::pair<PlayerStats, int64_t>> batch;
   const auto start = Clock::now();
-  for (int64_t i = 0; i < size; ++i) {
-    batch.emplace_back(Record(i, DrawScore(random)), now - static_cast<int64_t>(random() % (47 * HOUR_MS)));
-    if (batch.size() == 5000 || i + 1 == size) {
-      board->store->PutMany(batch);
-      batch.clear();
-    }
-  }
+  const int fillers = engine == "Redis" ? 4 : 1;
+  std::vector<std::thread> threads;
+  for (int f = 0; f < fillers; ++f)
+    threads.emplace_back([&, f] {
+      std::mt19937_64 random(static_cast<uint64_t>(7 + f));
+      std::vector<std::pair<PlayerStats, int64_t>> batch;
+      for (int64_t i = f; i < size; i += fillers) {
+        batch.emplace_back(Record(i, DrawScore(random)), now - static_cast<int64_t>(random() % (47 * HOUR_MS)));
+        if (batch.size() == 5000 || i + fillers >= size) {
+          board->store->PutMany(batch);
+          batch.clear();
+        }
+      }
+    });
+  for (std::thread& t : threads) t.join();
   if (board->client) board->client->Command("", {"CONFIG", "SET", "appendfsync", AppendFsync()});
   std::fprintf(stderr, "filled %s with %lld records in %.1f s\n", engine.c_str(), static_cast<long long>(size),
                std::chrono::duration<double>(Clock::now() - start).count());
@@ -301,7 +308,12 @@ void Throughput(benchmark::State& state, const std::string& engine) {
                                                    DrawScore(random))),
                                      "application/json")
                          : http->Get(RankTarget(DrawScore(random)));
-          (res && res->status == 200 ? done : failed)++;
+          if (res && res->status == 200) {
+            ++done;
+          } else if (failed++ == 0) {
+            std::fprintf(stderr, "first failure: %s\n",
+                         res ? ("status " + std::to_string(res->status)).c_str() : httplib::to_string(res.error()).c_str());
+          }
         }
       });
     const auto start = Clock::now();

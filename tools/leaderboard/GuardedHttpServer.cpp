@@ -200,6 +200,11 @@ GuardedHttpServer::GuardedHttpServer(Limits limits) : limits_(limits) {
   });
 }
 
+void GuardedHttpServer::WidenBacklog() {
+  // Listening again on a listening socket only changes its backlog.
+  if (svr_sock_ != INVALID_SOCKET) ::listen(svr_sock_, SOMAXCONN);
+}
+
 bool GuardedHttpServer::Admit(const std::string& client) {
   const std::lock_guard lock(clientsMutex_);
   size_t& held = clients_[client];

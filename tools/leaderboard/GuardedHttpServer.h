@@ -31,6 +31,9 @@ class GuardedHttpServer : public httplib::Server {
 
   explicit GuardedHttpServer(Limits limits);
   const Limits& GetLimits() const { return limits_; }
+  // The library listens with a backlog of a few connections: when many clients connect at once
+  // the kernel drops the rest, and they stall or fail. Call after binding.
+  void WidenBacklog();
 
  private:
   bool process_and_close_socket(socket_t sock) override;

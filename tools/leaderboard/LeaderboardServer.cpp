@@ -73,8 +73,9 @@ LeaderboardServer::LeaderboardServer(LeaderboardStore& store, Clock clock, LogLi
 LeaderboardServer::~LeaderboardServer() { Stop(); }
 
 int LeaderboardServer::Bind(const std::string& host, int port) {
-  if (port == 0) return server_->bind_to_any_port(host);
-  return server_->bind_to_port(host, port) ? port : -1;
+  const int bound = port == 0 ? server_->bind_to_any_port(host) : (server_->bind_to_port(host, port) ? port : -1);
+  if (bound > 0) server_->WidenBacklog();
+  return bound;
 }
 
 bool LeaderboardServer::Serve() {
