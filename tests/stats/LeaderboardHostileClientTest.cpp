@@ -110,6 +110,24 @@ void TrickleHeaders(int port, const std::atomic<bool>& stop) {
     if (fd >= 0) ::close(fd);
 }
 
+std::string FillerLines() {
+  std::string block;
+  for (int i = 0; i < 1000; ++i) block += "X-Filler-" + std::to_string(i) + ": " + std::string(40, 'f') + "\r\n";
+  return block;
+}
+
+void SendEndlessHeads(int port, const std::atomic<bool>& stop) {
+  const std::string lines = FillerLines();
+  while (!stop) {
+    const int fd = ConnectFrom(ATTACKER, port);
+    if (fd < 0) continue;
+    if (SendAll(fd, "GET /rest/leaderboard/v3/leaderboardStats?points=1&hours=48 HTTP/1.1\r\n"))
+      while (!stop && SendAll(fd, lines)) {
+      }
+    ::close(fd);
+  }
+}
+
 struct AttackCase {
   const char* name;
   Attack attack;
@@ -143,7 +161,8 @@ TEST_P(ServerUnderAttack, KeepsAnsweringAWellBehavedClient) {
 
 INSTANTIATE_TEST_SUITE_P(Attacks, ServerUnderAttack,
                          testing::Values(AttackCase{"ThreeHundredIdleConnections", HoldIdleConnections},
-                                         AttackCase{"ThirtyTwoTricklingHeads", TrickleHeaders}),
+                                         AttackCase{"ThirtyTwoTricklingHeads", TrickleHeaders},
+                                         AttackCase{"EndlessHeadsOneAfterAnother", SendEndlessHeads}),
                          [](const testing::TestParamInfo<AttackCase>& i) { return std::string(i.param.name); });
 
 TEST(ServerHead, AnEndlessHeadIsCutShortAndOthersAreStillAnswered) {
@@ -153,11 +172,7 @@ TEST(ServerHead, AnEndlessHeadIsCutShortAndOthersAreStillAnswered) {
   ASSERT_GE(fd, 0);
   ASSERT_TRUE(SendAll(fd, "GET /rest/leaderboard/v3/leaderboardStats?points=1&hours=48 HTTP/1.1\r\n"));
   // Header lines without end: the server must stop reading long before they run out.
-  const std::string lines = [] {
-    std::string block;
-    for (int i = 0; i < 1000; ++i) block += "X-Filler-" + std::to_string(i) + ": " + std::string(40, 'f') + "\r\n";
-    return block;
-  }();
+  const std::string lines = FillerLines();
   size_t sent = 0;
   const size_t limit = 32u << 20;
   while (sent < limit && SendAll(fd, lines)) sent += lines.size();
@@ -230,8 +245,8 @@ TEST(ServerLimits, AClientHoldsNoMoreConnectionsThanItsShare) {
   TestLeaderboard server{data / "leaderboard.db", limits};
   std::vector<int> held;
   for (int i = 0; i < 4; ++i) held.push_back(ConnectFrom(ATTACKER, server.Port()));
-  // Give the workers a moment to take the four in.
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  // Give the idle workers a moment to take the four in.
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
   const int fifth = ConnectFrom(ATTACKER, server.Port());
   ASSERT_GE(fifth, 0);
   bool closed = false;
