@@ -3,6 +3,7 @@
 #include <string>
 
 #include "game/GameAI.h"
+#include "game/TurnLoop.h"
 #include "play/GameController.h"
 #include "play/GameStateCodec.h"
 
@@ -13,10 +14,7 @@ GameState MidGame() {
   GameState gs = GameState::GenerateNewState(4, 15, 0.5f, 21);
   GameAI::Seed(21);
   for (int t = 0; t < 40 && gs.WinnerPlayerIndex() < 0; ++t) {
-    gs.CleanFullDiscardPiles();
-    GameAI::TurnSteps turn = GameAI::MakeTurn(gs, {});
-    while (turn.Advance()) gs.CleanFullDiscardPiles();
-    gs.SelectNextPlayer();
+    TurnLoop::PlayTurn(gs);
   }
   return gs;
 }

@@ -277,6 +277,11 @@ void SetUpGame(World& w) {
                                                               {-2.7f + 1.8f * static_cast<float>(k), 0.6f, 0}, TABLE_CARD, 0.14f);
 
   for (int seat = 0; seat < 4; ++seat) driver.players[static_cast<size_t>(seat)] = &Seat(w, seat, seat == 0);
+  // Every pile view reports its touches to the driver and asks it for card views.
+  driver.gameStockPile->input = &driver;
+  for (PileController* pile : driver.discardPiles) pile->input = &driver;
+  for (PlayerController* seat : driver.players)
+    for (PileController* pile : seat->Piles()) pile->input = &driver;
   PlayerController& human = *driver.players[0];
   for (PileController* pile : driver.discardPiles)
     pile->allowedSourcePiles = {human.handCards, human.stockPile, human.helpPile_0, human.helpPile_1, human.helpPile_2,

@@ -23,21 +23,21 @@ void GameAI::Seed(uint64_t seed) { RndSlot() = std::make_unique<RandomGenerator>
 
 GameAI::TurnSteps GameAI::MakeTurn(GameState& gs, LogSink logSink) { return TurnSteps(gs, std::move(logSink)); }
 
-bool GameAI::TurnSteps::Advance() {
+std::optional<GameAI::Step> GameAI::TurnSteps::Next() {
   GameState& gs = *gs_;
   switch (phase_) {
     case Phase::Over:
-      return false;
+      return std::nullopt;
     case Phase::Closed:
       phase_ = Phase::Over;
-      return false;
+      return std::nullopt;
     case Phase::NotStarted:
       GameAI::log = log_;
       budget_ = STEP_BUDGET;
       phase_ = Phase::Playing;
       if (gs.FillHandCardsForCurrentPlayer()) {
         gs.version += 1;
-        return true;
+        return Step::Refilled;
       }
       break;
     case Phase::Playing:
@@ -47,19 +47,21 @@ bool GameAI::TurnSteps::Advance() {
   budget_ -= 1;
   if (budget_ <= 0 || gs.WinnerPlayerIndex() >= 0) {
     phase_ = Phase::Over;
-    return false;
+    return std::nullopt;
   }
   if (gs.CurrentPlayer().handCards.empty()) {
     gs.FillHandCardsForCurrentPlayer();
     gs.version += 1;
-    return true;
+    return Step::Refilled;
   }
+  Step step = Step::Laid;
   if (!ComputePrimaryMove(gs) && !ComputeSecondaryMove(gs)) {
     MoveHandCardToHelpPile(gs);
     phase_ = Phase::Closed;
+    step = Step::Closed;
   }
   gs.version += 1;
-  return true;
+  return step;
 }
 
 bool GameAI::ComputePrimaryMove(GameState& gs) {
@@ -122,6 +124,6 @@ void GameAI::MoveHandCardToHelpPile(GameState& gs) {
   RandomGenerator& rnd = Rnd();
   const CardPtr card = p.handCards[static_cast<size_t>(rnd.Next(0, static_cast<int32_t>(p.handCards.size())))];
   p.RemoveCard(*card);
-  CardList& target = emptyPile ? *emptyPile : p.helpPiles.at(static_cast<size_t>(rnd.Next(0, GameState::PILE_COUNT)));
+  CardList& target = emptyPile ? *emptyPile : p.helpPiles.at(static_cast<size_t>(rnd.Next(0, PlayerState::HELP_PILE_COUNT)));
   target.push_back(card);
 }

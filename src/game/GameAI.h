@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "GameState.h"
@@ -13,10 +14,16 @@ class GameAI {
  public:
   using LogSink = std::function<void(const std::string&)>;
 
+  // What one step did: drew cards into the hand, laid a card on a discard pile, or closed the
+  // turn with a hand card on a help pile.
+  enum class Step { Refilled, Laid, Closed };
+
   class TurnSteps {
    public:
     // Performs the next step and returns true, or returns false once the turn is over.
-    bool Advance();
+    bool Advance() { return Next().has_value(); }
+    // The same, telling what the step did.
+    std::optional<Step> Next();
 
    private:
     friend class GameAI;

@@ -8,6 +8,8 @@
 
 // One player's part of the table.
 struct PlayerState {
+  static constexpr int HELP_PILE_COUNT = 4;
+
   std::optional<std::string> name;  // absent until the game names its seats
   int32_t score = 0;
   int32_t movesInRow = 0;
@@ -15,7 +17,7 @@ struct PlayerState {
   int32_t deltaScore = 0;
   CardList stockPile;
   CardList handCards;
-  std::vector<CardList> helpPiles = std::vector<CardList>(4);
+  std::vector<CardList> helpPiles = std::vector<CardList>(HELP_PILE_COUNT);
 
   // Removes the card (by id, first occurrence) from the stock pile, the hand and each help pile.
   void RemoveCard(const Card& card);

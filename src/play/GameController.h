@@ -1,8 +1,10 @@
 #pragma once
 
 #include <array>
+#include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,6 +13,7 @@
 #include "runtime/Component.h"
 #include "runtime/Routine.h"
 #include "runtime/Tween.h"
+#include "table/TableInput.h"
 
 namespace runtime {
 class GameObject;
@@ -23,11 +26,12 @@ class OkDialogControlller;
 class GetJokerButtonController;
 class AnimatedCounterController;
 
-// The game screen's driver: it owns the live game, starts or resumes it, redraws the table after
-// every change, plays the computer players' turns step by step, finds the end of the game, keeps
-// the undo history and the saved game. The storage operations are static, so the menu and the
+// The game screen's driver: it owns the live game, starts or resumes it, plays every move of the
+// human player and of the computer players as its own routines, redraws the table after every
+// change, finds the end of the game, keeps the undo history and the saved game. The views only
+// report touches to it (TableInput). The storage operations are static, so the menu and the
 // configuration screen can use them without a game screen.
-class GameController : public runtime::Component {
+class GameController : public runtime::Component, public TableInput {
  public:
   static constexpr const char* STATE_KEY = "state_1";
   static GameController* instance;
@@ -59,22 +63,37 @@ class GameController : public runtime::Component {
   static std::optional<GameState> Deserialize(const std::string& data);
   static std::optional<GameState> LoadState();
   static void DeleteState();
+  // Stores the table and pushes an undo copy: the undo point before a move.
   void SaveState();
   void UndoMove();
 
   // The table.
   runtime::SequencePtr SynchWithBackend(GameState gs);
   runtime::SequencePtr SynchWithBackend();
-  CardController2& GetCardElement(const CardPtr& card);
+  CardController2& GetCardElement(const CardPtr& card) override;
   void ScheduleExecution(std::function<void()> m, float delaySeconds);
+
+  // The human player's moves. Each is applied in the order asked, after the one before has been
+  // shown; one that can no longer be made is refused, and the pile view hears of it.
+  void LayOnDiscardPile(const CardPtr& card, size_t pile);
+  void LayOnHelpPile(const CardPtr& card, size_t pile);
+  // The top card of the own stock pile or of an own help pile, on the first discard pile that takes it.
+  void QuickPlay(const CardPtr& top);
 
   // The flow of turns.
   void EndLocalPlayerTurn();
+  // The end of the human player's turn: the interstitial is offered, the turn passes, the
+  // computer players play.
+  void PassTurn();
   runtime::Routine StartAiRound();
   bool TestGameEnd();
-  bool AiRoundRunning() const { return currentAiRound.IsRunning(); }
+  bool AiRoundRunning() const { return aiRound_; }
+  // A move of the human player is being shown, or waits for the one before.
+  bool MoveRunning() const { return moveRunning_; }
   // True once a winner was found: the end dialog is up and the table takes no more moves.
   bool GameEnded() const { return ended_; }
+  // The human player may move now: on turn, no computer round, no winner, not leaving.
+  bool HumanMayMove() const;
   void ShowMainMenu();
 
   // A helper for trying the game out: the computer player's chooser plays the human seat too.
@@ -86,6 +105,16 @@ class GameController : public runtime::Component {
   void ShowJokerRewardVideo();
   void GiveJokerReward();
 
+  // What the table's views report.
+  bool TakesSelection() const override;
+  int PlayerOnTurn() const override { return gameState.playerOnTurn; }
+  void CardLaid(const CardPtr& card, PileController& target) override;
+  void QuickPlay(PileController& source) override;
+
+  // An action for a layer that may call back after this driver is gone (ads, the dispatcher):
+  // once the driver has ended, it only logs that it came too late.
+  std::function<void()> BoundToLifetime(std::string what, std::function<void()> action) const;
+
  protected:
   void Awake() override;
   void Start() override;
@@ -93,11 +122,37 @@ class GameController : public runtime::Component {
   void OnDestroy() override;
 
  private:
+  struct Move {
+    enum class Kind { Discard, Help, Quick, Undo, Joker };
+    Kind kind;
+    CardPtr card;
+    size_t pile = 0;
+    PileController* view = nullptr;  // the pile view told of a refusal
+  };
+  void Ask(Move move);
+  void Refuse(const Move& move, const std::string& why);
+  runtime::Routine RunMoves();
+  runtime::Routine Apply(Move move);
+  runtime::Routine LayCard(Move move);
+  void ApplyHelpMove(const Move& move);
+  void ApplyUndo();
+  void ApplyJoker();
+  // Stores the table as it is now, with no undo copy: the player's table survives a kill.
+  void StoreState();
+  void FirstRedraw();
   runtime::Routine RedrawAndPause();
-  runtime::Routine RedrawClearedPiles();
   runtime::Routine PlayHumanTurn();
+
   runtime::SequencePtr lastRedraw_;
+  std::deque<Move> moves_;
+  runtime::RoutineHandle moveRunner_;
+  runtime::RoutineHandle autoTurn_;
+  bool moveRunning_ = false;
+  bool aiRound_ = false;
   bool ended_ = false;
+  bool leaving_ = false;
+  bool rejected_ = false;  // a second driver: it does nothing at all
   bool autoPlay_ = false;
   bool tableShown_ = false;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -1,7 +1,7 @@
 #include <stdexcept>
 
 #include "ads/AdMediator.h"
-#include "game/GameAI.h"
+#include "game/TurnLoop.h"
 #include "play/GameController.h"
 #include "play/GameEndDialogController.h"
 #include "play/GameConfigController.h"
@@ -23,17 +23,39 @@ namespace ads = xol::AdMediator;
 
 GameController* GameController::instance = nullptr;
 
+namespace {
+void LogLine(const std::string& line) { Log::Info(line); }
+
+// The card of this id in a list, or none: requests name cards of the table they were made on,
+// which an undo may since have replaced by a copy.
+CardPtr FindById(const CardList& list, int32_t id) {
+  for (const CardPtr& c : list)
+    if (c && c->id == id) return c;
+  return nullptr;
+}
+
+CardPtr TopWithId(const CardList& pile, int32_t id) {
+  return !pile.empty() && pile.back() && pile.back()->id == id ? pile.back() : nullptr;
+}
+}  // namespace
+
 void GameController::Awake() {
-  if (instance && instance != this) throw std::logic_error("Second call");
+  if (instance && instance != this) {
+    // This driver stays inert: the live one keeps the table.
+    rejected_ = true;
+    throw std::logic_error("Second call");
+  }
   instance = this;
 }
 
 void GameController::OnDestroy() {
+  alive_.reset();
   if (instance == this) instance = nullptr;
-  if (CardController2::selectedCard) CardController2::selectedCard = nullptr;
+  if (!rejected_ && CardController2::selectedCard) CardController2::selectedCard = nullptr;
 }
 
 void GameController::Start() {
+  if (rejected_) return;
   ads::AdMediator::LoadBanner();
   ads::AdMediator::ResetShowTime();
   if (auto saved = LoadState()) {
@@ -49,9 +71,22 @@ void GameController::Start() {
   if (arrangeSeats) arrangeSeats(static_cast<int>(count));
   for (size_t seat = 2; seat < 4; ++seat)
     if (players[seat] && count <= seat) players[seat]->Object().SetActive(false);
+  // A table stored while a full pile was still on show: the pile is cleared before anyone plays.
+  if (gameState.WinnerPlayerIndex() < 0) gameState.CleanFullDiscardPiles();
   SaveState();
   history.clear();
-  ScheduleExecution([this] { SynchWithBackend(); }, 1.0f);
+  ScheduleExecution([this] { FirstRedraw(); }, 1.0f);
+}
+
+void GameController::FirstRedraw() {
+  SynchWithBackend();
+  // A stored game can already be over (stored just before its end was counted): it ends now.
+  if (TestGameEnd()) return;
+  if (gameState.playerOnTurn != 0) {
+    // Stored while the computer players were on turn: their round is played now.
+    aiRound_ = true;
+    currentAiRound = StartRoutine("StartAiRound", StartAiRound());
+  }
 }
 
 SequencePtr GameController::SynchWithBackend() { return SynchWithBackend(std::move(gameState)); }
@@ -60,7 +95,7 @@ SequencePtr GameController::SynchWithBackend(GameState gs) {
   for (auto& [id, view] : cardElements) view->sourcePile = nullptr;
   gameState = std::move(gs);
   if (undoButton) {
-    const float target = gameState.playerOnTurn == 0 && !history.empty() && !ended_ ? 1.0f : 0.0f;
+    const float target = gameState.playerOnTurn == 0 && !history.empty() && !ended_ && !aiRound_ ? 1.0f : 0.0f;
     const Vec3 s = undoButton->LocalScale();
     ScaleTo(*undoButton, {s.x, target, s.z}, 0.2f);
   }
@@ -69,7 +104,7 @@ SequencePtr GameController::SynchWithBackend(GameState gs) {
   for (size_t k = 0; k < 4; ++k)
     if (discardPiles[k]) seq->Insert(0, discardPiles[k]->SynchWithBackend(gameState.discardPiles[k]));
   for (size_t seat = 0; seat < 4 && seat < gameState.players.size(); ++seat)
-    if (players[seat]) seq->Insert(0, players[seat]->SynchWithBackend(gameState.players[seat]));
+    if (players[seat]) seq->Insert(0, players[seat]->SynchWithBackend(gameState.players[seat], gameState.playerOnTurn));
   if (gameStockPile) {
     CardList shown = gameState.cardStock;
     shown.insert(shown.end(), gameState.usedCards.begin(), gameState.usedCards.end());
@@ -114,12 +149,203 @@ void GameController::ScheduleExecution(std::function<void()> m, float delaySecon
   seq->AppendCallback(std::move(m));
 }
 
+std::function<void()> GameController::BoundToLifetime(std::string what, std::function<void()> action) const {
+  std::weak_ptr<bool> alive = alive_;
+  return [alive, what = std::move(what), action = std::move(action)] {
+    if (alive.expired()) {
+      Log::Warning(what + " came after the game screen had closed: dropped");
+      return;
+    }
+    if (action) action();
+  };
+}
+
+bool GameController::HumanMayMove() const {
+  return !rejected_ && !leaving_ && tableShown_ && !ended_ && !aiRound_ && !autoTurn_.IsRunning() &&
+         gameState.playerOnTurn == 0 && !gameState.players.empty() && gameState.WinnerPlayerIndex() < 0;
+}
+
+bool GameController::TakesSelection() const { return HumanMayMove(); }
+
+// The human player's moves.
+
+void GameController::LayOnDiscardPile(const CardPtr& card, size_t pile) {
+  Ask({Move::Kind::Discard, card, pile, pile < discardPiles.size() ? discardPiles[pile] : nullptr});
+}
+
+void GameController::LayOnHelpPile(const CardPtr& card, size_t pile) {
+  Ask({Move::Kind::Help, card, pile, players[0] ? players[0]->HelpPile(pile) : nullptr});
+}
+
+void GameController::QuickPlay(const CardPtr& top) { Ask({Move::Kind::Quick, top, 0, nullptr}); }
+
+void GameController::CardLaid(const CardPtr& card, PileController& target) {
+  for (size_t k = 0; k < discardPiles.size(); ++k)
+    if (discardPiles[k] == &target) return Ask({Move::Kind::Discard, card, k, &target});
+  for (size_t h = 0; players[0] && h < PlayerState::HELP_PILE_COUNT; ++h)
+    if (players[0]->HelpPile(h) == &target) return Ask({Move::Kind::Help, card, h, &target});
+  Refuse({Move::Kind::Discard, card, 0, &target}, "no card is laid on that pile");
+}
+
+void GameController::QuickPlay(PileController& source) {
+  if (!source.cards || source.cards->empty()) return;
+  Ask({Move::Kind::Quick, source.cards->back(), 0, &source});
+}
+
+void GameController::Ask(Move move) {
+  if (!move.card && (move.kind == Move::Kind::Discard || move.kind == Move::Kind::Help || move.kind == Move::Kind::Quick))
+    return Refuse(move, "no card");
+  if (!HumanMayMove()) return Refuse(move, "the table takes no move now");
+  moves_.push_back(std::move(move));
+  if (moveRunning_) return;
+  // Set before the start: the routine may finish within it and clears the flag itself.
+  moveRunning_ = true;
+  moveRunner_ = StartRoutine("HumanMoves", RunMoves());
+}
+
+void GameController::Refuse(const Move& move, const std::string& why) {
+  // Undo and the joker have no pile to show a refusal on; they stay quiet.
+  if (move.kind == Move::Kind::Undo || move.kind == Move::Kind::Joker) return;
+  Log::Info("Move refused: " + why);
+  if (move.view) move.view->MoveRefused(move.card);
+}
+
+Routine GameController::RunMoves() {
+  while (!moves_.empty()) {
+    Move move = std::move(moves_.front());
+    moves_.pop_front();
+    co_await Apply(std::move(move));
+  }
+  moveRunning_ = false;
+}
+
+Routine GameController::Apply(Move move) {
+  switch (move.kind) {
+    case Move::Kind::Discard:
+    case Move::Kind::Quick: co_await LayCard(std::move(move)); break;
+    case Move::Kind::Help: ApplyHelpMove(move); break;
+    case Move::Kind::Undo: ApplyUndo(); break;
+    case Move::Kind::Joker: ApplyJoker(); break;
+  }
+}
+
+Routine GameController::LayCard(Move move) {
+  if (!HumanMayMove()) {
+    Refuse(move, "the table takes no move now");
+    co_return;
+  }
+  PlayerState& me = gameState.players[0];
+  const int32_t id = move.card->id;
+  CardPtr card = TopWithId(me.stockPile, id);
+  for (const CardList& help : me.helpPiles)
+    if (!card) card = TopWithId(help, id);
+  if (move.kind == Move::Kind::Quick) {
+    if (!card) {
+      Refuse(move, "the card is no longer on top of the pile");
+      co_return;
+    }
+    if (card->value == 0) {
+      Refuse(move, "a joker is laid only by choosing its pile");
+      co_return;
+    }
+    move.pile = discardPiles.size();
+    for (size_t k = 0; k < gameState.discardPiles.size(); ++k)
+      if (GameState::CanDisposeCard(*card, gameState.discardPiles[k])) {
+        move.pile = k;
+        break;
+      }
+    if (move.pile >= gameState.discardPiles.size()) {
+      Refuse(move, "no discard pile takes the card");
+      co_return;
+    }
+  } else {
+    if (!card) card = FindById(me.handCards, id);
+    if (!card) {
+      Refuse(move, "the card is no longer the player's to lay");
+      co_return;
+    }
+  }
+  if (move.pile >= gameState.discardPiles.size()) {
+    Refuse(move, "no such discard pile");
+    co_return;
+  }
+
+  SaveState();
+  const bool ok = gameState.TryDisposeCard(card, gameState.discardPiles[move.pile]);
+  const int32_t delta = me.deltaScore;
+  const int32_t score = me.score;
+  if (me.handCards.empty()) gameState.FillHandCardsForCurrentPlayer();
+  // The table as the player left it survives a kill; a won game is counted below instead.
+  if (ok && gameState.WinnerPlayerIndex() < 0) StoreState();
+  SequencePtr t = SynchWithBackend();
+  PileController* target = move.pile < discardPiles.size() ? discardPiles[move.pile] : nullptr;
+  const Vec3 at = target ? target->Object().Position() : Vec3{};
+  if (!ok) {
+    if (!move.view) move.view = target;
+    Refuse(move, "the card does not fit that pile");
+    co_return;
+  }
+  co_await WaitFor(t);
+  if (scoreController) {
+    scoreController->AnimateDeltaScore(delta, {at.x, at.y});
+    scoreController->targetValue = score;
+  }
+  if (TestGameEnd()) co_return;
+  if (!gameState.CleanFullDiscardPiles().empty()) {
+    StoreState();
+    co_await WaitFor(SynchWithBackend());
+  }
+}
+
+void GameController::ApplyHelpMove(const Move& move) {
+  if (!HumanMayMove()) return Refuse(move, "the table takes no move now");
+  PlayerState& me = gameState.players[0];
+  const CardPtr card = FindById(me.handCards, move.card->id);
+  if (!card) return Refuse(move, "only a hand card goes on a help pile");
+  if (move.pile >= me.helpPiles.size()) return Refuse(move, "no such help pile");
+  SaveState();
+  gameState.MoveCard(card, me.helpPiles[move.pile]);
+  EndLocalPlayerTurn();
+}
+
+void GameController::ApplyUndo() {
+  if (aiRound_ || ended_ || gameState.playerOnTurn != 0 || gameState.WinnerPlayerIndex() >= 0) return;
+  GameState copy;
+  if (!history.empty()) {
+    copy = std::move(history.back());
+    history.pop_back();
+  } else {
+    copy = gameState;
+  }
+  Log::Info("Undo move");
+  SynchWithBackend(std::move(copy));
+  StoreState();
+}
+
+void GameController::ApplyJoker() {
+  if (!HumanMayMove()) return;
+  gameState.GiveJoker();
+  SynchWithBackend();
+  StoreState();
+}
+
+// The flow of turns.
+
 void GameController::EndLocalPlayerTurn() {
-  if (TestGameEnd()) return;
+  if (TestGameEnd()) {
+    SynchWithBackend();
+    return;
+  }
+  PassTurn();
+}
+
+void GameController::PassTurn() {
   ads::AdMediator::HideBanner();
   ads::AdMediator::ShowInterstitial(0, false, nullptr);
   gameState.SelectNextPlayer();
   history.clear();
+  // Set before the start, for the same reason as with the moves.
+  aiRound_ = true;
   currentAiRound = StartRoutine("StartAiRound", StartAiRound());
 }
 
@@ -133,27 +359,22 @@ Routine GameController::StartAiRound() {
   if (jokerRewardButton) jokerRewardButton->show = false;
   co_await RedrawAndPause();
   int budget = 4;
-  while (true) {
-    if (gameState.playerOnTurn == 0) break;
-    if (--budget <= 0) break;
-    // A pile left full before this turn is cleared first: the computer player never meets one.
-    if (!gameState.CleanFullDiscardPiles().empty()) co_await RedrawAndPause();
-    GameAI::TurnSteps turn = GameAI::MakeTurn(gameState, [](const std::string& line) { Log::Info(line); });
-    while (turn.Advance()) {
+  while (gameState.playerOnTurn != 0 && --budget > 0) {
+    TurnLoop turn(gameState, LogLine);
+    bool won = false;
+    while (const auto e = turn.Next()) {
+      if (*e == TurnLoop::Event::Won) won = true;
+      if (*e == TurnLoop::Event::Won || *e == TurnLoop::Event::Passed) break;
       co_await RedrawAndPause();
-      if (!gameState.CleanFullDiscardPiles().empty()) co_await RedrawAndPause();
     }
-    if (TestGameEnd()) co_return;
-    gameState.SelectNextPlayer();
-  }
-  if (!gameState.CleanFullDiscardPiles().empty()) {
-    co_await WaitSeconds(minPauseBetweeinStateChanges);
-    co_await WaitFor(lastRedraw_);
+    // The round stops where a computer player won: no banner, no joker, no undo.
+    if (won && TestGameEnd()) co_return;
   }
   gameState.playerOnTurn = 0;
   gameState.FillHandCardsForCurrentPlayer();
   co_await RedrawAndPause();
   ads::AdMediator::FetchAsyncInterstitials();
+  aiRound_ = false;
   currentAiRound = RoutineHandle();
   if (!TestGameEnd()) ads::AdMediator::ShowBanner();
   if (jokerRewardButton) jokerRewardButton->show = true;
@@ -162,6 +383,10 @@ Routine GameController::StartAiRound() {
 bool GameController::TestGameEnd() {
   const int w = gameState.WinnerPlayerIndex();
   if (w < 0) return false;
+  // One game is counted once, however many moves or routines find its winner.
+  if (ended_) return true;
+  ended_ = true;
+  moves_.clear();
   PlayerStats record =
       GlobalPlayerStatsController::GetPlayerStats().value_or(GlobalPlayerStatsController::DefaultPlayerStatsGenerator());
   record.gamesStarted += 1;
@@ -177,7 +402,7 @@ bool GameController::TestGameEnd() {
   }
   GlobalPlayerStatsController::SaveStats(record);
   ads::AdMediator::HideBanner();
-  ended_ = true;
+  if (jokerRewardButton) jokerRewardButton->show = false;
   // A finished game has nothing to take back.
   if (undoButton) {
     const Vec3 s = undoButton->LocalScale();
@@ -187,13 +412,20 @@ bool GameController::TestGameEnd() {
 }
 
 void GameController::ShowMainMenu() {
+  if (rejected_) return;
+  if (std::exchange(leaving_, true)) {
+    // Asked again while an interstitial is up: the player does not wait for it.
+    Log::Info("Leaving the game at once");
+    if (loadMainMenu) loadMainMenu();
+    return;
+  }
+  moves_.clear();
   ads::AdMediator::DestroyBanner();
-  auto open = loadMainMenu;
-  const bool shown = ads::AdMediator::ShowInterstitial(1, false, [open] {
-    Log::Info("Interstitial closed");
-    if (open) open();
-  });
-  if (!shown && open) open();
+  const bool shown = ads::AdMediator::ShowInterstitial(1, false, BoundToLifetime("The interstitial's close", [this] {
+                                                          Log::Info("Interstitial closed");
+                                                          if (loadMainMenu) loadMainMenu();
+                                                        }));
+  if (!shown && loadMainMenu) loadMainMenu();
 }
 
 void GameController::SaveState() {
@@ -209,18 +441,20 @@ void GameController::SaveState() {
   }
 }
 
-void GameController::UndoMove() {
-  if (currentAiRound.IsRunning() || ended_) return;
-  if (gameState.playerOnTurn != 0) return;
-  GameState copy;
-  if (!history.empty()) {
-    copy = std::move(history.back());
-    history.pop_back();
-  } else {
-    copy = gameState;
+void GameController::StoreState() {
+  try {
+    const auto text = SerializeState(gameState);
+    if (!text) return;
+    runtime::Preferences().SetString(STATE_KEY, *text);
+    runtime::Preferences().Flush();
+  } catch (const std::exception& e) {
+    Log::Error(e.what());
   }
-  Log::Info("Undo move");
-  SynchWithBackend(std::move(copy));
+}
+
+void GameController::UndoMove() {
+  if (!HumanMayMove()) return;
+  Ask({Move::Kind::Undo, nullptr, 0, nullptr});
 }
 
 void GameController::ToggleAutoPlay() {
@@ -229,43 +463,40 @@ void GameController::ToggleAutoPlay() {
 }
 
 void GameController::Update() {
+  if (rejected_) return;
   if (GetWorld().GetInput().GetKeyDown(Key::F9)) ToggleAutoPlay();
-  if (!autoPlay_ || ended_ || currentAiRound.IsRunning() || gameState.playerOnTurn != 0 || cardElements.empty()) return;
-  currentAiRound = StartRoutine("PlayHumanTurn", PlayHumanTurn());
+  if (!autoPlay_ || moveRunning_ || !HumanMayMove()) return;
+  autoTurn_ = StartRoutine("PlayHumanTurn", PlayHumanTurn());
 }
 
 Routine GameController::PlayHumanTurn() {
   // The same steps and pauses as a computer turn, then the turn passes as after a human move.
   SaveState();
-  GameAI::TurnSteps turn = GameAI::MakeTurn(gameState, [](const std::string& line) { Log::Info(line); });
-  while (turn.Advance()) {
+  TurnLoop turn(gameState, LogLine, false);
+  while (const auto e = turn.Next()) {
+    if (*e == TurnLoop::Event::Won) break;
     co_await RedrawAndPause();
-    if (!gameState.CleanFullDiscardPiles().empty()) co_await RedrawAndPause();
   }
   if (TestGameEnd()) {
-    currentAiRound = RoutineHandle();
+    SynchWithBackend();
     co_return;
   }
-  ads::AdMediator::HideBanner();
-  ads::AdMediator::ShowInterstitial(0, false, nullptr);
-  gameState.SelectNextPlayer();
-  history.clear();
-  co_await StartAiRound();
+  PassTurn();
 }
 
 void GameController::ShowJokerRewardDialog() {
+  if (!HumanMayMove()) return;
   ads::AdMediator::HideBanner();
   if (jokerRewardDialog) jokerRewardDialog->Show();
 }
 
 void GameController::ShowJokerRewardVideo() {
   ads::AdMediator::HideBanner();
-  ads::AdMediator::ShowRewardedVideo(0, [this] { GiveJokerReward(); });
+  ads::AdMediator::ShowRewardedVideo(0, BoundToLifetime("The joker reward", [this] { GiveJokerReward(); }));
 }
 
 void GameController::GiveJokerReward() {
   Log::Info("Give joker");
-  if (gameState.playerOnTurn != 0) return;
-  gameState.GiveJoker();
-  SynchWithBackend();
+  if (gameState.playerOnTurn != 0 || !HumanMayMove()) return;
+  Ask({Move::Kind::Joker, nullptr, 0, nullptr});
 }

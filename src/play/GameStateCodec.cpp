@@ -435,9 +435,10 @@ class GraphReader {
     const char* pile = where.kind == Where::DiscardPiles ? "discard pile" : "help pile";
     if (value.IsNull()) Refuse(where.Owner() + " has a null list of " + pile + "s");
     const std::span<const Value> items = Items(value, where);
-    if (items.size() != GameState::PILE_COUNT)
-      Refuse(where.Owner() + " has " + std::to_string(items.size()) + " " + pile + "s, not " +
-             std::to_string(GameState::PILE_COUNT));
+    const size_t expected =
+        where.kind == Where::DiscardPiles ? GameState::PILE_COUNT : PlayerState::HELP_PILE_COUNT;
+    if (items.size() != expected)
+      Refuse(where.Owner() + " has " + std::to_string(items.size()) + " " + pile + "s, not " + std::to_string(expected));
     std::vector<CardList> piles;
     piles.reserve(items.size());
     for (size_t i = 0; i < items.size(); ++i) piles.push_back(Cards(items[i], where.Pile(i)));

@@ -165,7 +165,8 @@ void RoutineScheduler::StopAll(const Component* owner) {
 }
 
 bool RoutineScheduler::Step(RoutineEntry& entry) {
-  if (entry.stopped) return false;
+  // A routine that ended within its start waits for the sweep; it must not be resumed again.
+  if (entry.stopped || entry.routine.Done()) return false;
   Routine::promise_type* leaf = &entry.routine.GetHandle().promise();
   while (leaf->child) leaf = leaf->child;
   if (!leaf->wait.Ready(clock_)) return true;

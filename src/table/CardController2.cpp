@@ -111,6 +111,10 @@ void CardController2::Update() {
   }
   // A joker takes the value of its pile and gives it back when the pile is cleared: follow it.
   if (card && (card.get() != shownCard_ || card->value != shownValue_)) SynchWithBackend(card);
+  if (pressed_ && !dragging_ && !held_ && GetWorld().Time().realTime - pressedTime_ >= HOLD_SECONDS) {
+    held_ = true;
+    if (sourcePile) sourcePile->CardHeld(*this);
+  }
 }
 
 void CardController2::OnDestroy() {
@@ -120,6 +124,9 @@ void CardController2::OnDestroy() {
 void CardController2::OnTouchDown(const Touch& touch) {
   dragging_ = false;
   dragEnded_ = false;
+  held_ = false;
+  pressed_ = true;
+  pressedTime_ = GetWorld().Time().realTime;
   pressedAt_ = touch.screen;
   const Vec3 p = Object().Position();
   grabOffset_ = {p.x - touch.point.x, p.y - touch.point.y, 0};
@@ -142,6 +149,7 @@ void CardController2::OnTouchMove(const Touch& touch) {
 }
 
 void CardController2::OnTouchUp(const Touch& touch) {
+  pressed_ = false;
   if (!dragging_) return;
   dragging_ = false;
   dragEnded_ = true;
@@ -159,7 +167,7 @@ void CardController2::OnTouchUp(const Touch& touch) {
 }
 
 void CardController2::OnTouch(const Touch&) {
-  if (dragging_ || std::exchange(dragEnded_, false)) return;
+  if (dragging_ || std::exchange(dragEnded_, false) || std::exchange(held_, false)) return;
   if (sourcePile) sourcePile->CardClicked(this);
 }
 

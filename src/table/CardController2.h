@@ -24,6 +24,8 @@ class CardController2 : public runtime::Component {
   static constexpr float DEFAULT_ANIMATION_TIME = 0.5f;
   // How far a selected card rises: a fifth of a card, on our table scale.
   static constexpr float SELECTION_LIFT = 0.3f;
+  // How long a press lasts before it counts as holding the card (real seconds).
+  static constexpr double HOLD_SECONDS = 0.45;
   static CardController2* selectedCard;
 
   runtime::Color colorJocker{0.90f, 0.62f, 0.00f, 1};
@@ -70,6 +72,9 @@ class CardController2 : public runtime::Component {
  private:
   bool dragging_ = false;
   bool dragEnded_ = false;  // the release that ended a drag is no tap
+  bool pressed_ = false;
+  bool held_ = false;  // the press was held long enough to play the card: its release is no tap
+  double pressedTime_ = 0;
   // What the labels show now: the labels are written again only when the card changes.
   const Card* shownCard_ = nullptr;
   int32_t shownValue_ = -1;

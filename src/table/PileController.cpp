@@ -2,25 +2,15 @@
 
 #include <algorithm>
 
-#include "play/GameController.h"
 #include "runtime/GameObject.h"
 #include "runtime/World.h"
 #include "runtime/draw/Drawables.h"
 #include "stats/counter/AnimatedCounterController.h"
 #include "table/CardController2.h"
 #include "table/CardLayouts.h"
+#include "table/TableInput.h"
 
 using namespace runtime;
-
-namespace {
-GameController* Driver() { return GameController::instance; }
-
-// The table takes moves only from the human player, in the own turn, while the game goes on.
-bool HumanMayMove() {
-  const GameController* d = Driver();
-  return d && d->gameState.playerOnTurn == 0 && !d->AiRoundRunning() && !d->GameEnded();
-}
-}  // namespace
 
 void PileController::Awake() { layout_ = Object().GetComponent<ILayout>(); }
 
@@ -48,10 +38,10 @@ void PileController::Relayout() {
 
 void PileController::CheckAndSyncElements() {
   cardElements.clear();
-  if (!cards || !Driver()) return;
+  if (!cards || !input) return;
   for (const CardPtr& card : *cards) {
     if (!card) continue;
-    CardController2& view = Driver()->GetCardElement(card);
+    CardController2& view = input->GetCardElement(card);
     view.sourcePile = this;
     cardElements.push_back(&view);
     view.showBackside = showCardBackside;
@@ -64,15 +54,28 @@ bool PileController::CanDropCardHere(const CardController2* card) const {
                      allowedSourcePiles.end();
 }
 
-bool PileController::CanDragFrom() const {
-  return canDragFrom && playerIndex == 0 && Driver() && Driver()->gameState.playerOnTurn == 0;
-}
+bool PileController::CanDragFrom() const { return canDragFrom && playerIndex == 0 && input && input->TakesSelection(); }
 
 void PileController::CardClicked(CardController2* card) {
-  if (CanDragFrom() && HumanMayMove() && card) card->ToggleSelect();
+  if (CanDragFrom() && card) card->ToggleSelect();
 }
 
-bool PileController::CanDragCard(const CardController2&) const { return CanDragFrom() && HumanMayMove(); }
+bool PileController::CanDragCard(const CardController2&) const { return CanDragFrom(); }
+
+void PileController::CardHeld(CardController2&) {}
+
+void PileController::MoveRefused(const CardPtr& card) {
+  refusedMoves += 1;
+  if (onMoveRefused) onMoveRefused(*this, card);
+}
+
+namespace {
+// The top card of an own pile held down: quick play, where the pile carries it.
+void HoldTop(PileController& pile, CardController2& card) {
+  if (!pile.CanDragFrom() || pile.cardElements.empty() || pile.cardElements.back() != &card) return;
+  if (auto* quick = pile.Object().GetComponent<OnClickCardDisposer>()) quick->Dispose();
+}
+}  // namespace
 
 void PileController::SelectForDrag(CardController2& card) { card.SelectCard(); }
 
@@ -93,12 +96,10 @@ void PlayerGameStockPileController::CheckAndSyncElements() {
 }
 
 void PlayerGameStockPileController::CardClicked(CardController2*) {
-  if (CanDragFrom() && HumanMayMove() && !cardElements.empty()) {
-    CardController2* top = cardElements.back();
-    top->ToggleSelect();
-    if (auto* quick = Object().GetComponent<OnClickCardDisposer>(); quick && top->card) quick->Tapped(top->card->id);
-  }
+  if (CanDragFrom() && !cardElements.empty()) cardElements.back()->ToggleSelect();
 }
+
+void PlayerGameStockPileController::CardHeld(CardController2& card) { HoldTop(*this, card); }
 
 bool PlayerGameStockPileController::CanDragCard(const CardController2& card) const {
   return PileController::CanDragCard(card) && !cardElements.empty() && cardElements.back() == &card;
@@ -114,28 +115,11 @@ void DisposePileController::CardClicked(CardController2*) {
 
 void DisposePileController::DropCard() {
   CardController2* v = CardController2::selectedCard;
-  GameController* driver = Driver();
-  if (!driver || !HumanMayMove() || !CanDropCardHere(v) || !cards) return;
-  driver->SaveState();
-  const bool ok = driver->gameState.TryDisposeCard(v->card, *cards);
-  PlayerState& p = driver->gameState.CurrentPlayer();
-  const int32_t delta = p.deltaScore;
-  const int32_t score = p.score;
-  if (p.handCards.empty()) driver->gameState.FillHandCardsForCurrentPlayer();
-  SequencePtr t = driver->SynchWithBackend();
-  const Vec3 at = Object().Position();
-  if (!ok) return;
-  SequencePtr after = NewSequence();
-  after->SetLink(driver->Object());
-  after->Append(t);
-  after->AppendCallback([driver, delta, score, at] {
-    if (driver->scoreController) {
-      driver->scoreController->AnimateDeltaScore(delta, {at.x, at.y});
-      driver->scoreController->targetValue = score;
-    }
-    if (driver->TestGameEnd()) return;
-    if (!driver->gameState.CleanFullDiscardPiles().empty()) driver->SynchWithBackend();
-  });
+  if (!input || !CanDropCardHere(v) || !v->card) return;
+  const CardPtr card = v->card;
+  // The selection is spent by the request: the game lays the card now or after the move in hand.
+  v->DeselectCard();
+  input->CardLaid(card, *this);
 }
 
 void HelpPileController::CardClicked(CardController2*) {
@@ -143,12 +127,10 @@ void HelpPileController::CardClicked(CardController2*) {
     DropCard();
     return;
   }
-  if (CanDragFrom() && HumanMayMove() && !cardElements.empty()) {
-    CardController2* top = cardElements.back();
-    top->ToggleSelect();
-    if (auto* quick = Object().GetComponent<OnClickCardDisposer>(); quick && top->card) quick->Tapped(top->card->id);
-  }
+  if (CanDragFrom() && !cardElements.empty()) cardElements.back()->ToggleSelect();
 }
+
+void HelpPileController::CardHeld(CardController2& card) { HoldTop(*this, card); }
 
 bool HelpPileController::CanDragCard(const CardController2& card) const {
   return PileController::CanDragCard(card) && !cardElements.empty() && cardElements.back() == &card;
@@ -160,37 +142,15 @@ void HelpPileController::SelectForDrag(CardController2& card) {
 
 void HelpPileController::DropCard() {
   CardController2* v = CardController2::selectedCard;
-  GameController* driver = Driver();
-  if (!driver || !HumanMayMove() || !CanDropCardHere(v) || !cards || !v->sourcePile || !v->sourcePile->cards) return;
-  driver->SaveState();
-  RemoveCardFrom(*v->sourcePile->cards, *v->card);
-  cards->push_back(v->card);
-  driver->EndLocalPlayerTurn();
-}
-
-bool OnClickCardDisposer::Tapped(int32_t cardId) {
-  const double now = GetWorld().Time().realTime;
-  const bool second = cardId == lastCard_ && now - lastTap_ <= QUICK_TAP;
-  lastTap_ = second ? -10 : now;
-  lastCard_ = second ? -1 : cardId;
-  if (second) Dispose();
-  return second;
+  if (!input || !CanDropCardHere(v) || !v->card) return;
+  const CardPtr card = v->card;
+  v->DeselectCard();
+  input->CardLaid(card, *this);
 }
 
 void OnClickCardDisposer::Dispose() {
-  GameController* driver = Driver();
-  if (CardController2::selectedCard || !driver || !HumanMayMove()) return;
   auto* pile = Object().GetComponent<PileController>();
-  if (!pile || !pile->cards || pile->cards->empty()) return;
-  const CardPtr top = pile->cards->back();
-  if (!top || top->value == 0) return;  // jokers are laid only through a selection
-  if (!driver->gameState.TryDisposeCard(top)) return;
-  SequencePtr t = driver->SynchWithBackend();
-  // A pile the quick play filled is cleared once it has been seen full.
-  SequencePtr after = NewSequence();
-  after->SetLink(driver->Object());
-  after->Append(t);
-  after->AppendCallback([driver] {
-    if (!driver->gameState.CleanFullDiscardPiles().empty()) driver->SynchWithBackend();
-  });
+  if (!pile || !pile->input) return;
+  if (CardController2::selectedCard) CardController2::selectedCard->DeselectCard();
+  pile->input->QuickPlay(*pile);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -14,11 +15,14 @@ class TextLabel;
 
 class CardController2;
 class ILayout;
+class TableInput;
 
 // The view of one pile, bound to one list of the live state (the game stock view to a copy). Its
-// rectangle (of its own object) is where the layout places its cards and where touches land.
+// rectangle (of its own object) is where the layout places its cards and where touches land. It
+// selects and lifts the player's cards itself; moves it only reports, to its input.
 class PileController : public runtime::Component {
  public:
+  TableInput* input = nullptr;
   int playerIndex = -1;
   runtime::TextLabel* labelCardCounter = nullptr;
   bool showCardBackside = false;
@@ -44,6 +48,12 @@ class PileController : public runtime::Component {
   virtual void DropSelectedCard() {}
   // Puts the cards back in their places (a drag let go over nothing).
   void Relayout();
+  // The top card of this pile was held down: quick play, where the pile carries it.
+  virtual void CardHeld(CardController2& card);
+  // The game refused to lay this card here. The look of a refusal hangs on onMoveRefused.
+  virtual void MoveRefused(const CardPtr& card);
+  std::function<void(PileController&, const CardPtr&)> onMoveRefused;
+  int refusedMoves = 0;
 
   bool HandlesTouches() const override { return false; }
 
@@ -63,6 +73,7 @@ class PlayerGameStockPileController : public PileController {
   void CardClicked(CardController2* card) override;
   bool CanDragCard(const CardController2& card) const override;
   void SelectForDrag(CardController2& card) override;
+  void CardHeld(CardController2& card) override;
 };
 
 // A discard pile: a selected card is laid here with a touch on the pile or on its cards.
@@ -85,20 +96,13 @@ class HelpPileController : public PileController {
   void OnTouch(const runtime::Touch&) override { DropCard(); }
   bool CanDragCard(const CardController2& card) const override;
   void SelectForDrag(CardController2& card) override;
+  void CardHeld(CardController2& card) override;
   void DropCard();
 };
 
-// Quick play, on a pile's object: the pile's top card goes on the first discard pile that takes it.
-// It is started by a second tap on the pile's cards within QUICK_TAP seconds.
+// Quick play, on a pile's object: holding the pile's top card down lays it on the first discard
+// pile that takes it. A tap only ever selects or deselects, so the two never mix.
 class OnClickCardDisposer : public runtime::Component {
  public:
-  static constexpr double QUICK_TAP = 0.35;
   void Dispose();
-  // A tap on the pile's top card; true when it was the second on the same card within QUICK_TAP
-  // (and quick play ran).
-  bool Tapped(int32_t cardId);
-
- private:
-  double lastTap_ = -10;
-  int32_t lastCard_ = -1;
 };

@@ -1,6 +1,5 @@
 #include "table/PlayerController.h"
 
-#include "play/GameController.h"
 #include "runtime/GameObject.h"
 #include "runtime/draw/Drawables.h"
 #include "stats/counter/AnimatedCounterController.h"
@@ -14,7 +13,7 @@ void PlayerController::Awake() {
   background->SetAlpha(0);
 }
 
-SequencePtr PlayerController::SynchWithBackend(PlayerState& ps) {
+SequencePtr PlayerController::SynchWithBackend(PlayerState& ps, int playerOnTurn) {
   if (counterController) counterController->targetValue = ps.score;
   playerState = &ps;
   if (playerName) playerName->SetText(ps.name.value_or(""));
@@ -22,13 +21,24 @@ SequencePtr PlayerController::SynchWithBackend(PlayerState& ps) {
   seq->SetLink(Object());
   if (stockPile) seq->Insert(0, stockPile->SynchWithBackend(ps.stockPile));
   if (handCards) seq->Insert(0, handCards->SynchWithBackend(ps.handCards));
-  PileController* help[4] = {helpPile_0, helpPile_1, helpPile_2, helpPile_3};
-  for (size_t h = 0; h < 4; ++h)
+  PileController* help[PlayerState::HELP_PILE_COUNT] = {helpPile_0, helpPile_1, helpPile_2, helpPile_3};
+  for (size_t h = 0; h < PlayerState::HELP_PILE_COUNT; ++h)
     if (help[h] && h < ps.helpPiles.size()) seq->Insert(0, help[h]->SynchWithBackend(ps.helpPiles[h]));
   if (background) {
-    const GameController* driver = GameController::instance;
-    const bool onTurn = driver && driver->gameState.playerOnTurn == playerIndex;
+    const bool onTurn = playerOnTurn == playerIndex;
     seq->Insert(0, FadeTo(*background, onTurn ? _highlightAlpha : 0.0f, ANIMATION_DURATION));
   }
   return seq;
+}
+
+std::vector<PileController*> PlayerController::Piles() const {
+  std::vector<PileController*> piles;
+  for (PileController* pile : {stockPile, helpPile_0, helpPile_1, helpPile_2, helpPile_3, handCards})
+    if (pile) piles.push_back(pile);
+  return piles;
+}
+
+PileController* PlayerController::HelpPile(size_t h) const {
+  PileController* help[PlayerState::HELP_PILE_COUNT] = {helpPile_0, helpPile_1, helpPile_2, helpPile_3};
+  return h < PlayerState::HELP_PILE_COUNT ? help[h] : nullptr;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "game/PlayerState.h"
 #include "runtime/Component.h"
 #include "runtime/Tween.h"
@@ -28,7 +30,11 @@ class PlayerController : public runtime::Component {
   AnimatedCounterController* counterController = nullptr;
   runtime::GameObject* background = nullptr;
 
-  runtime::SequencePtr SynchWithBackend(PlayerState& ps);
+  // The seat's panel lights up when playerOnTurn is this seat.
+  runtime::SequencePtr SynchWithBackend(PlayerState& ps, int playerOnTurn);
+  // The seat's pile views: stock, help piles, hand.
+  std::vector<PileController*> Piles() const;
+  PileController* HelpPile(size_t h) const;
 
  protected:
   void Awake() override;

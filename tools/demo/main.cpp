@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "game/GameAI.h"
+#include "game/TurnLoop.h"
 #include "game/GameState.h"
 
 namespace {
@@ -105,39 +106,41 @@ int main(int argc, char** argv) {
   PrintTable(gs);
 
   for (int turn = 1; turn <= 5000; ++turn) {
-    gs.CleanFullDiscardPiles();
     PlayerState& p = gs.CurrentPlayer();
     std::cout << "\nTurn " << turn << ": " << p.name.value_or("?") << "\n";
-    GameAI::TurnSteps steps = GameAI::MakeTurn(gs, {});
     auto before = Locations(gs);
-    while (steps.Advance()) {
-      const auto after = Locations(gs);
-      int drawn = 0;
-      for (const auto& [id, place] : after) {
-        auto old = before.find(id);
-        if (old == before.end()) {
-          ++drawn;
-          continue;
+    const auto end = TurnLoop::PlayTurn(gs, [&](TurnLoop::Event e) {
+      if (e == TurnLoop::Event::Cleared) {
+        std::cout << "  a discard pile reached 12 and is cleared\n";
+      } else if (TurnLoop::IsStep(e)) {
+        const auto after = Locations(gs);
+        int drawn = 0;
+        for (const auto& [id, place] : after) {
+          auto old = before.find(id);
+          if (old == before.end()) {
+            ++drawn;
+            continue;
+          }
+          if (old->second.where == place.where) continue;
+          std::cout << "  lays " << place.text << " from the " << old->second.where << " on the " << place.where;
+          if (place.where.rfind("discard", 0) == 0) std::cout << "  (+" << p.deltaScore << ")";
+          std::cout << "\n";
         }
-        if (old->second.where == place.where) continue;
-        std::cout << "  lays " << place.text << " from the " << old->second.where << " on the " << place.where;
-        if (place.where.rfind("discard", 0) == 0) std::cout << "  (+" << p.deltaScore << ")";
-        std::cout << "\n";
+        if (drawn) std::cout << "  draws " << drawn << (drawn == 1 ? " card" : " cards") << "\n";
+        if (delayMs) std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+      } else if (e == TurnLoop::Event::Won) {
+        PrintTable(gs);
       }
-      if (drawn) std::cout << "  draws " << drawn << (drawn == 1 ? " card" : " cards") << "\n";
-      const CardList cleared = gs.CleanFullDiscardPiles();
-      if (!cleared.empty()) std::cout << "  a discard pile reached 12 and is cleared\n";
       before = Locations(gs);
-      if (delayMs) std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
-    }
-    PrintTable(gs);
-    const int winner = gs.WinnerPlayerIndex();
-    if (winner >= 0) {
+      return true;
+    });
+    if (end == TurnLoop::Event::Won) {
+      const int winner = gs.WinnerPlayerIndex();
       std::cout << "\n" << gs.players[static_cast<size_t>(winner)].name.value_or("?") << " has emptied the stock pile and wins after "
                 << turn << " turns.\n";
       return 0;
     }
-    gs.SelectNextPlayer();
+    PrintTable(gs);
   }
   std::cout << "\nNo winner after 5000 turns.\n";
   return 0;

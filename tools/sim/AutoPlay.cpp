@@ -1,6 +1,7 @@
 #include "AutoPlay.h"
 
 #include "game/GameAI.h"
+#include "game/TurnLoop.h"
 #include "game/GameRuleError.h"
 #include "game/TableInvariants.h"
 
@@ -31,18 +32,17 @@ std::vector<int32_t> Scores(const GameState& gs) {
 }  // namespace
 
 TurnEnd PlayDriverTurn(GameState& gs, const std::function<bool(AutoPlayEvent::Kind)>& onChange, int64_t& steps) {
-  // Full piles are cleared before the first step too: a pile left full by the previous turn would
-  // otherwise meet the computer player's next move.
-  auto clearFullPiles = [&]() { return gs.CleanFullDiscardPiles().empty() || onChange(AutoPlayEvent::Kind::Clear); };
-  if (!clearFullPiles()) return TurnEnd::Stopped;
-  GameAI::TurnSteps turn = GameAI::MakeTurn(gs, {});
-  while (turn.Advance()) {
-    steps += 1;
-    if (!onChange(AutoPlayEvent::Kind::Step) || !clearFullPiles()) return TurnEnd::Stopped;
-  }
-  if (gs.WinnerPlayerIndex() >= 0) return TurnEnd::Won;
-  gs.SelectNextPlayer();
-  return onChange(AutoPlayEvent::Kind::Pass) ? TurnEnd::Passed : TurnEnd::Stopped;
+  const auto last = TurnLoop::PlayTurn(gs, [&](TurnLoop::Event e) {
+    if (TurnLoop::IsStep(e)) {
+      steps += 1;
+      return onChange(AutoPlayEvent::Kind::Step);
+    }
+    if (e == TurnLoop::Event::Cleared) return onChange(AutoPlayEvent::Kind::Clear);
+    if (e == TurnLoop::Event::Passed) return onChange(AutoPlayEvent::Kind::Pass);
+    return true;
+  });
+  if (!last) return TurnEnd::Stopped;
+  return *last == TurnLoop::Event::Won ? TurnEnd::Won : TurnEnd::Passed;
 }
 
 GameResult PlayOneGame(const AutoPlayConfig& config, uint64_t seed,

@@ -34,8 +34,8 @@ struct AutoPlayConfig {
   bool checkInvariants = true;
 };
 
-// Plays the turn of the player on turn as the driver plays a computer turn: clears full piles,
-// advances the steps, clears after each, then passes the turn unless someone has won.
+// Plays the turn of the player on turn through the game's one turn loop, the one the game
+// screen's driver plays a computer turn with.
 // onChange sees every change and stops the game by returning false.
 enum class TurnEnd { Passed, Won, Stopped };
 TurnEnd PlayDriverTurn(GameState& gs, const std::function<bool(AutoPlayEvent::Kind)>& onChange, int64_t& steps);
