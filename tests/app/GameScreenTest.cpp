@@ -53,11 +53,28 @@ struct Table {
     run->RunUntil([&] { return !Driver().AiRoundRunning() && GetWorld().Tweens().Playing() == 0; }, 120);
   }
   World& GetWorld() { return *world; }
-  bool Logged(const std::string& text) const {
+  bool Logged(const std::string& text) const { return Count(text) > 0; }
+  int Count(const std::string& text) const {
+    int n = 0;
     for (const auto& e : log.Entries())
-      if (e.text == text) return true;
-    return false;
+      if (e.text == text) ++n;
+    return n;
   }
+  // Presses on a card and keeps the finger there for this long.
+  void Hold(const CardPtr& card, float seconds) {
+    const Vec2 at = world->WindowPointOf(View(card).Object());
+    world->GetInput().PointerDown(at.x, at.y);
+    run->RunFor(seconds);
+    world->GetInput().PointerUp(at.x, at.y);
+    run->Step();
+  }
+  // The game as stored now.
+  std::string Stored() const {
+    const auto text = Preferences().GetString(GameController::STATE_KEY, "");
+    const auto state = GameController::Deserialize(text);
+    return state ? ToJson(*state) : std::string("(none)");
+  }
+  PlayerStats Stats() const { return GlobalPlayerStatsController::GetPlayerStats().value_or(PlayerStats{}); }
 };
 
 }  // namespace
@@ -162,19 +179,33 @@ TEST(GameScreen, ThreeUndosGoBackToTheStartOfTheTurn) {
   EXPECT_TRUE(t.Logged("Undo move"));
 }
 
-TEST(GameScreen, LeavingMidTurnResumesFromBeforeTheLatestMove) {
-  GameState gs = SmallTable();
-  std::string beforeMove;
-  {
+TEST(GameScreen, LeavingMidTurnResumesWithTheLatestMove) {
+  // Left during the move's animation, once it has landed, and after an undo: the table comes back
+  // as the player last saw it.
+  struct Case {
+    const char* name;
+    float waitAfterMove;
+    bool undo;
+  };
+  for (const Case& c : {Case{"during the animation", 0.1f, false}, Case{"after it landed", 0.8f, false},
+                        Case{"after taking it back", 0.8f, true}}) {
+    SCOPED_TRACE(c.name);
+    GameState gs = SmallTable();
     Table t(&gs);
     t.Settle();
-    beforeMove = ToJson(t.State());
+    const std::string beforeMove = ToJson(t.State());
     t.Tap(t.State().players[0].handCards[0]);
     t.Tap(*t.Driver().discardPiles[0]);
-    t.Settle(0.8f);
+    t.run->RunFor(c.waitAfterMove);
+    if (c.undo) {
+      t.Driver().UndoMove();
+      t.Settle(0.8f);
+    }
+    const std::string left = ToJson(t.State());
+    EXPECT_EQ(left == beforeMove, c.undo);
     t.GetWorld().GetScreens().Open(screens::GAME);  // the way back in, as from the menu
     t.run->Step(2);
-    EXPECT_EQ(ToJson(t.State()), beforeMove);
+    EXPECT_EQ(ToJson(t.State()), left);
   }
 }
 
@@ -248,15 +279,307 @@ TEST(GameScreen, DraggingACardOntoAPileIsTheSameMoveAndElsewhereItGoesBack) {
   EXPECT_EQ(CardController2::selectedCard, nullptr);
 }
 
-TEST(GameScreen, ADoubleTapOnTheOwnStockPileLaysItsTopCardAtOnce) {
-  GameState gs = SmallTable({12, 1});
+TEST(GameScreen, ATapTwiceDeselectsAndOnlyAHoldPlaysTheTopCardWithAnUndoPoint) {
+  for (const bool help : {false, true}) {
+    SCOPED_TRACE(help ? "a help pile" : "the stock pile");
+    GameState gs = help ? SmallTable({12, 7}) : SmallTable({12, 1});
+    if (help) gs.players[0].helpPiles[2].push_back(gs.CreateNewCard(1));
+    Table t(&gs);
+    t.Settle();
+    const CardList& pile = help ? t.State().players[0].helpPiles[2] : t.State().players[0].stockPile;
+    const CardPtr top = pile.back();
+    t.Tap(top);
+    t.Tap(top);  // at once, within any double-tap time: the second tap takes the selection back
+    EXPECT_EQ(CardController2::selectedCard, nullptr);
+    EXPECT_TRUE(t.State().discardPiles[0].empty());
+    t.Settle(0.5f);
+
+    const std::string before = ToJson(t.State());
+    t.Hold(top, 0.2f);  // too short: a tap
+    EXPECT_EQ(CardController2::selectedCard, &t.View(top));
+    t.Tap(top);
+    t.Hold(top, 0.6f);
+    EXPECT_EQ(t.State().discardPiles[0].size(), 1u);
+    EXPECT_EQ(t.State().discardPiles[0].back()->id, top->id);
+    EXPECT_EQ(CardController2::selectedCard, nullptr);
+    ASSERT_EQ(t.Driver().history.size(), 1u);  // the same undo point as any other move
+    EXPECT_EQ(ToJson(t.Driver().history.back()), before);
+    t.Settle();
+    t.Driver().UndoMove();
+    t.Settle(0.8f);
+    EXPECT_EQ(ToJson(t.State()), before);
+  }
+}
+
+TEST(GameScreen, EveryKindOfMoveTakesAnUndoPointAndIsStoredBeforeItIsMade) {
+  enum class How { Touch, Refused, Drag, Hold, HelpPile };
+  struct Case {
+    const char* name;
+    How how;
+  };
+  for (const Case& c : {Case{"a touch on a discard pile", How::Touch}, Case{"a refused touch", How::Refused},
+                        Case{"a drag", How::Drag}, Case{"holding the stock top", How::Hold},
+                        Case{"a help pile", How::HelpPile}}) {
+    SCOPED_TRACE(c.name);
+    GameState gs = SmallTable({12, 1});
+    Table t(&gs);
+    t.Settle();
+    const std::string before = ToJson(t.State());
+    const int saves = t.Count("Save state ");
+    PlayerState& me = t.State().players[0];
+    switch (c.how) {
+      case How::Touch:
+        t.Tap(me.handCards[0]);
+        t.Tap(*t.Driver().discardPiles[0]);
+        break;
+      case How::Refused:
+        t.Tap(me.handCards[1]);
+        t.Tap(*t.Driver().discardPiles[0]);
+        break;
+      case How::Drag: {
+        const Vec2 from = t.GetWorld().WindowPointOf(t.View(me.handCards[0]).Object());
+        const Vec2 to = t.GetWorld().WindowPointOf(t.Driver().discardPiles[1]->Object());
+        t.run->Drag(from.x, from.y, to.x, to.y);
+        break;
+      }
+      case How::Hold: t.Hold(me.stockPile.back(), 0.6f); break;
+      case How::HelpPile:
+        t.Tap(me.handCards[2]);
+        t.Tap(*t.Seat(0).helpPile_1);
+        break;
+    }
+    EXPECT_EQ(t.Count("Save state "), saves + 1);
+    if (c.how == How::HelpPile) {
+      // The turn is over: nothing to take back, and the stored game is the one before the move.
+      EXPECT_TRUE(t.Driver().history.empty());
+      EXPECT_EQ(t.Stored(), before);
+    } else {
+      ASSERT_EQ(t.Driver().history.size(), 1u);
+      EXPECT_EQ(ToJson(t.Driver().history.back()), before);
+      EXPECT_EQ(ToJson(t.State()) == before, c.how == How::Refused);
+    }
+    t.Settle();
+  }
+}
+
+TEST(GameScreen, TheLastHandCardBringsFiveNewOnesInTheSameMove) {
+  GameState gs = SmallTable();
+  gs.players[0].handCards.resize(1);  // only the 1 is left
   Table t(&gs);
   t.Settle();
-  PileController& stock = *t.Seat(0).stockPile;
-  t.Tap(t.State().players[0].stockPile.back());
-  t.Tap(t.State().players[0].stockPile.back());  // within the double-tap time
+  t.Tap(t.State().players[0].handCards[0]);
+  t.Tap(*t.Driver().discardPiles[3]);
+  EXPECT_EQ(t.State().discardPiles[3].size(), 1u);
+  EXPECT_EQ(t.State().players[0].handCards.size(), 5u);
+  EXPECT_EQ(t.State().playerOnTurn, 0);
+  t.Settle();
+}
+
+TEST(GameScreen, APileTheHumanBringsToTwelveIsClearedOnceSeenAndTheTableStored) {
+  for (const bool hold : {false, true}) {
+    SCOPED_TRACE(hold ? "by holding the stock top" : "by a selected hand card");
+    GameState gs = SmallTable({7, 12});
+    for (int v = 1; v <= 11; ++v) gs.discardPiles[1].push_back(gs.CreateNewCard(v));
+    if (!hold) gs.players[0].handCards[4] = gs.CreateNewCard(12);
+    Table t(&gs);
+    t.Settle();
+    const size_t used = t.State().usedCards.size();
+    if (hold) {
+      t.Hold(t.State().players[0].stockPile.back(), 0.6f);
+    } else {
+      t.Tap(t.State().players[0].handCards[4]);
+      t.Tap(*t.Driver().discardPiles[1]);
+    }
+    EXPECT_EQ(t.State().discardPiles[1].size(), 12u);  // seen full first
+    t.Settle();
+    EXPECT_TRUE(t.State().discardPiles[1].empty());
+    EXPECT_EQ(t.State().usedCards.size(), used + 12);
+    EXPECT_EQ(t.Stored(), ToJson(t.State()));
+  }
+}
+
+TEST(GameScreen, AFourPlayerRoundPlaysSeatsOneTwoThreeThenGivesTheTurnBack) {
+  GameState gs = SmallTable();
+  gs.players.resize(4);
+  for (size_t seat = 2; seat < 4; ++seat) {
+    gs.players[seat].name = "P" + std::to_string(seat);
+    for (int v : {11, 4}) gs.players[seat].stockPile.push_back(gs.CreateNewCard(v));
+    for (int v : {10, 10, 10, 10, 10}) gs.players[seat].handCards.push_back(gs.CreateNewCard(v));
+  }
+  Table t(&gs);
+  t.Settle();
+  t.Tap(t.State().players[0].handCards[2]);
+  t.Tap(*t.Seat(0).helpPile_0);
+  std::vector<int> order;
+  t.run->RunUntil([&] {
+    if (order.empty() || order.back() != t.State().playerOnTurn) order.push_back(t.State().playerOnTurn);
+    return !t.Driver().AiRoundRunning();
+  }, 60);
+  EXPECT_EQ(order, (std::vector<int>{1, 2, 3, 0}));
+  EXPECT_EQ(t.State().players[0].handCards.size(), 5u);
+}
+
+TEST(GameScreen, NoCardCanBeSelectedDuringTheComputerRound) {
+  GameState gs = SmallTable();
+  Table t(&gs);
+  t.Settle();
+  t.Tap(t.State().players[0].handCards[2]);
+  t.Tap(*t.Seat(0).helpPile_0);
+  ASSERT_TRUE(t.Driver().AiRoundRunning());
+  int tries = 0;
+  while (t.Driver().AiRoundRunning() && tries++ < 20) {
+    t.Tap(t.State().players[0].handCards[0]);
+    EXPECT_EQ(CardController2::selectedCard, nullptr);
+    t.Tap(t.State().players[0].stockPile.back());
+    EXPECT_EQ(CardController2::selectedCard, nullptr);
+  }
+  EXPECT_GT(tries, 2);
+  t.Settle();
+  t.Tap(t.State().players[0].handCards[0]);
+  EXPECT_NE(CardController2::selectedCard, nullptr);  // the own turn again
+}
+
+TEST(GameScreen, AWinWithAFastFollowUpIsCountedOnce) {
+  enum class FollowUp { HelpPile, DiscardPile, Undo, Hold };
+  for (const FollowUp follow : {FollowUp::HelpPile, FollowUp::DiscardPile, FollowUp::Undo, FollowUp::Hold}) {
+    SCOPED_TRACE(static_cast<int>(follow));
+    GameState gs = SmallTable({1});
+    gs.players[0].helpPiles[0].push_back(gs.CreateNewCard(2));
+    Table t(&gs);
+    t.Settle();
+    t.Tap(t.State().players[0].stockPile.back());
+    t.Tap(*t.Driver().discardPiles[2]);  // the last stock card: the game is won
+    switch (follow) {
+      case FollowUp::HelpPile:
+        t.Tap(t.State().players[0].handCards[2]);
+        t.Tap(*t.Seat(0).helpPile_1);
+        break;
+      case FollowUp::DiscardPile:
+        t.Tap(t.State().players[0].handCards[0]);
+        t.Tap(*t.Driver().discardPiles[0]);
+        break;
+      case FollowUp::Undo: t.Driver().UndoMove(); break;
+      case FollowUp::Hold: t.Hold(t.State().players[0].helpPiles[0].back(), 0.6f); break;
+    }
+    t.Settle();
+    const PlayerStats stats = t.Stats();
+    EXPECT_EQ(stats.gamesStarted, 1);
+    EXPECT_EQ(stats.gamesWon, 1);
+    EXPECT_EQ(stats.scorePoints, 11);
+    EXPECT_EQ(t.Count("Delete state"), 1);
+    EXPECT_TRUE(t.State().discardPiles[0].empty());
+    EXPECT_EQ(t.State().players[0].handCards.size(), 5u);
+    EXPECT_FALSE(Preferences().HasKey(GameController::STATE_KEY));
+  }
+}
+
+TEST(GameScreen, AResumedGameThatIsAlreadyOverEndsOnceAndTheHelperKeyDoesNotCrash) {
+  struct Case {
+    const char* name;
+    std::vector<int> humanStock, aiStock;
+    bool won;
+  };
+  for (const Case& c : {Case{"the human stock is empty", {}, {11, 3}, true},
+                        Case{"seat 1's stock is empty, seat 0 on turn", {12, 7}, {}, false}}) {
+    SCOPED_TRACE(c.name);
+    GameState gs = SmallTable(c.humanStock, c.aiStock);
+    Table t(&gs);
+    t.Settle();
+    EXPECT_TRUE(t.Driver().GameEnded());
+    t.run->PressKey(Key::F9);  // the computer would play the human seat
+    t.Settle();
+    t.Tap(t.State().players[0].handCards[0]);
+    t.Tap(*t.Driver().discardPiles[0]);
+    t.Settle();
+    const PlayerStats stats = t.Stats();
+    EXPECT_EQ(stats.gamesStarted, 1);
+    EXPECT_EQ(stats.gamesWon, c.won ? 1 : 0);
+    EXPECT_EQ(stats.gamesLost, c.won ? 0 : 1);
+    EXPECT_FALSE(Preferences().HasKey(GameController::STATE_KEY));
+    EXPECT_FLOAT_EQ(t.GetWorld().Find(c.won ? "gameWonDialog" : "gameLostDialog")->LocalScale().x, 1.0f);
+  }
+}
+
+TEST(GameScreen, ASecondDriverDoesNothingAfterItsError) {
+  GameState gs = SmallTable();
+  Table t(&gs);
+  t.Settle();
+  GameController& first = t.Driver();
+  const int saves = t.Count("Save state ");
+  const std::string stored = Preferences().GetString(GameController::STATE_KEY, "");
+  GameObject& other = t.GetWorld().CreateObject("secondController");
+  other.AddComponent<GameController>();
+  t.run->RunFor(1.5f);
+  bool reported = false;
+  for (const auto& e : t.log.Entries()) reported = reported || e.text.find("Second call") != std::string::npos;
+  EXPECT_TRUE(reported);
+  EXPECT_EQ(GameController::instance, &first);
+  EXPECT_EQ(t.Count("Save state "), saves);
+  EXPECT_EQ(Preferences().GetString(GameController::STATE_KEY, ""), stored);
+  // The live driver still plays.
+  t.Tap(t.State().players[0].handCards[0]);
+  t.Tap(*t.Driver().discardPiles[0]);
   EXPECT_EQ(t.State().discardPiles[0].size(), 1u);
-  EXPECT_EQ(t.State().players[0].stockPile.size(), 1u);
-  EXPECT_TRUE(t.Driver().history.empty());  // the quick play takes no undo point
-  EXPECT_EQ(stock.cards->size(), 1u);
+  t.Settle();
+}
+
+TEST(GameScreen, FastMovesDuringAnAnimationAreAppliedInOrderOrRefused) {
+  GameState gs = SmallTable({12, 1});
+  gs.players[0].handCards[1] = gs.CreateNewCard(2);  // hand 1, 2, 9, 9, 9
+  Table t(&gs);
+  t.Settle();
+  PlayerState& me = t.State().players[0];
+  const CardPtr one = me.handCards[0], two = me.handCards[1], nine = me.handCards[2], stockOne = me.stockPile.back();
+  // Each touch comes while the card before is still flying.
+  t.Tap(one);
+  t.Tap(*t.Driver().discardPiles[0]);
+  t.Tap(two);
+  t.Tap(*t.Driver().discardPiles[0]);
+  t.Tap(stockOne);
+  t.Tap(*t.Driver().discardPiles[0]);  // a 1 on a pile of two: refused when its turn comes
+  t.Tap(nine);
+  t.Tap(*t.Driver().discardPiles[2]);  // refused too
+  EXPECT_TRUE(t.Driver().MoveRunning());
+  t.Settle();
+  EXPECT_EQ(t.State().discardPiles[0].size(), 2u);
+  EXPECT_EQ(t.State().discardPiles[0][1]->id, two->id);
+  EXPECT_EQ(t.State().players[0].stockPile.back()->id, stockOne->id);
+  EXPECT_EQ(t.Driver().discardPiles[0]->refusedMoves, 1);
+  EXPECT_EQ(t.Driver().discardPiles[2]->refusedMoves, 1);
+  EXPECT_EQ(t.Driver().history.size(), 4u);  // every attempt took its undo point
+  EXPECT_EQ(t.State().players[0].score, 1 + 2);
+  EXPECT_FALSE(t.Driver().MoveRunning());
+}
+
+TEST(GameScreen, LeavingAtEveryWaitOfTheFlowOpensTheMenu) {
+  enum class When { DuringAMove, DuringTheComputerRound, DuringTheFirstSecond, AfterTheEnd };
+  for (const When when : {When::DuringAMove, When::DuringTheComputerRound, When::DuringTheFirstSecond, When::AfterTheEnd}) {
+    SCOPED_TRACE(static_cast<int>(when));
+    GameState gs = when == When::AfterTheEnd ? SmallTable({1}) : SmallTable();
+    Table t(&gs);
+    if (when != When::DuringTheFirstSecond) t.Settle();
+    switch (when) {
+      case When::DuringAMove:
+        t.Tap(t.State().players[0].handCards[0]);
+        t.Tap(*t.Driver().discardPiles[0]);
+        break;
+      case When::DuringTheComputerRound:
+        t.Tap(t.State().players[0].handCards[2]);
+        t.Tap(*t.Seat(0).helpPile_0);
+        t.run->RunFor(0.3f);
+        break;
+      case When::DuringTheFirstSecond: t.run->RunFor(0.5f); break;
+      case When::AfterTheEnd:
+        t.Tap(t.State().players[0].stockPile.back());
+        t.Tap(*t.Driver().discardPiles[0]);
+        t.run->RunFor(0.1f);
+        break;
+    }
+    t.run->PressKey(Key::Escape);
+    t.run->PressKey(Key::Escape);  // a second time at once
+    t.run->Step(5);
+    EXPECT_EQ(t.GetWorld().GetScreens().Current(), screens::MAIN_MENU);
+    EXPECT_EQ(GameController::instance, nullptr);
+    t.run->RunFor(1.5f);
+  }
 }

@@ -233,7 +233,7 @@ TEST(MenuScreens, ResumeContinuesTheGameAndAFinishedGameOffersNoResume) {
     p.run->TapObject(p.Driver().discardPiles[static_cast<size_t>(pile)]->Object());
     p.Settle(0.8f);
   };
-  // Two moves, then leave: the game is stored before each move, so resuming finds the first made.
+  // Two moves, then leave: the game is stored once each move is made, so resuming finds both.
   tap(p.Driver().gameState.players[0].stockPile.back(), 0);
   tap(p.Driver().gameState.players[0].handCards[0], 1);
   p.Click("menuButton");
@@ -243,7 +243,7 @@ TEST(MenuScreens, ResumeContinuesTheGameAndAFinishedGameOffersNoResume) {
   p.Settle();
   const GameState& now = p.Driver().gameState;
   EXPECT_EQ(now.discardPiles[0].size(), 1u);
-  EXPECT_EQ(now.discardPiles[1].size(), 0u);
+  EXPECT_EQ(now.discardPiles[1].size(), 1u);
 
   // The stock pile's last card wins the game; its dialog leads back to a menu without resume.
   ASSERT_EQ(now.players[0].stockPile.size(), 1u);

@@ -3,6 +3,7 @@
 #include "TableFixture.h"
 #include "game/GameAI.h"
 #include "game/GameRuleError.h"
+#include "game/TurnLoop.h"
 
 namespace {
 // Seat 1, a computer player, is on turn; the human player (seat 0) has a stock pile topped by humanTop.
@@ -16,14 +17,13 @@ struct AiTable : Table {
   PlayerState& Ai() { return P(1); }
 };
 
-// Advances a turn as the driver does (clearing full piles between steps); returns the steps made.
+// Plays a turn through the game's turn loop; returns the steps made.
 int PlayTurn(GameState& gs, int limit = 1000) {
-  GameAI::TurnSteps turn = GameAI::MakeTurn(gs, {});
   int steps = 0;
-  while (steps < limit && turn.Advance()) {
-    ++steps;
-    gs.CleanFullDiscardPiles();
-  }
+  TurnLoop::PlayTurn(gs, [&](TurnLoop::Event e) {
+    if (TurnLoop::IsStep(e)) ++steps;
+    return steps < limit;
+  });
   return steps;
 }
 }  // namespace
@@ -204,4 +204,25 @@ TEST(GameAI, AFullPileLeftStandingIsAnInconsistentTable) {
   t.gs.CleanFullDiscardPiles();
   EXPECT_TRUE(GameAI::ComputePrimaryMove(t.gs));
   EXPECT_EQ(t.Values(t.gs.discardPiles[0]), (std::vector<int>{1}));
+}
+
+TEST(GameAI, ASecondaryCardIsKeptWhenItBringsTheNextOpponentTwoCardsFromTheStockTop) {
+  // The 4 would go on discard pile 0 (three cards); pile 1 is the one the primary move builds and
+  // nothing fits it. What the 4 leaves the human player: the distance from 4 to the stock top.
+  struct Case {
+    int humanTop;
+    bool laid;
+  };
+  const Case cases[] = {{5, false}, {6, false}, {7, false}, {8, true}, {9, true}, {4, true}, {1, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("human stock top " + std::to_string(c.humanTop));
+    AiTable t(c.humanTop);
+    t.DiscardHeight(0, 3);
+    t.DiscardHeight(1, 9);
+    t.Stock(1, {2, 11});
+    t.Hand(1, {4, 12, 12, 12, 12});
+    GameAI::TurnSteps turn = GameAI::MakeTurn(t.gs, {});
+    ASSERT_TRUE(turn.Advance());
+    EXPECT_EQ(t.gs.discardPiles[0].size(), c.laid ? 4u : 3u);
+  }
 }
