@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
-#include "play/TransformScaler.h"
+#include "util/TransformScaler.h"
 #include "runtime/GameObject.h"
 #include "runtime/Log.h"
 #include "runtime/PreferenceStore.h"

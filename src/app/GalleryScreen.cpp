@@ -7,7 +7,7 @@
 #include "app/ScreenSetups.h"
 #include "app/Ui.h"
 #include "i18n/TextTable.h"
-#include "play/AnimatedScaler.h"
+#include "util/AnimatedScaler.h"
 #include "play/OkDialogControlller.h"
 #include "runtime/Audio.h"
 #include "runtime/Camera.h"

@@ -12,7 +12,7 @@
 #include "app/Ui.h"
 #include "extras/FirstTimeRunner.h"
 #include "i18n/TextTable.h"
-#include "play/AnimatedScaler.h"
+#include "util/AnimatedScaler.h"
 #include "play/GameController.h"
 #include "play/GameEndDialogController.h"
 #include "play/GetJokerButtonController.h"

@@ -1,6 +1,6 @@
 #include "play/GameEndDialogController.h"
 
-#include "play/DialogPanel.h"
+#include "util/DialogPanel.h"
 #include "runtime/draw/Drawables.h"
 
 void GameEndDialogController::Show(const std::string& winner, int32_t localPlayerPoints) {

@@ -1,6 +1,6 @@
 #include "play/OkDialogControlller.h"
 
-#include "play/DialogPanel.h"
+#include "util/DialogPanel.h"
 #include "runtime/draw/Drawables.h"
 
 std::string OkDialogControlller::Text() const { return textField ? textField->Text() : std::string(); }

@@ -6,7 +6,7 @@
 
 #include "../runtime/RuntimeFixtures.h"
 #include "ads/ConsentDialogController.h"
-#include "play/TransformScaler.h"
+#include "util/TransformScaler.h"
 #include "runtime/PreferenceStore.h"
 #include "runtime/World.h"
 #include "runtime/headless/HeadlessRunner.h"

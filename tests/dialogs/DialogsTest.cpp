@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "play/AnimatedScaler.h"
+#include "util/AnimatedScaler.h"
 #include "play/GameEndDialogController.h"
 #include "play/OkDialogControlller.h"
 #include "runtime/Audio.h"

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "play/BooleanStateMachine.h"
-#include "play/TransformScaler.h"
+#include "util/BooleanStateMachine.h"
+#include "util/TransformScaler.h"
 #include "runtime/World.h"
 #include "runtime/headless/HeadlessRunner.h"
 

@@ -1,4 +1,4 @@
-#include "play/TransformScaler.h"
+#include "util/TransformScaler.h"
 
 #include <algorithm>
 

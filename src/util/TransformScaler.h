@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "play/BooleanStateMachine.h"
+#include "util/BooleanStateMachine.h"
 #include "runtime/Component.h"
 #include "runtime/Math.h"
 #include "runtime/Routine.h"

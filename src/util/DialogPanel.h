@@ -1,6 +1,6 @@
 #pragma once
 
-#include "play/AnimatedScaler.h"
+#include "util/AnimatedScaler.h"
 #include "runtime/Audio.h"
 #include "runtime/GameObject.h"
 

@@ -1,4 +1,4 @@
-#include "play/AnimatedScaler.h"
+#include "util/AnimatedScaler.h"
 
 #include "runtime/GameObject.h"
 

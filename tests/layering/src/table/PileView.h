@@ -1,0 +1,4 @@
+#pragma once
+
+#include "game/Card.h"
+#include "play/GameController.h"
