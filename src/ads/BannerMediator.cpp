@@ -1,6 +1,7 @@
 #include "ads/BannerMediator.h"
 
 #include "ads/AdMobBanner.h"
+#include "ads/Dispatcher.h"
 #include "runtime/Log.h"
 
 namespace xol::AdMediator {
@@ -21,8 +22,12 @@ void BannerMediator::RequestAd() { RequestFrom(0); }
 void BannerMediator::RequestFrom(size_t position) {
   Log::Info("Request banners");
   if (position >= _banners.size()) return;
+  // A failure is reported on the network's thread; the next unit is asked on the main thread,
+  // since asking makes and hides a banner view, which the game draws.
   _banners[position]->load([self = weak_from_this(), position] {
-    if (const auto mediator = self.lock()) mediator->RequestFrom(position + 1);
+    Dispatcher::RunOnMainThread([self, position] {
+      if (const auto mediator = self.lock()) mediator->RequestFrom(position + 1);
+    });
   });
 }
 

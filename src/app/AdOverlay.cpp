@@ -3,13 +3,17 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <string>
+#include <thread>
 
+#include "ads/Dispatcher.h"
 #include "ads/sdk/TestAdNetwork.h"
 #include "app/OverlayAnchor.h"
 #include "app/ScreenTexts.h"
 #include "app/Ui.h"
 #include "runtime/Input.h"
+#include "runtime/Log.h"
 #include "runtime/Routine.h"
 #include "runtime/World.h"
 #include "runtime/ui/Theme.h"
@@ -60,6 +64,9 @@ class AdOverlayView : public Component {
 
   void CloseByPlayer() { Close(rewarded_ && Remaining() <= 0); }
 
+  // Expires with the view: the presenter checks it before every call.
+  std::shared_ptr<bool> alive = std::make_shared<bool>(true);
+
  protected:
   // Made before any screen, so this runs before their back-key handlers: the ad takes the key.
   void Update() override {
@@ -70,6 +77,7 @@ class AdOverlayView : public Component {
   }
 
   void OnDestroy() override {
+    alive.reset();
     // The world ends with an ad open: the network still hears that it closed.
     if (onClosed_) std::exchange(onClosed_, {})(false);
   }
@@ -110,19 +118,47 @@ class AdOverlayView : public Component {
   double shownAt_ = 0;
 };
 
-// The network calls the presenter on the thread that shows or hides, the main thread here.
+// The network calls the presenter on the thread that shows or hides. The view is a game object of
+// the main thread: a call from any other thread is handed to the main thread (and logged, as the
+// ad layer should never do that), and a call after the view has gone is dropped.
 class Presenter : public sdk::TestAdPresenter {
  public:
-  explicit Presenter(AdOverlayView& view) : view_(view) {}
-  void ShowBanner(const sdk::BannerView& view, bool visible) override { view_.ShowBanner(view.AdUnitId(), visible); }
-  void RemoveBanner(const sdk::BannerView&) override { view_.RemoveBanner(); }
+  explicit Presenter(AdOverlayView& view) : view_(&view), alive_(view.alive), mainThread_(std::this_thread::get_id()) {}
+  void ShowBanner(const sdk::BannerView& view, bool visible) override {
+    OnMainThread("show a banner", [unit = view.AdUnitId(), visible](AdOverlayView& v) { v.ShowBanner(unit, visible); });
+  }
+  void RemoveBanner(const sdk::BannerView&) override {
+    OnMainThread("remove the banner", [](AdOverlayView& v) { v.RemoveBanner(); });
+  }
   void PresentFullScreen(sdk::AdFormat kind, const std::string& adUnitId, int countdownSeconds,
                          std::function<void(bool)> onClosed) override {
-    view_.Present(kind, adUnitId, countdownSeconds, std::move(onClosed));
+    OnMainThread("present an ad", [kind, adUnitId, countdownSeconds, onClosed](AdOverlayView& v) mutable {
+      v.Present(kind, adUnitId, countdownSeconds, std::move(onClosed));
+    });
   }
 
  private:
-  AdOverlayView& view_;
+  void OnMainThread(const char* what, std::function<void(AdOverlayView&)> call) {
+    AdOverlayView* view = view_;
+    std::weak_ptr<bool> alive = alive_;
+    auto run = [view, alive, what, call = std::move(call)] {
+      if (alive.expired()) {
+        Log::Warning(std::string("The ad overlay is gone; dropped a call to ") + what);
+        return;
+      }
+      call(*view);
+    };
+    if (std::this_thread::get_id() == mainThread_) {
+      run();
+      return;
+    }
+    Log::Warning(std::string("The ad overlay was asked to ") + what + " off the main thread; handed to the main thread");
+    xol::AdMediator::Dispatcher::RunOnMainThread(std::move(run));
+  }
+
+  AdOverlayView* view_;
+  std::weak_ptr<bool> alive_;
+  std::thread::id mainThread_;
 };
 }  // namespace
 

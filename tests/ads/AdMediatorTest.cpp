@@ -103,6 +103,7 @@ TEST(AdMediatorStart, TheGamesSequenceGetsABannerAndSkipsEarlyInterstitials) {
   AdMediator::LoadBanner();
   AdMediator::ResetShowTime();
   f.Settle();
+  f.Settle();  // the failing banner's successor is asked for on the main thread, a frame later
   f.log.Clear();
   // The human player's turn begins.
   AdMediator::FetchAsyncInterstitials();

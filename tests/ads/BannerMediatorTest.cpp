@@ -29,6 +29,10 @@ struct BannerSlot : AdsWorld {
     for (const std::string& id : units) stack.adUnits.push_back({"AdMob", "banner", id});
     banners->Init(stack);
   }
+  // A failure hands the next request to the main thread: one frame for each unit of the chain.
+  void Settle() {
+    for (int i = 0; i < 4; ++i) AdsWorld::Settle();
+  }
   // Which units were asked to load, in order.
   Lines Requested() const { return LinesStartingWith("Request AdMob banner: "); }
   const AdMobBanner* At(size_t i) const { return static_cast<const AdMobBanner*>(banners->_banners.at(i).get()); }

@@ -139,6 +139,7 @@ void InterstitialAd::Destroy() { MarkDestroyed(); }
 void InterstitialAd::ClearHandlers() {
   onLoaded_.Clear();
   onFailedToLoad_.Clear();
+  onFailedToShow_.Clear();
   onClosed_.Clear();
 }
 

@@ -169,6 +169,7 @@ class InterstitialAd : public AdObject {
 
   Event<>& OnAdLoaded = onLoaded_;
   Event<const AdError&>& OnAdFailedToLoad = onFailedToLoad_;
+  Event<const AdError&>& OnAdFailedToShow = onFailedToShow_;
   Event<>& OnAdClosed = onClosed_;
 
   void LoadAd(const AdRequest& request);

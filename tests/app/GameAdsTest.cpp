@@ -1,0 +1,215 @@
+// The game screen with the local test ad network drawn by the game's own overlay, as the program
+// runs it: the ads' callbacks arrive from the network's thread through the dispatcher.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "../runtime/RuntimeFixtures.h"
+#include "SmallTables.h"
+#include "ads/AdMediator.h"
+#include "ads/ConsentDialogController.h"
+#include "ads/Dispatcher.h"
+#include "ads/remote/RemoteConfig.h"
+#include "ads/sdk/MobileAds.h"
+#include "ads/sdk/TestAdNetwork.h"
+#include "app/AdOverlay.h"
+#include "app/ScreenNumbers.h"
+#include "app/ScreenSetups.h"
+#include "play/GameController.h"
+#include "runtime/PreferenceStore.h"
+#include "runtime/World.h"
+#include "runtime/headless/HeadlessRunner.h"
+#include "table/CardController2.h"
+#include "table/PileController.h"
+#include "table/PlayerController.h"
+
+using namespace runtime;
+namespace ads = xol::AdMediator;
+namespace sdk = xol::AdMediator::sdk;
+
+namespace {
+std::string Slot(const std::string& type, const std::string& unit, int interval = 0) {
+  return "{\"intervalSeconds\": " + std::to_string(interval) + ", \"adUnits\": [{\"provider\": \"AdMob\", \"type\": \"" + type +
+         "\", \"adUnitId\": \"" + unit + "\"}]}";
+}
+
+struct Units {
+  std::string turnEnd = "test/interstitial";
+  std::string leaveGame = "test/interstitial";
+  std::string joker = "test/rewarded/countdown=0";
+};
+
+// One run of the program: the ad front's configuration from a file, the test network behind the
+// SDK and the overlay in front of every screen.
+struct AdSession {
+  TempFolder folder;
+  LogCapture log;
+  std::shared_ptr<sdk::TestAdNetwork> network;
+  std::unique_ptr<World> world;
+  std::unique_ptr<HeadlessRunner> run;
+
+  explicit AdSession(const Units& units, const GameState* saved = nullptr) {
+    InitPreferences(folder.Path());
+    Preferences().SetInt(TUTORIAL_TIPS_KEY, 1);
+    Preferences().SetInt(std::string(xol::ConsentDialogController::CONSENT_KEY), 1);
+    if (saved) Preferences().SetString(GameController::STATE_KEY, *GameController::SerializeState(*saved));
+    const std::string config = (folder.Path() / "ads.json").string();
+    std::ofstream(config) << "{\"AdMediator_settings\": {\"adMobAppId\": \"test/app/cardgame\"},"
+                          << "\"AdMediator_game_banner\": {\"intervalSeconds\": 0, \"adUnits\": ["
+                          << "{\"provider\": \"AdMob\", \"type\": \"banner\", \"adUnitId\": \"test/banner/nofill,latency=5\"},"
+                          << "{\"provider\": \"AdMob\", \"type\": \"banner\", \"adUnitId\": \"test/banner/latency=5\"}]},"
+                          << "\"AdMediator_turn_end\": " << Slot("interstitial", units.turnEnd) << ","
+                          << "\"AdMediator_leave_game\": " << Slot("interstitial", units.leaveGame) << ","
+                          << "\"AdMediator_joker\": " << Slot("rewarded", units.joker) << "}";
+    ads::AdMediator::ResetForTests();
+    remote::RemoteConfig::ResetForTests();
+    remote::RemoteConfig::SetConfiguredUrl(config);
+    sdk::TestAdNetwork::Settings settings;
+    settings.defaultLatencyMs = 5;
+    network = std::make_shared<sdk::TestAdNetwork>(settings);
+    world = std::make_unique<World>();
+    world->SetWindowSize({1280, 800});
+    run = std::make_unique<HeadlessRunner>(*world);
+    ads::Dispatcher::Create(*world);
+    network->SetPresenter(MakeAdOverlay(*world));
+    sdk::MobileAds::SetBackend(network);
+    SetAdsEnabled(true);
+    RegisterScreens(*world);
+  }
+  ~AdSession() {
+    network->SetPresenter(nullptr);
+    network->WaitIdle();
+    ads::AdMediator::ResetForTests();
+    network->Shutdown();
+    sdk::MobileAds::SetBackend(nullptr);
+    run.reset();
+    world.reset();
+    remote::RemoteConfig::ResetForTests();
+    ShutdownPreferences();
+  }
+
+  // Frames of a sixtieth of a second, the network working in real time beside them.
+  bool RunUntil(const std::function<bool()>& condition, float seconds = 10) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(static_cast<int>(seconds * 1000));
+    while (!condition()) {
+      if (std::chrono::steady_clock::now() > end) return false;
+      run->Step();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+  }
+  void RunFor(float gameSeconds) {
+    const double end = world->Time().realTime + gameSeconds;
+    RunUntil([&] { return world->Time().realTime >= end; }, gameSeconds * 20 + 5);
+  }
+  int Count(const std::string& start) const {
+    int n = 0;
+    for (const auto& e : log.Entries())
+      if (e.text.rfind(start, 0) == 0) ++n;
+    return n;
+  }
+  int Screen() const { return world->GetScreens().Current(); }
+  GameController& Driver() { return *GameController::instance; }
+  GameState& State() { return Driver().gameState; }
+  void Tap(const CardPtr& card) { run->TapObject(Driver().cardElements.at(card->id)->Object()); }
+  void Tap(PileController& pile) { run->TapObject(pile.Object()); }
+  void Click(const std::string& name) {
+    GameObject* o = world->Find(name);
+    ASSERT_NE(o, nullptr) << name;
+    run->TapObject(*o);
+  }
+  bool AdUp() const {
+    const GameObject* full = world->Find("adFullScreen");
+    return full && full->ActiveSelf();
+  }
+  // Into the game screen, with the table dealt and the ads configured.
+  void EnterGame() {
+    // The configuration comes once per run; a game entered after it also gets a banner.
+    const bool configured = Count("Init mediator for rewarded video") > 0;
+    world->GetScreens().Open(screens::GAME);
+    ASSERT_TRUE(RunUntil([&] { return GameController::instance && !Driver().cardElements.empty(); }));
+    ASSERT_TRUE(RunUntil([&] { return Count("Init mediator for rewarded video") > 0; }));
+    if (configured) ASSERT_TRUE(RunUntil([&] { return Count("AdMob banner loaded") > 0; }));
+    RunFor(0.6f);
+  }
+  // A hand card on a help pile, and the computer round to its end (closing any interstitial).
+  void EndTurn() {
+    Tap(State().players[0].handCards.back());
+    Tap(*Driver().players[0]->helpPile_0);
+    ASSERT_TRUE(RunUntil([&] {
+      if (AdUp()) Click("adClose");
+      return GameController::instance && !Driver().AiRoundRunning();
+    }, 30));
+  }
+};
+
+bool OffMainThreadReported(const AdSession& s) { return s.Count("The ad overlay was asked to") > 0; }
+}  // namespace
+
+TEST(GameAds, ASessionOfTwoGamesKeepsTheAdsOnTheMainThreadAndLeavesThroughTheInterstitial) {
+  GameState gs = SmallTable();
+  AdSession s(Units{}, &gs);
+  for (int game = 1; game <= 2; ++game) {
+    SCOPED_TRACE("game " + std::to_string(game));
+    s.EnterGame();
+    s.EndTurn();
+    s.EndTurn();  // the first turn's end loaded the interstitials: this one shows
+    EXPECT_GE(s.Count("turn_end: show interstitial"), game);
+    s.Click("menuButton");
+    ASSERT_TRUE(s.RunUntil([&] { return s.AdUp(); }));
+    s.Click("adClose");
+    ASSERT_TRUE(s.RunUntil([&] { return s.Screen() == screens::MAIN_MENU; }));
+    EXPECT_EQ(s.Count("Interstitial closed"), game);
+  }
+  s.RunFor(0.5f);
+  EXPECT_FALSE(OffMainThreadReported(s));
+}
+
+TEST(GameAds, ALeaveWhoseInterstitialFailsToShowOpensTheMenuAtOnce) {
+  GameState gs = SmallTable();
+  Units units;
+  units.leaveGame = "test/interstitial/failshow";
+  AdSession s(units, &gs);
+  s.EnterGame();
+  ads::AdMediator::FetchAsyncInterstitials();
+  ASSERT_TRUE(s.RunUntil([&] { return s.Count("AdMob interstitial loaded") >= 2; }));
+  s.Click("menuButton");
+  EXPECT_EQ(s.Count("leave_game: show interstitial"), 1);
+  EXPECT_TRUE(s.RunUntil([&] { return s.Screen() == screens::MAIN_MENU; }, 3)) << "no second tap on Menu";
+  EXPECT_EQ(s.Count("Interstitial closed"), 1);
+}
+
+TEST(GameAds, AJokerRewardThatArrivesAfterTheGameScreenIsGoneIsDropped) {
+  // Left with Menu, with the back key, and with the reward arriving while the table still shows.
+  enum class Leave { Menu, BackKey, Stay };
+  for (const Leave leave : {Leave::Menu, Leave::BackKey, Leave::Stay}) {
+    SCOPED_TRACE(static_cast<int>(leave));
+    GameState gs = SmallTable();
+    Units units;
+    units.joker = "test/rewarded/countdown=0,latency=100";
+    units.leaveGame = "test/interstitial/nofill";
+    AdSession s(units, &gs);
+    s.EnterGame();
+    ads::AdMediator::FetchAsyncRewardedVideo(0);  // the joker button asks only once a minute
+    ASSERT_TRUE(s.RunUntil([] { return ads::AdMediator::IsRewardedVideoLoaded(0); }));
+    s.Driver().ShowJokerRewardVideo();
+    ASSERT_TRUE(s.RunUntil([&] { return s.AdUp(); }));
+    s.Click("adClose");  // watched to its end: the reward comes a little later
+    switch (leave) {
+      case Leave::Menu: s.Click("menuButton"); break;
+      case Leave::BackKey: s.run->PressKey(Key::Escape); break;
+      case Leave::Stay: break;
+    }
+    if (leave == Leave::Stay) {
+      ASSERT_TRUE(s.RunUntil([&] { return s.State().players[0].handCards.size() == 6; }));
+      EXPECT_EQ(s.State().players[0].handCards.back()->value, 0);
+      continue;
+    }
+    ASSERT_TRUE(s.RunUntil([&] { return s.Screen() == screens::MAIN_MENU; }));
+    EXPECT_TRUE(s.RunUntil([&] { return s.Count("The joker reward came after the game screen had closed") == 1; }));
+    EXPECT_EQ(s.Count("Give joker"), 0);
+  }
+}
