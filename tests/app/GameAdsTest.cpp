@@ -112,6 +112,11 @@ struct AdSession {
     return n;
   }
   int Screen() const { return world->GetScreens().Current(); }
+  // What the network was asked to load has loaded (or failed).
+  void Loaded() {
+    network->WaitIdle();
+    run->Step(2);
+  }
   GameController& Driver() { return *GameController::instance; }
   GameState& State() { return Driver().gameState; }
   void Tap(const CardPtr& card) { run->TapObject(Driver().cardElements.at(card->id)->Object()); }
@@ -156,8 +161,10 @@ TEST(GameAds, ASessionOfTwoGamesKeepsTheAdsOnTheMainThreadAndLeavesThroughTheInt
     SCOPED_TRACE("game " + std::to_string(game));
     s.EnterGame();
     s.EndTurn();
+    s.Loaded();
     s.EndTurn();  // the first turn's end loaded the interstitials: this one shows
     EXPECT_GE(s.Count("turn_end: show interstitial"), game);
+    s.Loaded();
     s.Click("menuButton");
     ASSERT_TRUE(s.RunUntil([&] { return s.AdUp(); }));
     s.Click("adClose");
@@ -183,9 +190,10 @@ TEST(GameAds, ALeaveWhoseInterstitialFailsToShowOpensTheMenuAtOnce) {
 }
 
 TEST(GameAds, AJokerRewardThatArrivesAfterTheGameScreenIsGoneIsDropped) {
-  // Left with Menu, with the back key, and with the reward arriving while the table still shows.
-  enum class Leave { Menu, BackKey, Stay };
-  for (const Leave leave : {Leave::Menu, Leave::BackKey, Leave::Stay}) {
+  // Left with Menu, with the back key, during the video, and with the reward arriving while the
+  // table still shows.
+  enum class Leave { Menu, BackKey, DuringTheVideo, Stay };
+  for (const Leave leave : {Leave::Menu, Leave::BackKey, Leave::DuringTheVideo, Leave::Stay}) {
     SCOPED_TRACE(static_cast<int>(leave));
     GameState gs = SmallTable();
     Units units;
@@ -197,6 +205,14 @@ TEST(GameAds, AJokerRewardThatArrivesAfterTheGameScreenIsGoneIsDropped) {
     ASSERT_TRUE(s.RunUntil([] { return ads::AdMediator::IsRewardedVideoLoaded(0); }));
     s.Driver().ShowJokerRewardVideo();
     ASSERT_TRUE(s.RunUntil([&] { return s.AdUp(); }));
+    if (leave == Leave::DuringTheVideo) {
+      s.run->PressKey(Key::Escape);  // the video takes the back key and closes unpaid
+      s.run->PressKey(Key::Escape);  // this one leaves the table
+      ASSERT_TRUE(s.RunUntil([&] { return s.Screen() == screens::MAIN_MENU; }));
+      s.RunFor(0.5f);
+      EXPECT_EQ(s.Count("Give joker"), 0);
+      continue;
+    }
     s.Click("adClose");  // watched to its end: the reward comes a little later
     switch (leave) {
       case Leave::Menu: s.Click("menuButton"); break;
