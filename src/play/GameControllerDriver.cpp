@@ -386,6 +386,7 @@ bool GameController::TestGameEnd() {
   // One game is counted once, however many moves or routines find its winner.
   if (ended_) return true;
   ended_ = true;
+  for (const Move& late : moves_) Refuse(late, "the game is over");
   moves_.clear();
   PlayerStats record =
       GlobalPlayerStatsController::GetPlayerStats().value_or(GlobalPlayerStatsController::DefaultPlayerStatsGenerator());
