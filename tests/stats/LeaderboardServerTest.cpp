@@ -255,7 +255,7 @@ TEST_P(EngineTest, LogsOneLinePerRequestWithoutTheQuery) {
       "127.0.0.1 \"PUT /rest/leaderboard/v3/playerStats\" 200 " + std::to_string(ToJson(Player("dev-1", "", 150)).size() + 12),
       "127.0.0.1 \"GET /rest/leaderboard/v3/playerStats\" 200",
       "127.0.0.1 \"GET /rest/leaderboard/v3/playerStats\" 404 0",
-      "127.0.0.1 \"PUT /rest/leaderboard/v3/playerStats\" 400",
+      "127.0.0.1 \"PUT /rest/leaderboard/v3/playerStats\" 400 21 refused: the body is not JSON",
   };
   // Each line is written after its answer has gone out, on whichever worker served it: the lines
   // may come late and in any order. Wait for as many as there were requests, then match each.
