@@ -132,6 +132,7 @@ struct AttackCase {
   const char* name;
   Attack attack;
 };
+void PrintTo(const AttackCase& c, std::ostream* os) { *os << c.name; }
 
 class ServerUnderAttack : public testing::TestWithParam<AttackCase> {
  protected:
@@ -263,6 +264,44 @@ TEST(ServerLimits, AClientHoldsNoMoreConnectionsThanItsShare) {
   for (const int fd : held) ::close(fd);
 }
 
+TEST(ServerLimits, ClosesAKeptAliveConnectionThatIdles) {
+  TempFolder data;
+  GuardedHttpServer::Limits limits;
+  limits.idle = std::chrono::milliseconds(300);
+  TestLeaderboard server{data / "leaderboard.db", limits};
+  const int fd = ConnectFrom(ATTACKER, server.Port());
+  ASSERT_GE(fd, 0);
+  ASSERT_TRUE(SendAll(fd, std::string("GET ") + RANK_QUERY + " HTTP/1.1\r\nHost: x\r\n\r\n"));
+  const auto start = std::chrono::steady_clock::now();
+  bool closed = false;
+  const std::string answer = ReadUntilClosed(fd, std::chrono::seconds(5), closed);
+  ::close(fd);
+  EXPECT_TRUE(answer.starts_with("HTTP/1.1 200")) << answer;
+  EXPECT_TRUE(closed);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+}
+
+TEST(ServerLimits, TurnsAwayAtOnceWhatNoWorkerNorQueueCanTake) {
+  TempFolder data;
+  GuardedHttpServer::Limits limits;
+  limits.workers = 1;
+  limits.queuedConnections = 1;
+  TestLeaderboard server{data / "leaderboard.db", limits};
+  // One connection keeps the only worker waiting, a second waits in the queue.
+  const int busy = ConnectFrom(ATTACKER, server.Port());
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const int queued = ConnectFrom("127.0.0.3", server.Port());
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const int third = ConnectFrom("127.0.0.4", server.Port());
+  ASSERT_GE(third, 0);
+  bool closed = false;
+  const auto start = std::chrono::steady_clock::now();
+  const std::string answer = ReadUntilClosed(third, std::chrono::seconds(5), closed);
+  EXPECT_TRUE(answer.starts_with("HTTP/1.1 503")) << answer;
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+  for (const int fd : {busy, queued, third}) ::close(fd);
+}
+
 // A whole record as the game sends it, with some values replaced by raw JSON.
 std::string Record(const std::vector<std::pair<std::string, std::string>>& replaced) {
   std::vector<std::pair<std::string, std::string>> fields = {
@@ -283,6 +322,7 @@ struct UploadCase {
   int status;
   const char* reasonNames;  // what the refusal must name
 };
+void PrintTo(const UploadCase& c, std::ostream* os) { *os << c.name; }
 
 class ServerUpload : public testing::TestWithParam<UploadCase> {
  protected:

@@ -57,6 +57,8 @@ std::string EngineName(Engine e) {
   return "";
 }
 
+void PrintTo(Engine e, std::ostream* os) { *os << EngineName(e); }
+
 const auto ENGINES = testing::Values(Engine::Sqlite, Engine::Redis, Engine::RedisThreeShards);
 
 struct ServerTest : testing::Test {
@@ -121,6 +123,8 @@ struct RankCase {
   int hours;
   LeaderboardStats expected;
 };
+
+void PrintTo(const RankCase& c, std::ostream* os) { *os << c.points << " points in " << c.hours << " hours"; }
 
 class ServerRank : public ServerTest, public testing::WithParamInterface<std::tuple<Engine, RankCase>> {
   void SetUp() override {
@@ -213,6 +217,8 @@ struct BadRequest {
   std::string body;
   int status;
 };
+
+void PrintTo(const BadRequest& c, std::ostream* os) { *os << c.name; }
 
 class ServerRefuses : public ServerTest, public testing::WithParamInterface<std::tuple<Engine, BadRequest>> {
   void SetUp() override { Open(std::get<0>(GetParam())); }
