@@ -289,9 +289,9 @@ TEST(ServerLimits, TurnsAwayAtOnceWhatNoWorkerNorQueueCanTake) {
   TestLeaderboard server{data / "leaderboard.db", limits};
   // One connection keeps the only worker waiting, a second waits in the queue.
   const int busy = ConnectFrom(ATTACKER, server.Port());
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
   const int queued = ConnectFrom("127.0.0.3", server.Port());
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
   const int third = ConnectFrom("127.0.0.4", server.Port());
   ASSERT_GE(third, 0);
   bool closed = false;
