@@ -2,6 +2,7 @@
 // runs it: the ads' callbacks arrive from the network's thread through the dispatcher.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <string>
@@ -42,12 +43,38 @@ struct Units {
   std::string joker = "test/rewarded/countdown=0";
 };
 
+// The overlay as the network sees it, counting the calls that come from any thread but the main one.
+struct ThreadCheckingPresenter : sdk::TestAdPresenter {
+  std::shared_ptr<sdk::TestAdPresenter> overlay;
+  std::thread::id mainThread = std::this_thread::get_id();
+  std::atomic<int> offMainThread{0};
+
+  explicit ThreadCheckingPresenter(std::shared_ptr<sdk::TestAdPresenter> inner) : overlay(std::move(inner)) {}
+  void Check() {
+    if (std::this_thread::get_id() != mainThread) ++offMainThread;
+  }
+  void ShowBanner(const sdk::BannerView& view, bool visible) override {
+    Check();
+    overlay->ShowBanner(view, visible);
+  }
+  void RemoveBanner(const sdk::BannerView& view) override {
+    Check();
+    overlay->RemoveBanner(view);
+  }
+  void PresentFullScreen(sdk::AdFormat kind, const std::string& adUnitId, int countdownSeconds,
+                         std::function<void(bool)> onClosed) override {
+    Check();
+    overlay->PresentFullScreen(kind, adUnitId, countdownSeconds, std::move(onClosed));
+  }
+};
+
 // One run of the program: the ad front's configuration from a file, the test network behind the
 // SDK and the overlay in front of every screen.
 struct AdSession {
   TempFolder folder;
   LogCapture log;
   std::shared_ptr<sdk::TestAdNetwork> network;
+  std::shared_ptr<ThreadCheckingPresenter> presenter;
   std::unique_ptr<World> world;
   std::unique_ptr<HeadlessRunner> run;
 
@@ -74,7 +101,8 @@ struct AdSession {
     world->SetWindowSize({1280, 800});
     run = std::make_unique<HeadlessRunner>(*world);
     ads::Dispatcher::Create(*world);
-    network->SetPresenter(MakeAdOverlay(*world));
+    presenter = std::make_shared<ThreadCheckingPresenter>(MakeAdOverlay(*world));
+    network->SetPresenter(presenter);
     sdk::MobileAds::SetBackend(network);
     SetAdsEnabled(true);
     RegisterScreens(*world);
@@ -172,6 +200,7 @@ TEST(GameAds, ASessionOfTwoGamesKeepsTheAdsOnTheMainThreadAndLeavesThroughTheInt
     EXPECT_EQ(s.Count("Interstitial closed"), game);
   }
   s.RunFor(0.5f);
+  EXPECT_EQ(s.presenter->offMainThread, 0) << "the network's thread reached the overlay";
   EXPECT_FALSE(OffMainThreadReported(s));
 }
 
