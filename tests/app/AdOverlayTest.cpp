@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <thread>
 
 #include "../runtime/RuntimeFixtures.h"
+#include "ads/Dispatcher.h"
 #include "ads/sdk/TestAdNetwork.h"
 #include "app/AdOverlay.h"
 #include "app/Ui.h"
@@ -74,6 +76,28 @@ TEST(AdOverlay, ARewardedVideoPaysOnlyWhenClosedAfterItsCountdown) {
   c.Close();
   ASSERT_TRUE(c.closed.has_value());
   EXPECT_TRUE(*c.closed);
+}
+
+TEST(AdOverlay, ACallFromAnotherThreadIsDrawnOnTheMainThreadAndOneAfterTheOverlayIsGoneIsDropped) {
+  std::shared_ptr<sdk::TestAdPresenter> presenter;
+  auto view = sdk::BannerView::Create("test/banner/unit-4321", sdk::AdSize::Banner(), sdk::AdPosition::Top);
+  {
+    Covered c;
+    xol::AdMediator::Dispatcher::Create(c.world);
+    presenter = c.presenter;
+    std::thread([&] { c.presenter->ShowBanner(*view, true); }).join();
+    EXPECT_EQ(c.world.Find("adBanner"), nullptr) << "nothing drawn from the other thread";
+    c.run.Step(2);
+    ASSERT_NE(c.world.Find("adBanner"), nullptr);
+    EXPECT_NE(c.world.Find("adBannerText")->GetComponent<TextLabel>()->Text().find("4321"), std::string::npos);
+    bool logged = false;
+    for (const auto& e : c.log.Entries()) logged = logged || e.text.find("off the main thread") != std::string::npos;
+    EXPECT_TRUE(logged);
+  }
+  LogCapture log;
+  presenter->RemoveBanner(*view);  // the world and its overlay have ended
+  ASSERT_EQ(log.Entries().size(), 1u);
+  EXPECT_EQ(log.Entries()[0].text, "The ad overlay is gone; dropped a call to remove the banner");
 }
 
 TEST(AdOverlay, TheBannerShowsOnlyTheEndOfItsUnitId) {
