@@ -7,6 +7,7 @@
 
 #include "ads/IBanner.h"
 #include "ads/sdk/MobileAds.h"
+#include "ads/sdk/SharedSlot.h"
 
 namespace xol::AdMediator {
 
@@ -28,8 +29,8 @@ class AdMobBanner : public IBanner {
   // The unit id with all but its last four characters masked, for the log.
   std::string ObfuscatedAdUnit() const;
 
-  std::atomic<std::shared_ptr<sdk::BannerView>> adMobBannerView;
-  std::atomic<std::shared_ptr<const std::function<void()>>> failCallback;
+  SharedSlot<sdk::BannerView> adMobBannerView;
+  SharedSlot<const std::function<void()>> failCallback;
   std::atomic<bool> loaded{false};
   std::string adUnitId;
   BannerPosition position = BannerPosition::TOP;

@@ -11,13 +11,11 @@ using runtime::Log;
 
 namespace {
 
-using FailSlot = std::atomic<std::shared_ptr<const std::function<void(IInterstitial*)>>>;
+using FailSlot = SharedSlot<const std::function<void(IInterstitial*)>>;
 
 // Empties slot only if it still holds ad: a newer request's ad stays.
-void DropIfHeld(std::atomic<std::shared_ptr<sdk::InterstitialAd>>& slot, const sdk::InterstitialAd* ad) {
-  auto held = slot.load();
-  while (held.get() == ad && held && !slot.compare_exchange_weak(held, nullptr)) {
-  }
+void DropIfHeld(SharedSlot<sdk::InterstitialAd>& slot, const sdk::InterstitialAd* ad) {
+  slot.ResetIfHeld(ad);
 }
 
 void LogHandlerFailure(const char* what) { Log::Error(std::string("AdMob interstitial event failed: ") + what); }

@@ -1,12 +1,12 @@
 #pragma once
 
-#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
 
 #include "ads/IInterstitial.h"
 #include "ads/sdk/MobileAds.h"
+#include "ads/sdk/SharedSlot.h"
 
 namespace xol::AdMediator {
 
@@ -28,14 +28,14 @@ class AdMobInterstitial : public IInterstitial {
   // The unit id with all but its last four characters masked, for the log.
   std::string ObfuscatedAdUnit() const;
 
-  std::atomic<std::shared_ptr<sdk::InterstitialAd>> interstitial;
+  SharedSlot<sdk::InterstitialAd> interstitial;
   std::string adUnitId;
-  std::atomic<std::shared_ptr<const std::function<void()>>> callbackAdClosed;
+  SharedSlot<const std::function<void()>> callbackAdClosed;
 
  private:
   // The ad being shown, which the adapter no longer holds: kept only so that destroying the
   // adapter can stop its events.
-  std::atomic<std::shared_ptr<sdk::InterstitialAd>> _shown;
+  SharedSlot<sdk::InterstitialAd> _shown;
 };
 
 }  // namespace xol::AdMediator

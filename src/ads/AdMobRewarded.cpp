@@ -11,13 +11,11 @@ using runtime::Log;
 
 namespace {
 
-using FailSlot = std::atomic<std::shared_ptr<const std::function<void(IRewardedVideo*)>>>;
+using FailSlot = SharedSlot<const std::function<void(IRewardedVideo*)>>;
 
 // Empties slot only if it still holds ad: a newer request's ad stays.
-void DropIfHeld(std::atomic<std::shared_ptr<sdk::RewardedAd>>& slot, const sdk::RewardedAd* ad) {
-  auto held = slot.load();
-  while (held.get() == ad && held && !slot.compare_exchange_weak(held, nullptr)) {
-  }
+void DropIfHeld(SharedSlot<sdk::RewardedAd>& slot, const sdk::RewardedAd* ad) {
+  slot.ResetIfHeld(ad);
 }
 
 // The mediator's callbacks run inside the SDK's event delivery; a fault there must not end it.

@@ -1,12 +1,12 @@
 #pragma once
 
-#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
 
 #include "ads/IRewardedVideo.h"
 #include "ads/sdk/MobileAds.h"
+#include "ads/sdk/SharedSlot.h"
 
 namespace xol::AdMediator {
 
@@ -28,8 +28,8 @@ class AdMobRewarded : public IRewardedVideo {
   std::string ObfuscatedAdUnit() const;
 
   std::string adUnitId;
-  std::atomic<std::shared_ptr<const std::function<void()>>> callbackReward;
-  std::atomic<std::shared_ptr<sdk::RewardedAd>> rewardedAd;
+  SharedSlot<const std::function<void()>> callbackReward;
+  SharedSlot<sdk::RewardedAd> rewardedAd;
 };
 
 }  // namespace xol::AdMediator

@@ -1,14 +1,14 @@
 #include "ads/sdk/MobileAds.h"
 
-#include <atomic>
+#include "ads/sdk/SharedSlot.h"
 
 namespace xol::AdMediator::sdk {
 
 namespace {
 
 // Read by whichever thread makes or shows an ad; set at program start and at shutdown.
-std::atomic<std::shared_ptr<AdNetworkBackend>>& BackendSlot() {
-  static std::atomic<std::shared_ptr<AdNetworkBackend>> backend;
+xol::AdMediator::SharedSlot<AdNetworkBackend>& BackendSlot() {
+  static xol::AdMediator::SharedSlot<AdNetworkBackend> backend;
   return backend;
 }
 
