@@ -165,7 +165,9 @@ struct AdSession {
     world->GetScreens().Open(screens::GAME);
     ASSERT_TRUE(RunUntil([&] { return GameController::instance && !Driver().cardElements.empty(); }));
     ASSERT_TRUE(RunUntil([&] { return Count("Init mediator for rewarded video") > 0; }));
-    if (configured) ASSERT_TRUE(RunUntil([&] { return Count("AdMob banner loaded") > 0; }));
+    if (configured) {
+      ASSERT_TRUE(RunUntil([&] { return Count("AdMob banner loaded") > 0; }));
+    }
     RunFor(0.6f);
   }
   // A hand card on a help pile, and the computer round to its end (closing any interstitial).
@@ -246,6 +248,7 @@ TEST(GameAds, AJokerRewardThatArrivesAfterTheGameScreenIsGoneIsDropped) {
     switch (leave) {
       case Leave::Menu: s.Click("menuButton"); break;
       case Leave::BackKey: s.run->PressKey(Key::Escape); break;
+      case Leave::DuringTheVideo:
       case Leave::Stay: break;
     }
     if (leave == Leave::Stay) {

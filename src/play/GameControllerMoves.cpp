@@ -1,0 +1,190 @@
+// The human player's moves: asked for by the table's views (or by the screen's controls), queued,
+// and applied one after the other as routines of the driver.
+#include "game/GameState.h"
+#include "play/GameController.h"
+#include "runtime/GameObject.h"
+#include "runtime/Log.h"
+#include "stats/counter/AnimatedCounterController.h"
+#include "table/PileController.h"
+#include "table/PlayerController.h"
+
+using namespace runtime;
+
+namespace {
+// The card of this id in a list, or none: requests name cards of the table they were made on,
+// which an undo may since have replaced by a copy.
+CardPtr FindById(const CardList& list, int32_t id) {
+  for (const CardPtr& c : list)
+    if (c && c->id == id) return c;
+  return nullptr;
+}
+
+CardPtr TopWithId(const CardList& pile, int32_t id) {
+  return !pile.empty() && pile.back() && pile.back()->id == id ? pile.back() : nullptr;
+}
+}  // namespace
+
+void GameController::LayOnDiscardPile(const CardPtr& card, size_t pile) {
+  Ask({Move::Kind::Discard, card, pile, pile < discardPiles.size() ? discardPiles[pile] : nullptr});
+}
+
+void GameController::LayOnHelpPile(const CardPtr& card, size_t pile) {
+  Ask({Move::Kind::Help, card, pile, players[0] ? players[0]->HelpPile(pile) : nullptr});
+}
+
+void GameController::QuickPlay(const CardPtr& top) { Ask({Move::Kind::Quick, top, 0, nullptr}); }
+
+void GameController::CardLaid(const CardPtr& card, PileController& target) {
+  for (size_t k = 0; k < discardPiles.size(); ++k)
+    if (discardPiles[k] == &target) return Ask({Move::Kind::Discard, card, k, &target});
+  for (size_t h = 0; players[0] && h < PlayerState::HELP_PILE_COUNT; ++h)
+    if (players[0]->HelpPile(h) == &target) return Ask({Move::Kind::Help, card, h, &target});
+  Refuse({Move::Kind::Discard, card, 0, &target}, "no card is laid on that pile");
+}
+
+void GameController::QuickPlay(PileController& source) {
+  if (!source.cards || source.cards->empty()) return;
+  Ask({Move::Kind::Quick, source.cards->back(), 0, &source});
+}
+
+void GameController::Ask(Move move) {
+  if (!move.card && (move.kind == Move::Kind::Discard || move.kind == Move::Kind::Help || move.kind == Move::Kind::Quick))
+    return Refuse(move, "no card");
+  if (!HumanMayMove()) return Refuse(move, "the table takes no move now");
+  moves_.push_back(std::move(move));
+  if (moveRunning_) return;
+  // Set before the start: the routine may finish within it and clears the flag itself.
+  moveRunning_ = true;
+  moveRunner_ = StartRoutine("HumanMoves", RunMoves());
+}
+
+void GameController::Refuse(const Move& move, const std::string& why) {
+  // Undo and the joker have no pile to show a refusal on; they stay quiet.
+  if (move.kind == Move::Kind::Undo || move.kind == Move::Kind::Joker) return;
+  Log::Info("Move refused: " + why);
+  if (move.view) move.view->MoveRefused(move.card);
+}
+
+Routine GameController::RunMoves() {
+  while (!moves_.empty()) {
+    Move move = std::move(moves_.front());
+    moves_.pop_front();
+    co_await Apply(std::move(move));
+  }
+  moveRunning_ = false;
+}
+
+Routine GameController::Apply(Move move) {
+  switch (move.kind) {
+    case Move::Kind::Discard:
+    case Move::Kind::Quick: co_await LayCard(std::move(move)); break;
+    case Move::Kind::Help: ApplyHelpMove(move); break;
+    case Move::Kind::Undo: ApplyUndo(); break;
+    case Move::Kind::Joker: ApplyJoker(); break;
+  }
+}
+
+Routine GameController::LayCard(Move move) {
+  if (!HumanMayMove()) {
+    Refuse(move, "the table takes no move now");
+    co_return;
+  }
+  PlayerState& me = gameState.players[0];
+  const int32_t id = move.card->id;
+  CardPtr card = TopWithId(me.stockPile, id);
+  for (const CardList& help : me.helpPiles)
+    if (!card) card = TopWithId(help, id);
+  if (move.kind == Move::Kind::Quick) {
+    if (!card) {
+      Refuse(move, "the card is no longer on top of the pile");
+      co_return;
+    }
+    if (card->value == 0) {
+      Refuse(move, "a joker is laid only by choosing its pile");
+      co_return;
+    }
+    move.pile = discardPiles.size();
+    for (size_t k = 0; k < gameState.discardPiles.size(); ++k)
+      if (GameState::CanDisposeCard(*card, gameState.discardPiles[k])) {
+        move.pile = k;
+        break;
+      }
+    if (move.pile >= gameState.discardPiles.size()) {
+      Refuse(move, "no discard pile takes the card");
+      co_return;
+    }
+  } else {
+    if (!card) card = FindById(me.handCards, id);
+    if (!card) {
+      Refuse(move, "the card is no longer the player's to lay");
+      co_return;
+    }
+  }
+  if (move.pile >= gameState.discardPiles.size()) {
+    Refuse(move, "no such discard pile");
+    co_return;
+  }
+
+  SaveState();
+  const bool ok = gameState.TryDisposeCard(card, gameState.discardPiles[move.pile]);
+  const int32_t delta = me.deltaScore;
+  const int32_t score = me.score;
+  if (me.handCards.empty()) gameState.FillHandCardsForCurrentPlayer();
+  // The table as the player left it survives a kill; a won game is counted below instead.
+  if (ok && gameState.WinnerPlayerIndex() < 0) StoreState();
+  SequencePtr t = SynchWithBackend();
+  PileController* target = move.pile < discardPiles.size() ? discardPiles[move.pile] : nullptr;
+  const Vec3 at = target ? target->Object().Position() : Vec3{};
+  if (!ok) {
+    if (!move.view) move.view = target;
+    Refuse(move, "the card does not fit that pile");
+    co_return;
+  }
+  co_await WaitFor(t);
+  if (scoreController) {
+    scoreController->AnimateDeltaScore(delta, {at.x, at.y});
+    scoreController->targetValue = score;
+  }
+  if (TestGameEnd()) co_return;
+  if (!gameState.CleanFullDiscardPiles().empty()) {
+    StoreState();
+    co_await WaitFor(SynchWithBackend());
+  }
+}
+
+void GameController::ApplyHelpMove(const Move& move) {
+  if (!HumanMayMove()) return Refuse(move, "the table takes no move now");
+  PlayerState& me = gameState.players[0];
+  const CardPtr card = FindById(me.handCards, move.card->id);
+  if (!card) return Refuse(move, "only a hand card goes on a help pile");
+  if (move.pile >= me.helpPiles.size()) return Refuse(move, "no such help pile");
+  SaveState();
+  gameState.MoveCard(card, me.helpPiles[move.pile]);
+  EndLocalPlayerTurn();
+}
+
+void GameController::ApplyUndo() {
+  if (aiRound_ || ended_ || gameState.playerOnTurn != 0 || gameState.WinnerPlayerIndex() >= 0) return;
+  GameState copy;
+  if (!history.empty()) {
+    copy = std::move(history.back());
+    history.pop_back();
+  } else {
+    copy = gameState;
+  }
+  Log::Info("Undo move");
+  SynchWithBackend(std::move(copy));
+  StoreState();
+}
+
+void GameController::ApplyJoker() {
+  if (!HumanMayMove()) return;
+  gameState.GiveJoker();
+  SynchWithBackend();
+  StoreState();
+}
+
+void GameController::UndoMove() {
+  if (!HumanMayMove()) return;
+  Ask({Move::Kind::Undo, nullptr, 0, nullptr});
+}
