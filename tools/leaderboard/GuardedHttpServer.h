@@ -12,6 +12,9 @@
 // only so many connections at once, a request must arrive whole within a time limit, the head of
 // a request is bounded in size and in header count, and connections beyond what the workers can
 // take are turned away at once rather than queued without end.
+// It takes over the library's per-connection hook (process_and_close_socket) and reads through a
+// stream of its own before handing each request to the library's protected process_request: the
+// library's own loop has neither a total time nor a byte limit for a request.
 class GuardedHttpServer : public httplib::Server {
  public:
   struct Limits {

@@ -29,7 +29,6 @@ std::optional<ListenAddress> ParseListenAddress(std::string_view text);
 // is read strictly (ParseUploadedRecord) and refused whole when any field is out of place.
 class LeaderboardServer {
  public:
-  static constexpr size_t MAX_BODY_BYTES = 16 * 1024;
   static constexpr int64_t MAX_HOURS = 24 * 366 * 100;
 
   using Clock = std::function<int64_t()>;  // milliseconds since 1970
