@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "util/DialogDim.h"
 #include "util/TransformScaler.h"
 #include "runtime/GameObject.h"
 #include "runtime/Log.h"
@@ -51,6 +52,7 @@ void ConsentDialogController::ShowDialog() {
     scaler->Maximize();
   else
     Log::Warning("The consent dialog has no scaler to show it");
+  if (auto* dim = Object().GetComponent<DialogDim>()) dim->Raise();
 }
 
 void ConsentDialogController::OnAccept() {

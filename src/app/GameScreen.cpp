@@ -1,6 +1,8 @@
 // Screen 1, the game table: the game stock, four discard piles and one seat per player, the undo
 // and menu controls, the end dialogs, the joker button and its dialog.
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -20,6 +22,7 @@
 #include "play/OkDialogControlller.h"
 #include "runtime/Audio.h"
 #include "runtime/Camera.h"
+#include "runtime/Log.h"
 #include "runtime/ui/Theme.h"
 #include "stats/GlobalPlayerStatsController.h"
 #include "stats/counter/AnimatedCounterController.h"
@@ -29,6 +32,7 @@
 #include "table/PlayerController.h"
 #include "util/BackgroundScaler.h"
 #include "util/CameraScaler.h"
+#include "util/DialogDim.h"
 #include "util/GlobalKeyInputHandler.h"
 
 using namespace runtime;
@@ -196,21 +200,100 @@ PlayerController& Seat(World& w, int index, bool human) {
   return view;
 }
 
-// The rules in five short tips, shown one after the other the first time a game is played.
+// A lit frame round the table area a tip talks about. It lies on the overlay, above the tips' dim
+// and just behind their panel, so the spot stands out of the dimmed table.
+class TipHighlight : public Component {
+ public:
+  static constexpr float PAD = 10, BAR = 5, PULSE_SECONDS = 1.2f;
+  GameObject* frame = nullptr;  // a child: the fill and four bars
+  GameObject* panel = nullptr;  // the tips' panel, for the depth and whether it is up
+  std::vector<GameObject*> targets;
+
+ protected:
+  void Update() override {
+    const bool up = panel && panel->LocalScale().x > 0.5f && !targets.empty();
+    if (frame->ActiveSelf() != up) frame->SetActive(up);
+    if (!up) return;
+    World& w = GetWorld();
+    const float unit = w.OverlayScale();
+    float left = 1e9f, right = -1e9f, bottom = 1e9f, top = -1e9f;
+    for (GameObject* t : targets)
+      for (const Vec3& c : t->WorldCorners()) {
+        const Vec2 s = w.LayerToScreen(c, Layer::World);
+        left = std::min(left, s.x / unit);
+        right = std::max(right, s.x / unit);
+        bottom = std::min(bottom, s.y / unit);
+        top = std::max(top, s.y / unit);
+      }
+    left -= PAD;
+    right += PAD;
+    bottom -= PAD;
+    top += PAD;
+    frame->SetPosition({(left + right) / 2, (bottom + top) / 2, panel->Position().z + 0.3f});
+    const float width = right - left, height = top - bottom;
+    const auto& parts = frame->Children();
+    parts[0]->SetRect(width, height);
+    parts[1]->SetLocalPosition({0, height / 2, 0});
+    parts[1]->SetRect(width + BAR, BAR);
+    parts[2]->SetLocalPosition({0, -height / 2, 0});
+    parts[2]->SetRect(width + BAR, BAR);
+    parts[3]->SetLocalPosition({-width / 2, 0, 0});
+    parts[3]->SetRect(BAR, height + BAR);
+    parts[4]->SetLocalPosition({width / 2, 0, 0});
+    parts[4]->SetRect(BAR, height + BAR);
+    const float phase = static_cast<float>(w.Time().time) * 6.2831853f / PULSE_SECONDS;
+    frame->SetAlpha(0.75f + 0.25f * std::sin(phase));
+  }
+};
+
+TipHighlight& MakeTipHighlight(World& w, GameObject& panel) {
+  GameObject& holder = ui::OverlayRoot(w, "tutorialHighlight");
+  GameObject& frame = w.CreateObject("tutorialHighlightFrame", &holder);
+  frame.SetLayer(Layer::Overlay);
+  const Color gold{1.0f, 0.84f, 0.30f, 1};
+  auto part = [&](const std::string& name, Color colour, float z) {
+    GameObject& o = w.CreateObject(name, &frame);
+    o.SetLayer(Layer::Overlay);
+    o.SetLocalPosition({0, 0, z});
+    o.SetRect(1, 1);
+    auto& sprite = o.AddComponent<SpriteRenderer>();
+    sprite.color = colour;
+    sprite.cornerRadius = 2;
+  };
+  part("tutorialHighlightFill", {gold.r, gold.g, gold.b, 0.16f}, 0.01f);
+  for (const char* side : {"Top", "Bottom", "Left", "Right"}) part(std::string("tutorialHighlight") + side, gold, 0);
+  frame.SetActive(false);
+  auto& highlight = holder.AddComponent<TipHighlight>();
+  highlight.frame = &frame;
+  highlight.panel = &panel;
+  return highlight;
+}
+
+// The rules in five short tips, shown one after the other the first time a game is played. Each
+// lights the piles it talks about; Skip ends them at once.
 class TutorialTips : public Component {
  public:
   static constexpr int COUNT = 5;
   OkDialogControlller* dialog = nullptr;
   TextLabel* nextCaption = nullptr;
+  TipHighlight* highlight = nullptr;
+  // The table areas each tip talks about, tip 1 first.
+  std::array<std::vector<GameObject*>, COUNT> targets;
 
   void Begin() { pending_ = true; }
   void Next() {
-    if (++index_ > COUNT) {
-      dialog->Hide();
-      return;
-    }
+    if (index_ < 1 || index_ > COUNT) return;
+    if (++index_ > COUNT) return Close();
     Show();
   }
+  void Skip() {
+    if (index_ < 1 || index_ > COUNT) return;
+    Log::Info("Tips skipped at tip " + std::to_string(index_));
+    index_ = COUNT + 1;
+    Close();
+  }
+  // The tip shown, 1 to COUNT; 0 before the first, COUNT + 1 once they are over.
+  int Current() const { return index_; }
 
  protected:
   void Start() override {
@@ -220,6 +303,7 @@ class TutorialTips : public Component {
  private:
   Routine AfterTheDeal() {
     co_await WaitSeconds(1.8f);
+    if (index_ != 0) co_return;
     index_ = 1;
     Show();
     dialog->Show();
@@ -231,25 +315,80 @@ class TutorialTips : public Component {
     if (text == key) text = I18n::GetI18nString(key, Language::English);
     dialog->SetText(text);
     if (nextCaption) nextCaption->SetText(ScreenText(index_ == COUNT ? "ok" : "next"));
+    if (highlight) highlight->targets = targets[static_cast<size_t>(index_ - 1)];
+  }
+  void Close() {
+    if (highlight) highlight->targets.clear();
+    dialog->Hide();
   }
   bool pending_ = false;
   int index_ = 0;
 };
 
+// The tips' panel lies over the top of the table, above the middle piles, and is laid out anew
+// when the window turns: wide and low on a landscape window, narrower and taller upright.
+class TipsPlace : public Component {
+ public:
+  TextLabel* text = nullptr;
+  GameObject* next = nullptr;
+  GameObject* skip = nullptr;
+
+ protected:
+  void Update() override {
+    const bool upright = Upright(GetWorld());
+    if (placed_ && upright == upright_) return;
+    placed_ = true;
+    upright_ = upright;
+    const float width = upright ? 660 : 860, height = upright ? 330 : 232;
+    Object().SetRect(width, height);
+    Object().SetLocalPosition({0, -height / 2 - 14, Object().LocalPosition().z});
+    text->Object().SetLocalPosition({0, 36, -1});
+    text->Object().SetRect(width - 50, height - 100);
+    const float buttons = -height / 2 + 42;
+    next->SetLocalPosition({130, buttons, -1});
+    skip->SetLocalPosition({-130, buttons, -1});
+  }
+
+ private:
+  bool placed_ = false;
+  bool upright_ = false;
+};
+
 GameEndDialogController& EndDialog(World& w, GameObject& root, const std::string& name, const std::string& title,
                                    bool withWinner, GameController& driver) {
-  GameObject& dialog = ui::Panel(w, name, &root, {0, 20, -60}, 560, 320, {0.12f, 0.10f, 0.08f, 1}, 26);
+  // The won dialog has no winner's line: it is shorter rather than keeping a gap for it.
+  const float width = 600, height = withWinner ? 340 : 280, top = height / 2;
+  GameObject& dialog = ui::Panel(w, name, &root, {0, 20, -60}, width, height, {0.12f, 0.10f, 0.08f, 1}, 26);
   dialog.SetLocalScale({0, 0, 0});
   dialog.AddComponent<AnimatedScaler>();
   dialog.AddComponent<SoundSource>().sound = withWinner ? "lose" : "win";
-  ui::Label(w, name + "_title", &dialog, {0, 110, -1}, 520, 60, title, 32).bold = true;
+  dialog.AddComponent<DialogDim>();
+  // Long titles shrink to stay clear of the panel's rounded edge.
+  TextLabel& heading = ui::Label(w, name + "_title", &dialog, {0, top - 58, -1}, width - 70, 60, title, 32);
+  heading.bold = true;
+  heading.wrap = false;
+  heading.shrinkToFit = true;
   auto& end = dialog.AddComponent<GameEndDialogController>();
-  if (withWinner) end.winnerName = &ui::Label(w, name + "_winner", &dialog, {0, 45, -1}, 520, 44, "", 26);
-  ui::Label(w, name + "_pointsCaption", &dialog, {-60, -10, -1}, 300, 40, I18n::GetI18nString("total_score"), 22);
-  end.playerPoints = &ui::Label(w, name + "_points", &dialog, {140, -10, -1}, 160, 44, "", 28);
+  end.celebrate = !withWinner;
+  float y = top - 122;
+  if (withWinner) {
+    end.winnerName = &ui::Label(w, name + "_winner", &dialog, {0, y, -1}, width - 70, 44, "", 26);
+    end.winnerName->wrap = false;
+    end.winnerName->shrinkToFit = true;
+    y -= 58;
+  }
+  TextLabel& caption = ui::Label(w, name + "_pointsCaption", &dialog, {-115, y, -1}, 280, 44, I18n::GetI18nString("total_score"), 24);
+  caption.align = HAlign::Right;
+  caption.wrap = false;
+  caption.shrinkToFit = true;
+  end.playerPoints = &ui::Label(w, name + "_points", &dialog, {135, y, -1}, 190, 48, "", 32, {1.0f, 0.86f, 0.35f, 1});
   end.playerPoints->bold = true;
+  end.playerPoints->align = HAlign::Left;
   GameController* d = &driver;
-  ui::Button(w, name + "_menu", &dialog, {0, -100, -1}, 260, 64, I18n::GetI18nString("menu"), [d] { d->ShowMainMenu(); });
+  const float buttons = -top + 58;
+  ui::Button(w, name + "_playAgain", &dialog, {-140, buttons, -1}, 250, 68, I18n::GetI18nString("play_again"),
+             [d] { d->PlayAgain(); }, "green");
+  ui::Button(w, name + "_menu", &dialog, {140, buttons, -1}, 250, 68, I18n::GetI18nString("menu"), [d] { d->ShowMainMenu(); });
   return end;
 }
 }  // namespace
@@ -357,6 +496,7 @@ void SetUpGame(World& w) {
   reward.SetLocalScale({0, 0, 0});
   reward.AddComponent<AnimatedScaler>();
   reward.AddComponent<SoundSource>().sound = "dialog";
+  reward.AddComponent<DialogDim>();
   auto& rewardDialog = reward.AddComponent<OkDialogControlller>();
   rewardDialog.textField = &ui::Label(w, "jokerRewardText", &reward, {0, 45, -1}, 500, 140, I18n::GetI18nString("rewarded_video"), 24);
   OkDialogControlller* rd = &rewardDialog;
@@ -367,16 +507,38 @@ void SetUpGame(World& w) {
   ui::Button(w, "jokerRewardCancel", &reward, {130, -90, -1}, 220, 60, I18n::GetI18nString("cancel"), [rd] { rd->Hide(); });
   driver.jokerRewardDialog = &rewardDialog;
 
-  GameObject& tipsPanel = ui::Panel(w, "tutorialDialog", &ui, {0, 40, -55}, 640, 300, {0.12f, 0.10f, 0.08f, 1}, 26);
+  // The tips sit at the top of the window, clear of the middle piles they point at.
+  GameObject& tipsRoot = ui::OverlayRoot(w, "tutorialUi");
+  auto& tipsAnchor = tipsRoot.AddComponent<OverlayAnchor>();
+  tipsAnchor.anchor = {0.5f, 1.0f};
+  tipsAnchor.fitSize = {900, 720};
+  tipsAnchor.uprightFitSize = {700, 1000};
+  tipsAnchor.fingerUnits = 60;
+  GameObject& tipsPanel = ui::Panel(w, "tutorialDialog", &tipsRoot, {0, -130, -55}, 860, 232, {0.12f, 0.10f, 0.08f, 1}, 26);
   tipsPanel.SetLocalScale({0, 0, 0});
   tipsPanel.AddComponent<AnimatedScaler>();
+  tipsPanel.AddComponent<DialogDim>().alpha = 0.45f;
   auto& tipsDialog = tipsPanel.AddComponent<OkDialogControlller>();
-  tipsDialog.textField = &ui::Label(w, "tutorialText", &tipsPanel, {0, 40, -1}, 590, 190, "", 22);
+  tipsDialog.textField = &ui::Label(w, "tutorialText", &tipsPanel, {0, 36, -1}, 810, 132, "", 22);
   auto& tips = tipsPanel.AddComponent<TutorialTips>();
   tips.dialog = &tipsDialog;
+  tips.highlight = &MakeTipHighlight(w, tipsPanel);
+  tips.targets[0] = {&human.handCards->Object()};
+  tips.targets[1] = {&human.stockPile->Object()};
+  for (PileController* pile : driver.discardPiles) {
+    tips.targets[2].push_back(&pile->Object());
+    tips.targets[3].push_back(&pile->Object());
+  }
+  for (PileController* pile : {human.helpPile_0, human.helpPile_1, human.helpPile_2, human.helpPile_3})
+    tips.targets[4].push_back(&pile->Object());
   TutorialTips* tp = &tips;
-  auto& next = ui::Button(w, "tutorialNext", &tipsPanel, {0, -105, -1}, 220, 60, "", [tp] { tp->Next(); }, "green");
+  auto& next = ui::Button(w, "tutorialNext", &tipsPanel, {130, -74, -1}, 220, 60, "", [tp] { tp->Next(); }, "green");
   tips.nextCaption = next.Object().GetComponentInChildren<TextLabel>();
+  auto& skip = ui::Button(w, "tutorialSkip", &tipsPanel, {-130, -74, -1}, 220, 60, I18n::GetI18nString("skip"), [tp] { tp->Skip(); });
+  auto& tipsPlace = tipsPanel.AddComponent<TipsPlace>();
+  tipsPlace.text = tipsDialog.textField;
+  tipsPlace.next = &next.Object();
+  tipsPlace.skip = &skip.Object();
   auto& firstGame = tipsPanel.AddComponent<FirstTimeRunner>();
   firstGame.flagName = TUTORIAL_TIPS_KEY;
   firstGame.onStart.push_back([tp] { tp->Begin(); });

@@ -20,6 +20,7 @@
 #include "util/AnimatedScaler.h"
 #include "play/MainMenuController.h"
 #include "play/OkDialogControlller.h"
+#include "util/DialogDim.h"
 #include "util/TransformScaler.h"
 #include "runtime/Audio.h"
 #include "util/VersionLabelController.h"
@@ -131,6 +132,7 @@ void SetUpMainMenu(World& w) {
   prompt.SetLocalScale({0, 0, 0});
   prompt.AddComponent<AnimatedScaler>();
   prompt.AddComponent<SoundSource>().sound = "dialog";
+  prompt.AddComponent<DialogDim>();
   auto& promptDialog = prompt.AddComponent<OkDialogControlller>();
   for (int i = 0; i < 5; ++i)
     ui::Image(w, "ratingStar" + std::to_string(i), &prompt, {-100.0f + 50.0f * static_cast<float>(i), 115, -1}, 42, 42,
@@ -164,6 +166,7 @@ void SetUpMainMenu(World& w) {
 
   // The new-version notice: checked now and then against the deployment's notice server.
   GameObject& notice = ui::Panel(w, "newVersionDialog", &dialogs, {0, 20, -70}, 580, 300, {0.12f, 0.10f, 0.08f, 1}, 26);
+  notice.AddComponent<DialogDim>();
   auto& informer = notice.AddComponent<NewAppInformer>();
   informer.debugMode = noticeDebugMode;
   // Trying a notice out should not wait for the one-in-ten draw.
@@ -197,6 +200,7 @@ void SetUpMainMenu(World& w) {
   GameObject& consent = ui::Panel(w, "consentDialog", &dialogs, {0, 10, -80}, 660, 420, {0.12f, 0.10f, 0.08f, 1}, 26);
   consent.SetLocalScale({0, 0, 0});
   consent.AddComponent<TransformScaler>();
+  consent.AddComponent<DialogDim>();
   auto& consentDialog = consent.AddComponent<xol::ConsentDialogController>();
   consentDialog.showOnStart = AdsEnabled();
   ui::Label(w, "consentTitle", &consent, {0, 160, -1}, 600, 50, ScreenText("consent_title"), 30).bold = true;

@@ -60,6 +60,8 @@ constexpr Row ROWS[] = {
     {"joker_video", "1 Joker (Werbevideo)", "1 joker (vidéo publicitaire)", "1 Joker (watch ad)", "1 джокер (реклама)"},
     // Shown at the table while the player has not typed a name.
     {"default_player_name", "Spieler", "Joueur", "Player", "Игрок"},
+    {"play_again", "Noch einmal", "Rejouer", "Play again", "Ещё раз"},
+    {"skip", "Überspringen", "Passer", "Skip", "Пропустить"},
     {"help_text", HELP_TEXT_GERMAN, HELP_TEXT_FRENCH, HELP_TEXT_ENGLISH, HELP_TEXT_RUSSIAN},
 };
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <sstream>
 
+#include "i18n/TextTable.h"
 #include "play/GameController.h"
 #include "play/MainMenuController.h"
 #include "runtime/Input.h"
@@ -32,7 +33,9 @@ int GameConfigController::GetConfiguredNumberOfPlayers() { return runtime::Prefe
 float GameConfigController::GetConfiguredDifficulty() { return runtime::Preferences().GetFloat(DIFFICULTY_KEY, 0.5f); }
 int GameConfigController::GetConfiguredStockPileSize() { return runtime::Preferences().GetInt(STOCK_PILE_SIZE_KEY, 15); }
 std::string GameConfigController::GetConfiguredPlayerName() {
-  return runtime::Preferences().GetString(PLAYER_NAME_KEY, "Player");
+  // A blank stored name (written by hand or by an older version) counts as none.
+  std::string stored = runtime::Preferences().GetString(PLAYER_NAME_KEY, "");
+  return Blank(stored) ? I18n::GetI18nString("default_player_name") : stored;
 }
 
 void GameConfigController::SetConfiguredNumberOfPlayers() {
@@ -81,12 +84,16 @@ void GameConfigController::StartGame() {
   SetConfiguredStockPileSize();
   SetConfiguredDifficulty();
   SetConfiguredPlayerName();
+  OpenNewGame(_gameScreen);
+}
+
+void GameConfigController::OpenNewGame(const std::shared_ptr<runtime::ScreenLoad>& loading) {
   runtime::Preferences().Flush();
   GameController::DeleteState();
-  if (_gameScreen) {
-    _gameScreen->Release();
+  if (loading) {
+    loading->Release();
   } else {
-    GetWorld().GetScreens().Open(GAME_SCREEN);
+    runtime::World::Current().GetScreens().Open(GAME_SCREEN);
   }
 }
 

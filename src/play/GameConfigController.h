@@ -31,6 +31,7 @@ class GameConfigController : public runtime::Component {
   static int GetConfiguredNumberOfPlayers();
   static float GetConfiguredDifficulty();
   static int GetConfiguredStockPileSize();
+  // The stored name, else the default name in the device language.
   static std::string GetConfiguredPlayerName();
 
   // Whole-number choices are stored rounded up, so a slider resting at 14.2 gives 15.
@@ -44,6 +45,9 @@ class GameConfigController : public runtime::Component {
 
   // Stores the choices, drops the saved game and lets the game screen, loading meanwhile, open.
   void StartGame();
+  // A new game from the choices as they are stored (also "play again" after a game): flushes the
+  // store, drops the saved game and opens the game screen, or releases the one loading.
+  static void OpenNewGame(const std::shared_ptr<runtime::ScreenLoad>& loading = nullptr);
   void ShowMainMenu();
 
  protected:

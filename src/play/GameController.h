@@ -90,11 +90,15 @@ class GameController : public runtime::Component, public TableInput {
   bool AiRoundRunning() const { return aiRound_; }
   // A move of the human player is being shown, or waits for the one before.
   bool MoveRunning() const { return moveRunning_; }
+  // The first cards are still on their way from the game stock.
+  bool Dealing() const { return deal_ && deal_->IsPlaying(); }
   // True once a winner was found: the end dialog is up and the table takes no more moves.
   bool GameEnded() const { return ended_; }
   // The human player may move now: on turn, no computer round, no winner, not leaving.
   bool HumanMayMove() const;
   void ShowMainMenu();
+  // A new game with the stored choices, as the configuration screen starts one (the end dialogs).
+  void PlayAgain();
 
   // A helper for trying the game out: the computer player's chooser plays the human seat too.
   void ToggleAutoPlay();
@@ -140,10 +144,15 @@ class GameController : public runtime::Component, public TableInput {
   // Stores the table as it is now, with no undo copy: the player's table survives a kill.
   void StoreState();
   void FirstRedraw();
+  // The first redraw's cards leave the game stock one after another, face down until they land.
+  runtime::SequencePtr Deal(const runtime::SequencePtr& layout);
+  void FinishDeal();
+  runtime::Routine AiRoundAfterTheDeal();
   runtime::Routine RedrawAndPause();
   runtime::Routine PlayHumanTurn();
 
   runtime::SequencePtr lastRedraw_;
+  runtime::SequencePtr deal_;
   std::deque<Move> moves_;
   runtime::RoutineHandle moveRunner_;
   runtime::RoutineHandle autoTurn_;

@@ -1,4 +1,5 @@
 #include <stdexcept>
+#include <utility>
 
 #include "ads/AdMediator.h"
 #include "game/TurnLoop.h"
@@ -12,6 +13,8 @@
 #include "runtime/Platform.h"
 #include "runtime/PreferenceStore.h"
 #include "runtime/World.h"
+#include "runtime/draw/Drawables.h"
+#include "settings/GameSettingsController.h"
 #include "stats/counter/AnimatedCounterController.h"
 #include "stats/GlobalPlayerStatsController.h"
 #include "table/CardController2.h"
@@ -24,6 +27,9 @@ namespace ads = xol::AdMediator;
 GameController* GameController::instance = nullptr;
 
 namespace {
+// How long after the first card the last one leaves the game stock.
+constexpr float DEAL_SPREAD_SECONDS = 0.3f;
+
 void LogLine(const std::string& line) { Log::Info(line); }
 }  // namespace
 
@@ -63,23 +69,109 @@ void GameController::Start() {
   if (gameState.WinnerPlayerIndex() < 0) gameState.CleanFullDiscardPiles();
   SaveState();
   history.clear();
+  // Names and the score show from the first frame; the cards and the stock's count come with the
+  // first redraw.
+  for (size_t seat = 0; seat < count && seat < players.size(); ++seat)
+    if (players[seat] && players[seat]->playerName) players[seat]->playerName->SetText(gameState.players[seat].name.value_or(""));
+  if (scoreController) scoreController->targetValue = gameState.players[0].score;
+  if (gameStockPile && gameStockPile->labelCardCounter) gameStockPile->labelCardCounter->Object().SetActive(false);
   ScheduleExecution([this] { FirstRedraw(); }, 1.0f);
 }
 
 void GameController::FirstRedraw() {
-  SynchWithBackend();
+  deal_ = Deal(SynchWithBackend());
+  lastRedraw_ = deal_;
+  if (gameStockPile && gameStockPile->labelCardCounter) gameStockPile->labelCardCounter->Object().SetActive(true);
   // A stored game can already be over (stored just before its end was counted): it ends now.
   if (TestGameEnd()) return;
   if (gameState.playerOnTurn != 0) {
-    // Stored while the computer players were on turn: their round is played now.
+    // Stored while the computer players were on turn: their round is played once the cards lie.
     aiRound_ = true;
-    currentAiRound = StartRoutine("StartAiRound", StartAiRound());
+    currentAiRound = StartRoutine("StartAiRound", AiRoundAfterTheDeal());
   }
+}
+
+Routine GameController::AiRoundAfterTheDeal() {
+  co_await WaitFor(deal_);
+  co_await StartAiRound();
+}
+
+SequencePtr GameController::Deal(const SequencePtr& layout) {
+  // The layout's own moves all start at once: they are played to their end at once, which tells
+  // every card its place, and the cards then go back to the game stock to be dealt from there.
+  layout->Kill(true);
+  const Vec3 stock = gameStockPile ? gameStockPile->Object().Position() : Vec3{};
+  Vec3 stockScale{1, 1, 1};
+  if (gameStockPile && !gameStockPile->cardElements.empty()) stockScale = gameStockPile->cardElements.back()->Object().LocalScale();
+  // Round the table as a dealer would: each seat's stock pile, hand and help piles, one card per
+  // seat at a time; then the discard piles of a resumed game.
+  std::vector<std::vector<CardController2*>> bySeat;
+  for (size_t seat = 0; seat < players.size() && seat < gameState.players.size(); ++seat) {
+    if (!players[seat]) continue;
+    std::vector<CardController2*> cards;
+    for (PileController* pile : {players[seat]->stockPile, players[seat]->handCards, players[seat]->helpPile_0,
+                                 players[seat]->helpPile_1, players[seat]->helpPile_2, players[seat]->helpPile_3})
+      if (pile) cards.insert(cards.end(), pile->cardElements.begin(), pile->cardElements.end());
+    bySeat.push_back(std::move(cards));
+  }
+  std::vector<CardController2*> order;
+  for (size_t round = 0;; ++round) {
+    bool any = false;
+    for (const auto& cards : bySeat)
+      if (round < cards.size()) {
+        order.push_back(cards[round]);
+        any = true;
+      }
+    if (!any) break;
+  }
+  for (PileController* pile : discardPiles)
+    if (pile) order.insert(order.end(), pile->cardElements.begin(), pile->cardElements.end());
+
+  struct Flight {
+    CardController2* view;
+    Vec3 place, scale;
+    bool backside;
+  };
+  std::vector<Flight> flights;
+  for (CardController2* view : order) {
+    GameObject& o = view->Object();
+    // Cards deep in a pile lie hidden in their place already; only the cards that show fly.
+    if (!o.ActiveSelf()) continue;
+    flights.push_back({view, o.Position(), o.LocalScale(), view->showBackside});
+  }
+  SequencePtr deal = NewSequence();
+  deal->SetLink(Object());
+  if (flights.empty()) return deal;
+  // The deal takes about DEAL_SPREAD_SECONDS more than one flight, whatever the number of cards.
+  const float factor = GameSettingsController::AnimationTimeFactor();
+  const float step = flights.size() > 1 ? DEAL_SPREAD_SECONDS * factor / static_cast<float>(flights.size() - 1) : 0.0f;
+  for (size_t i = 0; i < flights.size(); ++i) {
+    const Flight& f = flights[i];
+    GameObject& o = f.view->Object();
+    // Waiting under the stock's top cards, face down, at the stock's size.
+    o.SetPosition({stock.x, stock.y, stock.z + 0.5f});
+    o.SetLocalScale(stockScale);
+    f.view->showBackside = true;
+    SequencePtr flight = f.view->AnimateMoveTo(f.place, f.scale);
+    CardController2* view = f.view;
+    const bool backside = f.backside;
+    flight->AppendCallback([view, backside] { view->showBackside = backside; });
+    deal->Insert(step * static_cast<float>(i), flight);
+  }
+  return deal;
+}
+
+void GameController::FinishDeal() {
+  if (!Dealing()) return;
+  // A redraw during the deal (the window turned) starts from every card in its place.
+  SequencePtr deal = std::move(deal_);
+  deal->Kill(true);
 }
 
 SequencePtr GameController::SynchWithBackend() { return SynchWithBackend(std::move(gameState)); }
 
 SequencePtr GameController::SynchWithBackend(GameState gs) {
+  FinishDeal();
   for (auto& [id, view] : cardElements) view->sourcePile = nullptr;
   gameState = std::move(gs);
   if (undoButton) {
@@ -149,7 +241,7 @@ std::function<void()> GameController::BoundToLifetime(std::string what, std::fun
 }
 
 bool GameController::HumanMayMove() const {
-  return !rejected_ && !leaving_ && tableShown_ && !ended_ && !aiRound_ && !autoTurn_.IsRunning() &&
+  return !rejected_ && !leaving_ && tableShown_ && !Dealing() && !ended_ && !aiRound_ && !autoTurn_.IsRunning() &&
          gameState.playerOnTurn == 0 && !gameState.players.empty() && gameState.WinnerPlayerIndex() < 0;
 }
 
@@ -203,7 +295,7 @@ Routine GameController::StartAiRound() {
   aiRound_ = false;
   currentAiRound = RoutineHandle();
   if (!TestGameEnd()) ads::AdMediator::ShowBanner();
-  if (jokerRewardButton) jokerRewardButton->show = true;
+  if (jokerRewardButton) jokerRewardButton->show = !ended_;
 }
 
 bool GameController::TestGameEnd() {
@@ -229,7 +321,8 @@ bool GameController::TestGameEnd() {
   }
   GlobalPlayerStatsController::SaveStats(record);
   ads::AdMediator::HideBanner();
-  if (jokerRewardButton) jokerRewardButton->show = false;
+  if (jokerRewardButton) jokerRewardButton->Withdraw();
+  if (jokerRewardDialog) jokerRewardDialog->Hide();
   // A finished game has nothing to take back.
   if (undoButton) {
     const Vec3 s = undoButton->LocalScale();
@@ -253,6 +346,15 @@ void GameController::ShowMainMenu() {
                                                           if (loadMainMenu) loadMainMenu();
                                                         }));
   if (!shown && loadMainMenu) loadMainMenu();
+}
+
+void GameController::PlayAgain() {
+  // Once: a second press, or one after Menu, finds the screen already on its way out.
+  if (rejected_ || std::exchange(leaving_, true)) return;
+  Log::Info("Play again");
+  moves_.clear();
+  ads::AdMediator::DestroyBanner();
+  GameConfigController::OpenNewGame();
 }
 
 void GameController::SaveState() {

@@ -55,6 +55,14 @@ void GetJokerButtonController::ScaleHeightTo(float height) {
   scaling_ = runtime::ScaleTo(Object(), {scale.x, height, scale.z}, SCALE_SECONDS);
 }
 
+void GetJokerButtonController::Withdraw() {
+  show = false;
+  if (scaling_) scaling_->Kill();
+  scaling_.reset();
+  const runtime::Vec3 scale = Object().LocalScale();
+  Object().SetLocalScale({scale.x, 0, scale.z});
+}
+
 void GetJokerButtonController::GetJoker() {
   if (!show) return;
   if (Videos().IsRewardedVideoLoaded() && onShowRewardDialog) onShowRewardDialog();

@@ -35,6 +35,8 @@ class GetJokerButtonController : public runtime::Component {
   // The press (the screen wires its button to it): opens the reward dialog when the button may be
   // offered and a video is ready.
   void GetJoker();
+  // The game is over: the button goes at once and is not offered again.
+  void Withdraw();
 
  protected:
   void Start() override;

@@ -2,9 +2,15 @@
 
 #include "runtime/GameObject.h"
 
-void AnimatedScaler::Show() { AnimateTo({1, 1, 1}); }
+void AnimatedScaler::Show() {
+  shown_ = true;
+  AnimateTo({1, 1, 1});
+}
 
-void AnimatedScaler::Hide() { AnimateTo(hideScale); }
+void AnimatedScaler::Hide() {
+  shown_ = false;
+  AnimateTo(hideScale);
+}
 
 void AnimatedScaler::AnimateTo(runtime::Vec3 scale) {
   if (animation_) animation_->Kill();

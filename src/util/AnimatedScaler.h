@@ -12,9 +12,12 @@ class AnimatedScaler : public runtime::Component {
 
   void Show();
   void Hide();
+  // Asked to show (the last call was Show), whether or not the grow-in has ended.
+  bool Shown() const { return shown_; }
 
  private:
   void AnimateTo(runtime::Vec3 scale);
   // The running show or hide: a new one replaces it so the two never pull against each other.
   runtime::TweenPtr animation_;
+  bool shown_ = false;
 };

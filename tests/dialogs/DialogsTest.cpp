@@ -110,17 +110,19 @@ TEST(OkDialogControlller, ShowingTwiceInARowEndsShownAndPlaysTheSoundTwice) {
   EXPECT_EQ(p.SoundsPlayed(), 2u);
 }
 
-TEST(GameEndDialogController, ShowFillsTheLabelsItHasThenOpensWithItsSound) {
+TEST(GameEndDialogController, ShowFillsTheLabelsItHasThenOpensWithItsSoundAndCountsThePointsUp) {
   struct Case {
     const char* name;
     bool hasWinnerLabel;
     int32_t points;
+    const char* firstShown;  // as the dialog opens
     const char* shownPoints;
   };
   const std::vector<Case> cases = {
-      {"game lost, with a winner label", true, 42, "42"},
-      {"game won, without one", false, 1280, "1280"},
-      {"negative points", true, -7, "-7"},
+      {"game lost, with a winner label", true, 42, "0", "42"},
+      {"game won, without one", false, 1280, "0", "1280"},
+      {"no points: nothing to count", true, 0, "0", "0"},
+      {"negative points are shown as given", true, -7, "-7", "-7"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -129,12 +131,22 @@ TEST(GameEndDialogController, ShowFillsTheLabelsItHasThenOpensWithItsSound) {
     dialog.playerPoints = &p.Label("points");
     if (c.hasWinnerLabel) dialog.winnerName = &p.Label("winner");
     dialog.Show("Anna", c.points);
-    EXPECT_EQ(dialog.playerPoints->Text(), c.shownPoints);
+    EXPECT_EQ(dialog.playerPoints->Text(), c.firstShown);
     if (c.hasWinnerLabel) {
       EXPECT_EQ(dialog.winnerName->Text(), "Anna");
     }
     p.run.RunFor(0.3f);
     p.ExpectScale(Vec3{1, 1, 1});
     EXPECT_EQ(p.SoundsPlayed(), 1u);
+    // Half way through the count the number is on its way, neither the start nor the end.
+    p.run.RunFor(dialog.countSeconds * 0.4f);
+    if (c.points > 10) {
+      const int shown = std::stoi(dialog.playerPoints->Text());
+      EXPECT_GT(shown, 0);
+      EXPECT_LT(shown, c.points);
+    }
+    p.run.RunFor(dialog.countSeconds);
+    EXPECT_EQ(dialog.playerPoints->Text(), c.shownPoints);
+    EXPECT_FALSE(dialog.Counting());
   }
 }
