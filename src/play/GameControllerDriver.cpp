@@ -100,6 +100,9 @@ SequencePtr GameController::Deal(const SequencePtr& layout) {
   // The layout's own moves all start at once: they are played to their end at once, which tells
   // every card its place, and the cards then go back to the game stock to be dealt from there.
   layout->Kill(true);
+  // A second layout, from the cards' own sizes: the first spaced the stacks by the size the cards
+  // were made with, and the next redraw would nudge them.
+  SynchWithBackend()->Kill(true);
   const Vec3 stock = gameStockPile ? gameStockPile->Object().Position() : Vec3{};
   Vec3 stockScale{1, 1, 1};
   if (gameStockPile && !gameStockPile->cardElements.empty()) stockScale = gameStockPile->cardElements.back()->Object().LocalScale();

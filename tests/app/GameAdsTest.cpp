@@ -168,7 +168,8 @@ struct AdSession {
     if (configured) {
       ASSERT_TRUE(RunUntil([&] { return Count("AdMob banner loaded") > 0; }));
     }
-    RunFor(0.6f);
+    // The table takes moves once its cards are dealt.
+    ASSERT_TRUE(RunUntil([&] { return !Driver().Dealing(); }));
   }
   // A hand card on a help pile, and the computer round to its end (closing any interstitial).
   void EndTurn() {
