@@ -265,6 +265,8 @@ void GameController::PassTurn() {
   ads::AdMediator::ShowInterstitial(0, false, nullptr);
   gameState.SelectNextPlayer();
   history.clear();
+  // The closing move is the player's too: a resume after a kill in the computer round keeps it.
+  StoreState();
   // Set before the start, for the same reason as with the moves.
   aiRound_ = true;
   currentAiRound = StartRoutine("StartAiRound", StartAiRound());
@@ -293,6 +295,7 @@ Routine GameController::StartAiRound() {
   }
   gameState.playerOnTurn = 0;
   gameState.FillHandCardsForCurrentPlayer();
+  StoreState();
   co_await RedrawAndPause();
   ads::AdMediator::FetchAsyncInterstitials();
   aiRound_ = false;

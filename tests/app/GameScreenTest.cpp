@@ -209,6 +209,36 @@ TEST(GameScreen, LeavingMidTurnResumesWithTheLatestMove) {
   }
 }
 
+TEST(GameScreen, TheClosingMoveSurvivesLeavingDuringAndAfterTheComputerRound) {
+  // The hand card laid on a help pile ends the turn; leaving while the computer plays, or once the
+  // turn has come back, must not put that card back into the hand.
+  for (const bool roundOver : {false, true}) {
+    SCOPED_TRACE(roundOver ? "after the round" : "during the round");
+    GameState gs = SmallTable();
+    Table t(&gs);
+    t.Settle();
+    const int closing = t.State().players[0].handCards[2]->id;
+    t.Tap(t.State().players[0].handCards[2]);
+    t.Tap(*t.Seat(0).helpPile_0);
+    if (roundOver) {
+      t.Settle();
+      ASSERT_EQ(t.State().playerOnTurn, 0);
+    } else {
+      t.run->RunFor(0.1f);
+      ASSERT_NE(t.State().playerOnTurn, 0);
+    }
+    const std::string left = ToJson(t.State());
+    t.GetWorld().GetScreens().Open(screens::GAME);
+    t.run->Step(2);
+    const auto& help = t.State().players[0].helpPiles[0];
+    ASSERT_FALSE(help.empty());
+    EXPECT_EQ(help.back()->id, closing);
+    if (roundOver) {
+      EXPECT_EQ(ToJson(t.State()), left);
+    }
+  }
+}
+
 TEST(GameScreen, AComputerWinEndsTheGameWithTheLostDialog) {
   GameState gs = SmallTable({12, 7}, {1});
   Table t(&gs);
@@ -350,9 +380,10 @@ TEST(GameScreen, EveryKindOfMoveTakesAnUndoPointAndIsStoredBeforeItIsMade) {
     }
     EXPECT_EQ(t.Count("Save state "), saves + 1);
     if (c.how == How::HelpPile) {
-      // The turn is over: nothing to take back, and the stored game is the one before the move.
+      // The turn is over: nothing to take back, and the stored game already holds the closing move.
       EXPECT_TRUE(t.Driver().history.empty());
-      EXPECT_EQ(t.Stored(), before);
+      EXPECT_NE(t.Stored(), before);
+      EXPECT_EQ(t.Stored(), ToJson(t.State()));
     } else {
       ASSERT_EQ(t.Driver().history.size(), 1u);
       EXPECT_EQ(ToJson(t.Driver().history.back()), before);
