@@ -279,8 +279,10 @@ TEST(AdMediatorStart, ASlotWithoutAStackLogsItsKeyAndTheOtherSlotsAreBuilt) {
     f.AddFront();
     f.Start();
     const Lines lines = f.Texts();
-    const auto at = std::search(lines.begin(), lines.end(), c.lines.begin(), c.lines.end());
-    EXPECT_NE(at, lines.end()) << "the two lines, one after the other";
+    // In this order; the network's thread may log between them.
+    const auto first = std::find(lines.begin(), lines.end(), c.lines[0]);
+    ASSERT_NE(first, lines.end()) << c.lines[0];
+    EXPECT_NE(std::find(first + 1, lines.end(), c.lines[1]), lines.end()) << c.lines[1] << " after " << c.lines[0];
     EXPECT_EQ(f.LinesStartingWith("Init mediator for ").size(), 3u);
     EXPECT_EQ(f.LinesStartingWith("No settings found for ").size(), 1u);
   }
