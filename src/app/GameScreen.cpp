@@ -20,6 +20,7 @@
 #include "play/GetJokerButtonController.h"
 #include "play/MainMenuController.h"
 #include "play/OkDialogControlller.h"
+#include "play/TableKeys.h"
 #include "runtime/Audio.h"
 #include "runtime/Camera.h"
 #include "runtime/Log.h"
@@ -481,6 +482,11 @@ void SetUpGame(World& w) {
   auto& undo = ui::Button(w, "undoButton", &topRight, {-120, -44, 0}, 200, 58, I18n::GetI18nString("undo"), [d] { d->UndoMove(); });
   undo.Object().SetLocalScale({1, 0, 1});
   driver.undoButton = &undo.Object();
+  // A suggested move, lit on the table (also the H key).
+  auto& hint = ui::Button(w, "hintButton", &topLeft, {340, -44, 0}, 200, 58, ScreenText("hint"), [d] { d->ShowHint(); });
+  auto& hintPlace = hint.Object().AddComponent<UprightPlace>();
+  hintPlace.landscape = {340, -44, 0};
+  hintPlace.portrait = {120, -116, 0};
 
   auto& joker = ui::Button(w, "jokerButton", &topRight, {-340, -44, 0}, 220, 58, I18n::GetI18nString("get_joker"), nullptr);
   auto& jokerPlace = joker.Object().AddComponent<UprightPlace>();
@@ -548,6 +554,7 @@ void SetUpGame(World& w) {
 
   GameObject& keys = w.CreateObject("backKey");
   keys.AddComponent<xol::core::GlobalKeyInputHandler>().onEscape.push_back([d] { d->ShowMainMenu(); });
+  keys.AddComponent<TableKeys>().driver = &driver;
 
   // The statistics owner: the first one made lives on and runs the leaderboard requests.
   w.CreateObject("GlobalPlayerStatsController").AddComponent<GlobalPlayerStatsController>();

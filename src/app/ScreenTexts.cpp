@@ -49,6 +49,7 @@ const std::map<std::string_view, Own>& OwnTexts() {
         "No world rank yet: it comes once you have more than 100 points.",
         "Pas encore de rang mondial\u00a0: il viendra dès que vous aurez plus de 100 points.",
         "Места в рейтинге пока нет: оно появится, когда у тебя будет больше 100 очков."}},
+      {"hint", {"Tipp", "Hint", "Indice", "Подсказка"}},
       {"volume", {"Lautstärke", "Volume", "Volume", "Громкость"}},
       {"sound_effects", {"Soundeffekte", "Sound effects", "Effets sonores", "Звуковые эффекты"}},
       {"on", {"An", "On", "Activés", "Вкл."}},

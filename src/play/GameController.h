@@ -71,6 +71,7 @@ class GameController : public runtime::Component, public TableInput {
   runtime::SequencePtr SynchWithBackend(GameState gs);
   runtime::SequencePtr SynchWithBackend();
   CardController2& GetCardElement(const CardPtr& card) override;
+  CardController2* FindCardElement(const CardPtr& card) override;
   void ScheduleExecution(std::function<void()> m, float delaySeconds);
 
   // The human player's moves. Each is applied in the order asked, after the one before has been
@@ -100,6 +101,22 @@ class GameController : public runtime::Component, public TableInput {
   // A new game with the stored choices, as the configuration screen starts one (the end dialogs).
   void PlayAgain();
 
+  // A suggested move, chosen as the computer player would choose it for the human seat, on a copy of
+  // the table: the card and the pile it would go on are lit, nothing else changes.
+  struct Hint {
+    CardPtr card;
+    PileController* target = nullptr;
+  };
+  std::optional<Hint> FindHint() const;
+  void ShowHint();
+  void ClearHint();
+  const std::optional<Hint>& ShownHint() const { return hint_; }
+  // Makes the suggested move, when one is shown.
+  bool PlayHint();
+  static constexpr double HINT_SECONDS = 4.0;
+  // The player's animation speed: 1 normal, 0.5 fast, 0 instant (the same events, no waits).
+  float TimeFactor() const { return timeFactor_; }
+
   // A helper for trying the game out: the computer player's chooser plays the human seat too.
   void ToggleAutoPlay();
   bool AutoPlaying() const { return autoPlay_; }
@@ -112,6 +129,7 @@ class GameController : public runtime::Component, public TableInput {
   // What the table's views report.
   bool TakesSelection() const override;
   int PlayerOnTurn() const override { return gameState.playerOnTurn; }
+  bool WouldTake(const CardPtr& card, const PileController& target) const override;
   void CardLaid(const CardPtr& card, PileController& target) override;
   void QuickPlay(PileController& source) override;
 
@@ -151,8 +169,14 @@ class GameController : public runtime::Component, public TableInput {
   runtime::Routine RedrawAndPause();
   runtime::Routine PlayHumanTurn();
 
+  // The player's card of this id where the player may take it from: hand, stock top, help pile top.
+  CardPtr OwnCard(int32_t id, bool handOnly) const;
   runtime::SequencePtr lastRedraw_;
   runtime::SequencePtr deal_;
+  std::optional<Hint> hint_;
+  double hintShownAt_ = 0;
+  float timeFactor_ = 1;
+  float pointsFlightSeconds_ = 1;
   std::deque<Move> moves_;
   runtime::RoutineHandle moveRunner_;
   runtime::RoutineHandle autoTurn_;

@@ -52,6 +52,11 @@ void GameController::Start() {
   if (rejected_) return;
   ads::AdMediator::LoadBanner();
   ads::AdMediator::ResetShowTime();
+  // The player's speed and sound settings hold for the whole game on this screen.
+  timeFactor_ = GameSettingsController::AnimationTimeFactor();
+  TableFeel::timeFactor = timeFactor_;
+  TableFeel::soundEffects = GameSettingsController::SoundEffectsOn();
+  if (scoreController) pointsFlightSeconds_ = scoreController->animationSeconds;
   if (auto saved = LoadState()) {
     gameState = std::move(*saved);
   } else {
@@ -175,12 +180,13 @@ SequencePtr GameController::SynchWithBackend() { return SynchWithBackend(std::mo
 
 SequencePtr GameController::SynchWithBackend(GameState gs) {
   FinishDeal();
+  ClearHint();
   for (auto& [id, view] : cardElements) view->sourcePile = nullptr;
   gameState = std::move(gs);
   if (undoButton) {
     const float target = gameState.playerOnTurn == 0 && !history.empty() && !ended_ && !aiRound_ ? 1.0f : 0.0f;
     const Vec3 s = undoButton->LocalScale();
-    ScaleTo(*undoButton, {s.x, target, s.z}, 0.2f);
+    ScaleTo(*undoButton, {s.x, target, s.z}, 0.2f * timeFactor_);
   }
   SequencePtr seq = NewSequence();
   seq->SetLink(Object());
@@ -223,6 +229,12 @@ CardController2& GameController::GetCardElement(const CardPtr& card) {
   view.card = card;
   cardElements[card->id] = &view;
   return view;
+}
+
+CardController2* GameController::FindCardElement(const CardPtr& card) {
+  if (!card) return nullptr;
+  auto it = cardElements.find(card->id);
+  return it != cardElements.end() ? it->second : nullptr;
 }
 
 void GameController::ScheduleExecution(std::function<void()> m, float delaySeconds) {
@@ -274,7 +286,7 @@ void GameController::PassTurn() {
 
 Routine GameController::RedrawAndPause() {
   SequencePtr t = SynchWithBackend();
-  co_await WaitSeconds(minPauseBetweeinStateChanges);
+  co_await WaitSeconds(minPauseBetweeinStateChanges * timeFactor_);
   co_await WaitFor(t);
 }
 
@@ -394,6 +406,7 @@ void GameController::ToggleAutoPlay() {
 
 void GameController::Update() {
   if (rejected_) return;
+  if (hint_ && GetWorld().Time().realTime - hintShownAt_ >= HINT_SECONDS) ClearHint();
   if (GetWorld().GetInput().GetKeyDown(Key::F9)) ToggleAutoPlay();
   if (!autoPlay_ || moveRunning_ || !HumanMayMove()) return;
   autoTurn_ = StartRoutine("PlayHumanTurn", PlayHumanTurn());

@@ -5,6 +5,7 @@
 #include "runtime/GameObject.h"
 #include "runtime/Log.h"
 #include "stats/counter/AnimatedCounterController.h"
+#include "table/CardController2.h"
 #include "table/PileController.h"
 #include "table/PlayerController.h"
 
@@ -22,7 +23,34 @@ CardPtr FindById(const CardList& list, int32_t id) {
 CardPtr TopWithId(const CardList& pile, int32_t id) {
   return !pile.empty() && pile.back() && pile.back()->id == id ? pile.back() : nullptr;
 }
+
+// How far above a laid card its points appear, in table units.
+constexpr float POINTS_ABOVE_CARD = 0.35f;
 }  // namespace
+
+CardPtr GameController::OwnCard(int32_t id, bool handOnly) const {
+  if (gameState.players.empty()) return nullptr;
+  const PlayerState& me = gameState.players[0];
+  if (CardPtr c = FindById(me.handCards, id)) return c;
+  if (handOnly) return nullptr;
+  if (CardPtr c = TopWithId(me.stockPile, id)) return c;
+  for (const CardList& help : me.helpPiles)
+    if (CardPtr c = TopWithId(help, id)) return c;
+  return nullptr;
+}
+
+bool GameController::WouldTake(const CardPtr& card, const PileController& target) const {
+  if (!card || !HumanMayMove()) return false;
+  for (size_t k = 0; k < discardPiles.size() && k < gameState.discardPiles.size(); ++k)
+    if (discardPiles[k] == &target) {
+      const CardPtr own = OwnCard(card->id, false);
+      return own && GameState::CanDisposeCard(*own, gameState.discardPiles[k]);
+    }
+  for (size_t h = 0; players[0] && h < PlayerState::HELP_PILE_COUNT; ++h)
+    if (players[0]->HelpPile(h) == &target) return OwnCard(card->id, true) != nullptr;
+  return false;
+}
+
 
 void GameController::LayOnDiscardPile(const CardPtr& card, size_t pile) {
   Ask({Move::Kind::Discard, card, pile, pile < discardPiles.size() ? discardPiles[pile] : nullptr});
@@ -48,6 +76,7 @@ void GameController::QuickPlay(PileController& source) {
 }
 
 void GameController::Ask(Move move) {
+  ClearHint();
   if (!move.card && (move.kind == Move::Kind::Discard || move.kind == Move::Kind::Help || move.kind == Move::Kind::Quick))
     return Refuse(move, "no card");
   if (!HumanMayMove()) return Refuse(move, "the table takes no move now");
@@ -134,14 +163,20 @@ Routine GameController::LayCard(Move move) {
   if (ok && gameState.WinnerPlayerIndex() < 0) StoreState();
   SequencePtr t = SynchWithBackend();
   PileController* target = move.pile < discardPiles.size() ? discardPiles[move.pile] : nullptr;
-  const Vec3 at = target ? target->Object().Position() : Vec3{};
+  Vec3 at = target ? target->Object().Position() : Vec3{};
   if (!ok) {
     if (!move.view) move.view = target;
     Refuse(move, "the card does not fit that pile");
     co_return;
   }
   co_await WaitFor(t);
+  // The points rise above the landed card, clear of its number, and fly from there.
+  if (CardController2* laid = FindCardElement(card)) {
+    at = laid->Object().Position();
+    at.y += laid->Height() * 0.5f + POINTS_ABOVE_CARD;
+  }
   if (scoreController) {
+    scoreController->animationSeconds = pointsFlightSeconds_ * timeFactor_;
     scoreController->AnimateDeltaScore(delta, {at.x, at.y});
     scoreController->targetValue = score;
   }

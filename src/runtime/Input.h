@@ -11,7 +11,20 @@ namespace runtime {
 class Component;
 class GameObject;
 
-enum class Key { Escape, Return, Backspace, Delete, Left, Right, Home, End, Tab, Space, F9, F11, Other };
+enum class Key {
+  Escape, Return, Backspace, Delete, Left, Right, Home, End, Tab, Space, F9, F11,
+  // The letter and digit keys, by the letter on the key (keyboard play).
+  A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
+  Num0, Num1, Num2, Num3, Num4, Num5, Num6, Num7, Num8, Num9,
+  Other
+};
+// The key of a letter (a to z) or a digit, or Other.
+inline Key KeyOfChar(char c) {
+  if (c >= 'a' && c <= 'z') return static_cast<Key>(static_cast<int>(Key::A) + (c - 'a'));
+  if (c >= 'A' && c <= 'Z') return static_cast<Key>(static_cast<int>(Key::A) + (c - 'A'));
+  if (c >= '0' && c <= '9') return static_cast<Key>(static_cast<int>(Key::Num0) + (c - '0'));
+  return Key::Other;
+}
 // The platform back key: Escape on a desktop, the back button on a phone.
 inline constexpr Key BACK_KEY = Key::Escape;
 
@@ -45,6 +58,8 @@ class Input {
 
   // During a frame: keys that went down in it, and the pointer.
   bool GetKeyDown(Key key) const;
+  // Every key that went down in this frame, in the order pressed.
+  const std::vector<Key>& KeysDown() const { return keysDown_; }
   // Takes a key press of this frame away from the components that come later (something that
   // covers the screen answers the back key itself).
   void ConsumeKeyDown(Key key);

@@ -9,6 +9,7 @@
 #include "runtime/draw/Drawables.h"
 #include "table/CardFaceRenderer.h"
 #include "table/PileController.h"
+#include "table/TableInput.h"
 
 using namespace runtime;
 
@@ -39,15 +40,25 @@ const char* CardController2::GroupMark(const Card& c) {
 
 void CardController2::SynchWithBackend(const CardPtr& shown) {
   if (!shown) return;
+  // A joker that takes a pile's value: remembered, so that its flight there still shows "J".
+  if (shown.get() == shownCard_ && shownValue_ == 0 && shown->value != 0) faceBefore_ = 0;
   card = shown;
-  shownCard_ = shown.get();
-  shownValue_ = shown->value;
-  const std::string text = shown->Text();
+  if (keepJoker_) return;
+  ShowFace(shown->value);
+}
+
+void CardController2::ShowFace(int32_t value) {
+  if (!card) return;
+  Card shown = *card;
+  shown.value = value;
+  shownCard_ = card.get();
+  shownValue_ = value;
+  const std::string text = shown.Text();
   for (TextLabel* label : {textCenter, textLeftTop, textRightBottom})
     if (label) label->SetText(text);
   for (TextLabel* mark : {groupMarkTop, groupMarkBottom})
-    if (mark) mark->SetText(GroupMark(*shown));
-  if (colorBackground) colorBackground->color = GetColorForCard(*shown);
+    if (mark) mark->SetText(GroupMark(shown));
+  if (colorBackground) colorBackground->color = GetColorForCard(shown);
 }
 
 float CardController2::Width() const { return CARD_WIDTH * std::fabs(Object().LossyScale().x); }
@@ -67,32 +78,95 @@ void CardController2::ScaleToFitInto(const GameObject& rect) { Object().SetLocal
 SequencePtr CardController2::AnimateMoveTo(Vec3 destination, Vec3 scale) {
   GameObject& o = Object();
   o.SetActive(true);
+  if (shake_) {
+    // The flight starts from where the card rests, not from a point of its shake.
+    shake_->Kill(true);
+    shake_.reset();
+  }
   if (IsCardSelected()) selectedCard = nullptr;  // the move takes it to its new place
+  lift_ = 0;
   SequencePtr seq = NewSequence();
   seq->SetLink(o);
-  if (Differs(o.Position(), destination))
-    seq->Insert(0, MoveTo(o, {destination.x, destination.y, MOVEMENT_Z_LEVEL}, DEFAULT_ANIMATION_TIME));
-  if (Differs(o.LocalScale(), scale)) seq->Insert(0, ScaleTo(o, scale, DEFAULT_ANIMATION_TIME));
+  const float time = DEFAULT_ANIMATION_TIME * TableFeel::timeFactor;
+  const bool moves = Differs(o.Position(), destination);
+  if (moves) {
+    seq->Insert(0, MoveTo(o, {destination.x, destination.y, MOVEMENT_Z_LEVEL}, time));
+    flying_ = true;
+    // A joker shows its "J" until it lands on the pile whose value it takes.
+    if (faceBefore_ == 0) {
+      keepJoker_ = true;
+      ShowFace(0);
+    }
+  } else if (faceBefore_ == 0 && card) {
+    ShowFace(card->value);
+  }
+  faceBefore_ = -1;
+  if (Differs(o.LocalScale(), scale)) seq->Insert(0, ScaleTo(o, scale, time));
   GameObject* self = &o;
-  seq->AppendCallback([self, destination, scale] {
+  seq->AppendCallback([this, self, destination, scale] {
     self->SetPosition(destination);
     self->SetLocalScale(scale);
+    keepJoker_ = false;
+    if (!std::exchange(flying_, false)) return;
+    if (card && (card.get() != shownCard_ || card->value != shownValue_)) ShowFace(card->value);
+    if (std::exchange(shakeOnLanding_, false)) StartShake();
   });
   return seq;
+}
+
+void CardController2::Shake() {
+  shakes += 1;
+  if (TableFeel::soundEffects) GetWorld().GetAudio().Play("refuse");
+  if (flying_) {
+    shakeOnLanding_ = true;
+    return;
+  }
+  StartShake();
+}
+
+void CardController2::StartShake() {
+  GameObject& o = Object();
+  if (shake_) shake_->Kill(true);
+  const Vec3 rest = o.Position();
+  const float a = 0.14f * Width();
+  // A quick fading wobble sideways, back to exactly where the card rests.
+  const float steps[][2] = {{a, 0.12f}, {-a, 0.25f}, {0.6f * a, 0.22f}, {-0.3f * a, 0.2f}, {0, 0.21f}};
+  shake_ = NewSequence();
+  shake_->SetLink(o);
+  for (const auto& step : steps)
+    shake_->Append(MoveTo(o, {rest.x + step[0], rest.y, rest.z}, TableFeel::SHAKE_SECONDS * step[1]));
+  GameObject* self = &o;
+  shake_->AppendCallback([this, self, rest] {
+    self->SetPosition(rest);
+    shake_.reset();
+  });
+}
+
+void CardController2::SetHinted(bool on) {
+  if (hinted_ == on) return;
+  hinted_ = on;
+  GetWorld().MarkChanged();
 }
 
 void CardController2::SelectCard() {
   if (IsCardSelected()) return;
   if (selectedCard) selectedCard->DeselectCard();
+  if (shake_) {
+    shake_->Kill(true);
+    shake_.reset();
+  }
   selectedCard = this;
+  lift_ = SELECTION_LIFT_SHARE * Height();
   const Vec3 p = Object().Position();
-  Object().SetPosition({p.x, p.y + SELECTION_LIFT, p.z});
+  // Raised, and in front of its neighbours so its outline shows whole.
+  Object().SetPosition({p.x, p.y + lift_, p.z - SELECTION_DEPTH});
 }
 
 void CardController2::DeselectCard() {
   if (!IsCardSelected()) return;
   const Vec3 p = Object().Position();
-  Object().SetPosition({p.x, p.y - SELECTION_LIFT, p.z});
+  Object().SetPosition({p.x, p.y - lift_, p.z + SELECTION_DEPTH});
+  lift_ = 0;
   selectedCard = nullptr;
 }
 
@@ -110,10 +184,29 @@ void CardController2::Update() {
     backside->SetActive(showBackside);
   }
   // A joker takes the value of its pile and gives it back when the pile is cleared: follow it.
-  if (card && (card.get() != shownCard_ || card->value != shownValue_)) SynchWithBackend(card);
+  if (card && (card.get() != shownCard_ || card->value != shownValue_) && !keepJoker_)
+    ShowFace(card->value);
+  UpdateHover();
   if (pressed_ && !dragging_ && !held_ && GetWorld().Time().realTime - pressedTime_ >= HOLD_SECONDS) {
     held_ = true;
     if (sourcePile) sourcePile->CardHeld(*this);
+  }
+}
+
+void CardController2::UpdateHover() {
+  // Only where a pointer rests without pressing (a desktop), and only on a card the player may take.
+  bool hover = false;
+  World& world = GetWorld();
+  if (world.GetPlatform().kind == PlatformKind::Desktop && sourcePile && !world.GetInput().PointerPressed() &&
+      sourcePile->CanDragFrom()) {
+    GameObject* hit = world.Hovered();
+    CardController2* touched = nullptr;
+    for (GameObject* o = hit; o && !touched; o = o->Parent()) touched = o->GetComponent<CardController2>();
+    hover = touched && touched->sourcePile == sourcePile && sourcePile->PickFor(touched) == this;
+  }
+  if (hover != hovered_) {
+    hovered_ = hover;
+    world.MarkChanged();
   }
 }
 

@@ -22,8 +22,9 @@ class CardController2 : public runtime::Component {
  public:
   static constexpr float MOVEMENT_Z_LEVEL = -800.0f;
   static constexpr float DEFAULT_ANIMATION_TIME = 0.5f;
-  // How far a selected card rises: a fifth of a card, on our table scale.
-  static constexpr float SELECTION_LIFT = 0.3f;
+  // How far a selected card rises, as a share of its height: clearly out of its row.
+  static constexpr float SELECTION_LIFT_SHARE = 0.4f;
+  static constexpr float SELECTION_DEPTH = 5.0f;
   // How long a press lasts before it counts as holding the card (real seconds).
   static constexpr double HOLD_SECONDS = 0.45;
   static CardController2* selectedCard;
@@ -58,6 +59,18 @@ class CardController2 : public runtime::Component {
   void SelectCard();
   void DeselectCard();
   void ToggleSelect();
+  // The game refused a move of this card: it shakes where it lies (after its flight back, if it
+  // is flying) and the refusal sounds.
+  void Shake();
+  bool Shaking() const { return shake_ != nullptr || shakeOnLanding_; }
+  // Lit as the card of a suggested move.
+  void SetHinted(bool on);
+  bool Hinted() const { return hinted_; }
+  // The pointer rests on a card the player may pick up (desktop).
+  bool Hovered() const { return hovered_; }
+  // True from a flight's start to its landing.
+  bool Flying() const { return flying_; }
+  int shakes = 0;  // refusals shown, for tests and diagnostics
 
   bool HandlesTouches() const override { return true; }
   void OnTouchDown(const runtime::Touch& touch) override;
@@ -70,6 +83,18 @@ class CardController2 : public runtime::Component {
   void OnDestroy() override;
 
  private:
+  void ShowFace(int32_t value);
+  void UpdateHover();
+  runtime::SequencePtr shake_;
+  void StartShake();
+  bool hinted_ = false;
+  bool hovered_ = false;
+  bool flying_ = false;
+  bool shakeOnLanding_ = false;
+  float lift_ = 0;  // how far the selection raised the card
+  // The value the face showed before the last redraw changed it: a joker keeps its "J" in flight.
+  int32_t faceBefore_ = -1;
+  bool keepJoker_ = false;
   bool dragging_ = false;
   bool dragEnded_ = false;  // the release that ended a drag is no tap
   bool pressed_ = false;

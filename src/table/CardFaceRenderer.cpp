@@ -1,5 +1,6 @@
 #include "table/CardFaceRenderer.h"
 
+#include <cmath>
 #include <cstdio>
 
 #include "runtime/GameObject.h"
@@ -14,6 +15,20 @@ constexpr Color BACK_TRIM{0.93f, 0.76f, 0.33f, 1};
 constexpr Color SHADOW{0, 0, 0, 0.28f};
 // Inside the rounded corners the card is solid paper (in fractions of its picture).
 constexpr Rect OPAQUE_MIDDLE{0.01f, 0.08f, 0.95f, 0.80f};
+// Rims around a card: chosen, suggested, under the pointer. Widths as shares of the card's width.
+constexpr Color SELECTED_RIM{1.0f, 0.84f, 0.18f, 1};
+constexpr Color HINT_RIM{0.45f, 0.95f, 1.0f, 1};
+constexpr Color HOVER_RIM{1, 1, 1, 0.55f};
+constexpr float SELECTED_WIDTH = 0.07f, HINT_WIDTH = 0.07f, HOVER_WIDTH = 0.035f;
+
+// The corners moved outward by m pixels (the card is drawn upright).
+std::array<Vec2, 4> Grown(const std::array<Vec2, 4>& corners, float m) {
+  Vec2 mid{0, 0};
+  for (const Vec2& c : corners) mid = {mid.x + c.x / 4, mid.y + c.y / 4};
+  std::array<Vec2, 4> out = corners;
+  for (Vec2& c : out) c = {c.x + (c.x < mid.x ? -m : m), c.y + (c.y < mid.y ? -m : m)};
+  return out;
+}
 
 std::array<Vec2, 4> Box(float x, float y, float w, float h) { return {Vec2{x, y + h}, Vec2{x, y}, Vec2{x + w, y}, Vec2{x + w, y + h}}; }
 
@@ -40,6 +55,14 @@ void CardFaceRenderer::Draw(Canvas& canvas, const std::array<Vec2, 4>& corners, 
   const std::string mark = view_->groupMarkTop ? view_->groupMarkTop->Text() : "";
   const Color field = view_->colorBackground ? view_->colorBackground->color : Color{};
   const std::string key = back ? "card-back" : "card:" + value + ":" + mark + ":" + Hex(field);
+  const float width = std::hypot(corners[2].x - corners[1].x, corners[2].y - corners[1].y);
+  const bool selected = view_->IsCardSelected();
+  if (selected || view_->Hinted() || view_->Hovered()) {
+    const Color rim = selected ? SELECTED_RIM : view_->Hinted() ? HINT_RIM : HOVER_RIM;
+    const float share = selected ? SELECTED_WIDTH : view_->Hinted() ? HINT_WIDTH : HOVER_WIDTH;
+    const float m = share * width;
+    canvas.FillRoundedQuad(Grown(corners, m), width * 0.1f + m, {rim.r, rim.g, rim.b, rim.a * alpha});
+  }
   canvas.DrawCached(key, corners, [&](Canvas& c, Vec2 size) {
     const float w = size.x, h = size.y;
     // The card is a little inside its box, so that its shadow fits in the picture.

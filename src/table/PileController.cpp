@@ -1,6 +1,7 @@
 #include "table/PileController.h"
 
 #include <algorithm>
+#include <array>
 
 #include "runtime/GameObject.h"
 #include "runtime/World.h"
@@ -12,10 +13,78 @@
 
 using namespace runtime;
 
+namespace {
+// The light around a pile that would take the selected card, and around a suggested one.
+constexpr Color TARGET_LIGHT{1.0f, 0.86f, 0.30f, 0.85f};
+constexpr Color HINT_LIGHT{0.45f, 0.95f, 1.0f, 0.9f};
+// How far the light reaches beyond the pile, as a share of the pile's width.
+constexpr float LIGHT_MARGIN = 0.14f;
+
+// A glowing frame with a faint fill: around the pile's cards, or over an empty pile's place.
+class PileLight : public Drawable {
+ public:
+  Color color;
+  void Draw(Canvas& canvas, const std::array<Vec2, 4>& corners, float, float alpha) override {
+    float x0 = corners[0].x, x1 = corners[0].x, y0 = corners[0].y, y1 = corners[0].y;
+    for (const Vec2& c : corners) {
+      x0 = std::min(x0, c.x);
+      x1 = std::max(x1, c.x);
+      y0 = std::min(y0, c.y);
+      y1 = std::max(y1, c.y);
+    }
+    const float w = x1 - x0, h = y1 - y0, t = 0.1f * std::min(w, h);
+    auto box = [](float x, float y, float bw, float bh) {
+      return std::array<Vec2, 4>{Vec2{x, y + bh}, Vec2{x, y}, Vec2{x + bw, y}, Vec2{x + bw, y + bh}};
+    };
+    const Color rim{color.r, color.g, color.b, color.a * alpha};
+    canvas.FillRoundedQuad(corners, 2 * t, {color.r, color.g, color.b, color.a * alpha * 0.22f});
+    canvas.FillRoundedQuad(box(x0, y0, w, t), t / 2, rim);
+    canvas.FillRoundedQuad(box(x0, y1 - t, w, t), t / 2, rim);
+    canvas.FillRoundedQuad(box(x0, y0 + t, t, h - 2 * t), t / 2, rim);
+    canvas.FillRoundedQuad(box(x1 - t, y0 + t, t, h - 2 * t), t / 2, rim);
+  }
+};
+}  // namespace
+
 void PileController::Awake() { layout_ = Object().GetComponent<ILayout>(); }
 
 void PileController::Update() {
   if (labelCardCounter) labelCardCounter->SetText(std::to_string(cards ? cards->size() : 0));
+  UpdateLight();
+}
+
+bool PileController::WouldTakeSelected() const {
+  const CardController2* v = CardController2::selectedCard;
+  return v && v->card && input && CanDropCardHere(v) && input->WouldTake(v->card, *this);
+}
+
+void PileController::SetHinted(bool on) {
+  hinted_ = on;
+  UpdateLight();
+}
+
+void PileController::UpdateLight() {
+  const bool target = WouldTakeSelected();
+  const bool lit = target || hinted_;
+  if (lit == lit_ && !lit) return;
+  if (!light_) {
+    if (!lit) return;
+    // Behind the pile's cards, so it shows as a glowing rim around them.
+    light_ = &GetWorld().CreateObject("light", &Object());
+    light_->SetLocalPosition({0, 0, 2});
+    light_->AddComponent<PileLight>();
+  }
+  const float w = Object().RectWidth(), h = Object().RectHeight();
+  const float m = LIGHT_MARGIN * std::min(w, h);
+  if (light_->RectWidth() != w + 2 * m || light_->RectHeight() != h + 2 * m) light_->SetRect(w + 2 * m, h + 2 * m);
+  auto* glow = light_->GetComponent<PileLight>();
+  const Color color = target ? TARGET_LIGHT : HINT_LIGHT;
+  if (lit != lit_ || !(glow->color == color)) {
+    glow->color = color;
+    light_->SetActive(lit);
+    GetWorld().MarkChanged();
+  }
+  lit_ = lit;
 }
 
 SequencePtr PileController::SynchWithBackend(CardList& shown) {
@@ -66,6 +135,11 @@ void PileController::CardHeld(CardController2&) {}
 
 void PileController::MoveRefused(const CardPtr& card) {
   refusedMoves += 1;
+  if (CardController2* view = card && input ? input->FindCardElement(card) : nullptr) {
+    view->Shake();
+  } else if (TableFeel::soundEffects) {
+    GetWorld().GetAudio().Play("refuse");
+  }
   if (onMoveRefused) onMoveRefused(*this, card);
 }
 

@@ -50,10 +50,20 @@ class PileController : public runtime::Component {
   void Relayout();
   // The top card of this pile was held down: quick play, where the pile carries it.
   virtual void CardHeld(CardController2& card);
-  // The game refused to lay this card here. The look of a refusal hangs on onMoveRefused.
+  // The card a touch on this card of the pile picks up (the top card, on a stacked pile).
+  virtual CardController2* PickFor(CardController2* touched) { return touched; }
+  // The game refused to lay this card here: the card shakes back with the refusal sound, and
+  // onMoveRefused hears of it.
   virtual void MoveRefused(const CardPtr& card);
   std::function<void(PileController&, const CardPtr&)> onMoveRefused;
   int refusedMoves = 0;
+
+  // Lit while it would take the selected card (after selecting, while dragging), or as the pile of
+  // a suggested move.
+  bool Lit() const { return lit_; }
+  void SetHinted(bool on);
+  bool Hinted() const { return hinted_; }
+  bool WouldTakeSelected() const;
 
   bool HandlesTouches() const override { return false; }
 
@@ -63,12 +73,17 @@ class PileController : public runtime::Component {
   ILayout* layout_ = nullptr;
 
  private:
+  void UpdateLight();
+  runtime::GameObject* light_ = nullptr;
+  bool lit_ = false;
+  bool hinted_ = false;
   std::optional<CardList> copy_;
 };
 
 // A player's stock pile: its top card face up; touches select the top card.
 class PlayerGameStockPileController : public PileController {
  public:
+  CardController2* PickFor(CardController2*) override { return cardElements.empty() ? nullptr : cardElements.back(); }
   void CheckAndSyncElements() override;
   void CardClicked(CardController2* card) override;
   bool CanDragCard(const CardController2& card) const override;
@@ -90,6 +105,7 @@ class DisposePileController : public PileController {
 // selects the pile's top card.
 class HelpPileController : public PileController {
  public:
+  CardController2* PickFor(CardController2*) override { return cardElements.empty() ? nullptr : cardElements.back(); }
   void CardClicked(CardController2* card) override;
   void DropSelectedCard() override { DropCard(); }
   bool HandlesTouches() const override { return true; }

@@ -4,6 +4,7 @@
 #include "runtime/draw/Drawables.h"
 #include "stats/counter/AnimatedCounterController.h"
 #include "table/PileController.h"
+#include "table/TableInput.h"
 
 using namespace runtime;
 
@@ -26,7 +27,7 @@ SequencePtr PlayerController::SynchWithBackend(PlayerState& ps, int playerOnTurn
     if (help[h] && h < ps.helpPiles.size()) seq->Insert(0, help[h]->SynchWithBackend(ps.helpPiles[h]));
   if (background) {
     const bool onTurn = playerOnTurn == playerIndex;
-    seq->Insert(0, FadeTo(*background, onTurn ? _highlightAlpha : 0.0f, ANIMATION_DURATION));
+    seq->Insert(0, FadeTo(*background, onTurn ? _highlightAlpha : 0.0f, ANIMATION_DURATION * TableFeel::timeFactor));
   }
   return seq;
 }

@@ -13,13 +13,26 @@ class TableInput {
 
   // The view of a card, made on first use.
   virtual CardController2& GetCardElement(const CardPtr& card) = 0;
+  // The view of a card if it has one; never makes one.
+  virtual CardController2* FindCardElement(const CardPtr& card) = 0;
   // Whether the human player may pick up cards of the own piles now.
   virtual bool TakesSelection() const = 0;
   // Whose turn it is, for the seat views' highlight.
   virtual int PlayerOnTurn() const = 0;
+  // Whether laying this card of the human player on this pile would be taken now, by the rules.
+  virtual bool WouldTake(const CardPtr& card, const PileController& target) const = 0;
 
   // The human player lays a card (the selected one, or one dragged) on a pile.
   virtual void CardLaid(const CardPtr& card, PileController& target) = 0;
   // The human player held the top card of an own pile: lay it on the first discard pile that takes it.
   virtual void QuickPlay(PileController& source) = 0;
+};
+
+// How the table moves and sounds, from the player's settings; the game sets it when its screen opens.
+struct TableFeel {
+  // Scales every card flight: 1 normal, 0.5 fast, 0 instant (cards jump to their places).
+  static inline float timeFactor = 1.0f;
+  static inline bool soundEffects = true;
+  // A refusal: the card shakes back for this long (feedback only: nothing waits for it).
+  static constexpr float SHAKE_SECONDS = 0.32f;
 };

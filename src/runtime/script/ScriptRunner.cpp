@@ -162,6 +162,8 @@ bool ScriptRunner::Key(std::istringstream& args) {
   if (KeyByName(name, key)) {
     world_.GetInput().KeyDown(key);
   } else if (name.size() == 1) {
+    // As a keyboard does: the key goes down, and its character is typed.
+    if (KeyOfChar(name[0]) != runtime::Key::Other) world_.GetInput().KeyDown(KeyOfChar(name[0]));
     world_.GetInput().TextInput(name);
   } else {
     return Fail("no key '" + name + "'");

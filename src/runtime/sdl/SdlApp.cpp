@@ -42,7 +42,11 @@ Key ToKey(SDL_Keycode code) {
     case SDLK_SPACE: return Key::Space;
     case SDLK_F9: return Key::F9;
     case SDLK_F11: return Key::F11;
-    default: return Key::Other;
+    default:
+      if ((code >= SDLK_a && code <= SDLK_z) || (code >= SDLK_0 && code <= SDLK_9)) return KeyOfChar(static_cast<char>(code));
+      if (code >= SDLK_KP_1 && code <= SDLK_KP_9) return KeyOfChar(static_cast<char>('1' + (code - SDLK_KP_1)));
+      if (code == SDLK_KP_0) return KeyOfChar('0');
+      return Key::Other;
   }
 }
 }  // namespace
@@ -233,7 +237,9 @@ void SdlApp::Handle(const SDL_Event& e) {
         break;
       }
       const Key key = ToKey(code);
-      if (key != Key::Other) input.KeyDown(key);
+      // A letter held down repeats: for keyboard play one press is one choice.
+      const bool letter = key >= Key::A && key <= Key::Num9;
+      if (key != Key::Other && !(letter && e.key.repeat)) input.KeyDown(key);
       break;
     }
     default: break;

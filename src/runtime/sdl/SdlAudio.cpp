@@ -40,7 +40,7 @@ void Swish(std::vector<float>& out, float seconds, float gain) {
 }
 }  // namespace
 
-std::vector<std::string> SdlAudio::SoundNames() { return {"click", "card", "dialog", "win", "lose"}; }
+std::vector<std::string> SdlAudio::SoundNames() { return {"click", "card", "dialog", "win", "lose", "refuse"}; }
 
 std::vector<float> SdlAudio::Synthesize(const std::string& sound) {
   std::vector<float> s;
@@ -54,6 +54,10 @@ std::vector<float> SdlAudio::Synthesize(const std::string& sound) {
   } else if (sound == "win") {
     const float notes[] = {523.25f, 659.25f, 783.99f, 1046.5f};
     for (int i = 0; i < 4; ++i) Tone(s, 0.12f * static_cast<float>(i), notes[i], 0.5f, 0.22f, 5);
+  } else if (sound == "refuse") {
+    // Two short low knocks: "no".
+    Tone(s, 0, 220, 0.09f, 0.3f, 40);
+    Tone(s, 0.1f, 185, 0.11f, 0.3f, 35);
   } else if (sound == "lose") {
     const float notes[] = {392.0f, 349.23f, 293.66f};
     for (int i = 0; i < 3; ++i) Tone(s, 0.18f * static_cast<float>(i), notes[i], 0.55f, 0.22f, 5);
