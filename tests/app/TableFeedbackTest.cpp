@@ -388,6 +388,8 @@ TEST(TableFeedback, EverySpeedPlaysTheSameEventsInTheSameOrderAndInstantHasNoWai
     t.Settle();
     t.State().SeedRandom(11);  // a resumed table draws with a fresh generator: the refill must match
     const double start = t.world->Time().time;
+    // From here on: the first game of a run also sets up the ads, which the later ones skip.
+    const size_t logged = t.log.Entries().size();
     t.Press(Key::Num1);
     t.Press(Key::Num6);
     t.run->Step();
@@ -396,12 +398,14 @@ TEST(TableFeedback, EverySpeedPlaysTheSameEventsInTheSameOrderAndInstantHasNoWai
     t.run->Step();
     t.run->RunUntil([&] { return !t.Driver().AiRoundRunning() && !t.Driver().MoveRunning(); }, 60);
     Run r{{}, t.world->Time().time - start};
-    for (const auto& e : t.log.Entries())
-      if (!e.text.starts_with("Table drawn")) r.events.push_back(e.text);  // real milliseconds
+    const auto entries = t.log.Entries();
+    for (size_t i = logged; i < entries.size(); ++i) r.events.push_back(entries[i].text);
     r.events.push_back(ToJson(t.State()));
     return r;
   };
   const Run normal = play(Speed::Normal), fast = play(Speed::Fast), instant = play(Speed::Instant);
+  // The moves' undo points, the turn's end, the computer's steps and the final table.
+  ASSERT_GE(normal.events.size(), 5u);
   EXPECT_EQ(fast.events, normal.events);
   EXPECT_EQ(instant.events, normal.events);
   EXPECT_LT(fast.seconds, 0.7 * normal.seconds);
