@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Screenshots of every screen in every language at phone and desktop sizes:
 #   scripts/screenshots.sh [FOLDER]        (default build/screenshots)
-# Needs a built game (scripts/play.sh, or CARDGAME=path/to/cardgame). Each run starts from fresh
-# preferences, so the consent notice, the first game's tips and an offline statistics screen show.
+# Needs a built game (scripts/play.sh, or CARDGAME=path/to/cardgame) and, for the end of a game,
+# its tools cardgame-save and cardgame-prefs (found beside it or in build/release/tools; TOOLS=folder
+# otherwise). The first run of each language and size starts from fresh preferences, so the
+# consent notice, the first game's tips and an offline statistics screen show; two more runs
+# resume a prepared table one move before its end, won and lost, for the end dialogs and Play again.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 top=$(cd "$here/.." && pwd)
@@ -17,6 +20,19 @@ if [[ ! -x $game ]]; then
 fi
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
+bin=$(cd "$(dirname "$game")" && pwd)
+tool_save="" tool_prefs=""
+for t in save prefs; do
+  for d in "${TOOLS:-}" "$bin" "$bin/../tools/$t" "$top/build/release/tools/$t"; do
+    if [[ -n $d && -x $d/cardgame-$t ]]; then
+      declare "tool_$t=$d/cardgame-$t"
+      break
+    fi
+  done
+done
+if [[ -z $tool_save || -z $tool_prefs ]]; then
+  echo "screenshots.sh: cardgame-save or cardgame-prefs not found (set TOOLS): no end dialogs" >&2
+fi
 
 # One run per language and size; the window's middle and a point high on it serve the drags.
 shoot() {
@@ -61,13 +77,17 @@ wait 0.3
 tap newGameButton
 wait 0.3
 tap playButton
-wait 2.5
-screenshot $dir/07-game-tip.png
+wait 1.15
+screenshot $dir/07-game-deal.png
+wait 1.35
+screenshot $dir/07-game-tip1.png
 tap tutorialNext
+wait 0.1
+screenshot $dir/07-game-tip2.png
 tap tutorialNext
-tap tutorialNext
-tap tutorialNext
-tap tutorialNext
+wait 0.1
+screenshot $dir/07-game-tip3.png
+tap tutorialSkip
 wait 0.5
 screenshot $dir/08-game.png
 tap menuButton
@@ -85,9 +105,80 @@ EOF
     grep "script line" "$dir/log.txt" >&2
   fi
   rm -rf "$work"
+  if [[ -n $tool_save && -n $tool_prefs ]]; then
+    shoot_end "$lang" "$size" won
+    shoot_end "$lang" "$size" lost
+  fi
 }
-export -f shoot
-export out game
+
+# Two players, one move before the end: the human player's last stock card is a 1 (won), or the
+# computer player's is and the human player ends the turn (lost). Card views are named id(value).
+table_json() {
+  local human_stock ai_stock stock="" id
+  if [[ $1 == won ]]; then
+    human_stock='{"id":1,"value":1,"jocker":false}'
+    ai_stock='{"id":7,"value":11,"jocker":false},{"id":8,"value":3,"jocker":false}'
+  else
+    human_stock='{"id":1,"value":12,"jocker":false}'
+    ai_stock='{"id":7,"value":1,"jocker":false}'
+  fi
+  for id in $(seq 14 33); do stock="$stock${stock:+,}{\"id\":$id,\"value\":12,\"jocker\":false}"; done
+  local hand='{"id":2,"value":5,"jocker":false},{"id":3,"value":9,"jocker":false},{"id":4,"value":9,"jocker":false},{"id":5,"value":9,"jocker":false},{"id":6,"value":10,"jocker":false}'
+  local ai_hand='{"id":9,"value":10,"jocker":false},{"id":10,"value":10,"jocker":false},{"id":11,"value":10,"jocker":false},{"id":12,"value":10,"jocker":false},{"id":13,"value":10,"jocker":false}'
+  local empty='"helpPiles":[[],[],[],[]]'
+  printf '{"pileSize":10,"sequence":34,"version":0,"difficulty":0.5,"playerOnTurn":0,"discardPiles":[[],[],[],[]],"usedCards":[],"cardStock":[%s],"players":[{"name":"Anja","score":137,"movesInRow":0,"movesFromStock":0,"deltaScore":0,"stockPile":[%s],"handCards":[%s],%s},{"name":"Brannik","score":0,"movesInRow":0,"movesFromStock":0,"deltaScore":0,"stockPile":[%s],"handCards":[%s],%s}]}\n' \
+    "$stock" "$human_stock" "$hand" "$empty" "$ai_stock" "$ai_hand" "$empty"
+}
+
+shoot_end() {
+  local lang=$1 size=$2 end=$3
+  local dir="$out/$lang-$size" work state
+  work=$(mktemp -d)
+  state=$(table_json "$end" | "$tool_save" encode)
+  "$tool_prefs" --prefs-dir "$work/prefs" set xol.user_consent_1 --int 1 >/dev/null
+  "$tool_prefs" --prefs-dir "$work/prefs" set tutorial_tips_shown --int 1 >/dev/null
+  "$tool_prefs" --prefs-dir "$work/prefs" set state_1 --string "$state" >/dev/null
+  if [[ $end == won ]]; then
+    cat >"$work/steps" <<EOF
+wait 0.5
+tap resumeGameButton
+wait 2.2
+tap 1(1)
+tap discardPile0
+wait 0.9
+screenshot $dir/10-won-counting.png
+wait 1.5
+screenshot $dir/11-won.png
+tap gameWonDialog_playAgain
+wait 2.2
+screenshot $dir/12-play-again.png
+quit
+EOF
+  else
+    cat >"$work/steps" <<EOF
+wait 0.5
+tap resumeGameButton
+wait 2.2
+tap 3(9)
+tap player0/helpPile_0
+wait 3.5
+screenshot $dir/13-lost.png
+quit
+EOF
+  fi
+  if ! "$game" --video offscreen --renderer software --no-sound --lang "$lang" --size "$size" \
+      --prefs-dir "$work/prefs" --leaderboard-url http://127.0.0.1:9 --script "$work/steps" \
+      >"$dir/log-$end.txt" 2>&1; then
+    echo "screenshots.sh: the $end run for $lang $size failed; see $dir/log-$end.txt" >&2
+  fi
+  if grep -q "script line" "$dir/log-$end.txt"; then
+    echo "screenshots.sh: a step failed for $lang $size ($end):" >&2
+    grep "script line" "$dir/log-$end.txt" >&2
+  fi
+  rm -rf "$work"
+}
+export -f shoot shoot_end table_json
+export out game tool_save tool_prefs
 
 for lang in $languages; do
   for size in $sizes; do echo "$lang $size"; done

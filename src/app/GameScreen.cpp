@@ -42,6 +42,7 @@ namespace {
 // The table, in world units: this rectangle is always wholly visible.
 constexpr float TABLE_WIDTH = 24, TABLE_HEIGHT = 16.5f;
 constexpr float HUMAN_CARD = 1.25f, TABLE_CARD = 1.1f, OPPONENT_CARD = 0.62f;
+constexpr float DIALOG_BUTTON_HEIGHT = 68, TIP_BUTTON_HEIGHT = 60;
 constexpr Vec3 SEAT_BOTTOM{0, -5.6f, 0}, SEAT_LEFT{-9.6f, 0.6f, 0}, SEAT_TOP{0, 5.4f, 0}, SEAT_RIGHT{9.6f, 0.6f, 0};
 
 // A window held upright: taller than wide by a margin, so a square one stays landscape.
@@ -201,22 +202,27 @@ PlayerController& Seat(World& w, int index, bool human) {
   return view;
 }
 
-// A lit frame round the table area a tip talks about. It lies on the overlay, above the tips' dim
-// and just behind their panel, so the spot stands out of the dimmed table.
+// A lit frame round the table area a tip talks about, and the shade round it: the tips' own dim
+// takes the touches but draws nothing, so the spot the tip speaks of stays bright. Both lie on the
+// overlay just behind the tips' panel.
 class TipHighlight : public Component {
  public:
-  static constexpr float PAD = 10, BAR = 5, PULSE_SECONDS = 1.2f;
-  GameObject* frame = nullptr;  // a child: the fill and four bars
+  static constexpr float PAD = 10, BAR = 5, PULSE_SECONDS = 1.2f, SHADE = 0.5f;
+  GameObject* frame = nullptr;  // the fill and four bars
+  GameObject* shade = nullptr;  // four dark rectangles round the frame
   GameObject* panel = nullptr;  // the tips' panel, for the depth and whether it is up
   std::vector<GameObject*> targets;
 
  protected:
   void Update() override {
-    const bool up = panel && panel->LocalScale().x > 0.5f && !targets.empty();
+    const float open = panel ? std::min(panel->LocalScale().x, panel->LocalScale().y) : 0.0f;
+    const bool up = open > 0.001f && !targets.empty();
     if (frame->ActiveSelf() != up) frame->SetActive(up);
+    if (shade->ActiveSelf() != up) shade->SetActive(up);
     if (!up) return;
     World& w = GetWorld();
     const float unit = w.OverlayScale();
+    const Vec2 window{w.WindowSize().x / unit, w.WindowSize().y / unit};
     float left = 1e9f, right = -1e9f, bottom = 1e9f, top = -1e9f;
     for (GameObject* t : targets)
       for (const Vec3& c : t->WorldCorners()) {
@@ -230,7 +236,8 @@ class TipHighlight : public Component {
     right += PAD;
     bottom -= PAD;
     top += PAD;
-    frame->SetPosition({(left + right) / 2, (bottom + top) / 2, panel->Position().z + 0.3f});
+    const float z = panel->Position().z;
+    frame->SetPosition({(left + right) / 2, (bottom + top) / 2, z + 0.3f});
     const float width = right - left, height = top - bottom;
     const auto& parts = frame->Children();
     parts[0]->SetRect(width, height);
@@ -243,29 +250,48 @@ class TipHighlight : public Component {
     parts[4]->SetLocalPosition({width / 2, 0, 0});
     parts[4]->SetRect(BAR, height + BAR);
     const float phase = static_cast<float>(w.Time().time) * 6.2831853f / PULSE_SECONDS;
-    frame->SetAlpha(0.75f + 0.25f * std::sin(phase));
+    frame->SetAlpha(std::clamp(open, 0.0f, 1.0f) * (0.75f + 0.25f * std::sin(phase)));
+    // Above, below, and left and right of the frame, to the window's edges.
+    // On whole pixels, so the four pieces meet without a seam.
+    auto snap = [unit](float v, float most) { return std::clamp(std::round(v * unit) / unit, 0.0f, most); };
+    const float l = snap(left, window.x), r = snap(right, window.x);
+    const float b = snap(bottom, window.y), t = snap(top, window.y);
+    const Rect pieces[4] = {{0, t, window.x, window.y - t}, {0, 0, window.x, b}, {0, b, l, t - b}, {r, b, window.x - r, t - b}};
+    const auto& shades = shade->Children();
+    for (size_t i = 0; i < 4; ++i) {
+      shades[i]->SetPosition({pieces[i].x + pieces[i].width / 2, pieces[i].y + pieces[i].height / 2, z + 0.4f});
+      shades[i]->SetRect(std::max(pieces[i].width, 0.0f), std::max(pieces[i].height, 0.0f));
+    }
+    shade->SetAlpha(SHADE * std::clamp(open, 0.0f, 1.0f));
   }
 };
 
 TipHighlight& MakeTipHighlight(World& w, GameObject& panel) {
   GameObject& holder = ui::OverlayRoot(w, "tutorialHighlight");
-  GameObject& frame = w.CreateObject("tutorialHighlightFrame", &holder);
-  frame.SetLayer(Layer::Overlay);
-  const Color gold{1.0f, 0.84f, 0.30f, 1};
-  auto part = [&](const std::string& name, Color colour, float z) {
-    GameObject& o = w.CreateObject(name, &frame);
+  auto group = [&](const std::string& name) -> GameObject& {
+    GameObject& o = w.CreateObject(name, &holder);
+    o.SetLayer(Layer::Overlay);
+    o.SetActive(false);
+    return o;
+  };
+  auto part = [&](GameObject& parent, const std::string& name, Color colour, float z, float radius) {
+    GameObject& o = w.CreateObject(name, &parent);
     o.SetLayer(Layer::Overlay);
     o.SetLocalPosition({0, 0, z});
     o.SetRect(1, 1);
     auto& sprite = o.AddComponent<SpriteRenderer>();
     sprite.color = colour;
-    sprite.cornerRadius = 2;
+    sprite.cornerRadius = radius;
   };
-  part("tutorialHighlightFill", {gold.r, gold.g, gold.b, 0.16f}, 0.01f);
-  for (const char* side : {"Top", "Bottom", "Left", "Right"}) part(std::string("tutorialHighlight") + side, gold, 0);
-  frame.SetActive(false);
+  GameObject& frame = group("tutorialHighlightFrame");
+  const Color gold{1.0f, 0.84f, 0.30f, 1};
+  part(frame, "tutorialHighlightFill", {gold.r, gold.g, gold.b, 0.10f}, 0.01f, 2);
+  for (const char* side : {"Top", "Bottom", "Left", "Right"}) part(frame, std::string("tutorialHighlight") + side, gold, 0, 2);
+  GameObject& shade = group("tutorialShade");
+  for (const char* side : {"Top", "Bottom", "Left", "Right"}) part(shade, std::string("tutorialShade") + side, {0, 0, 0, 1}, 0, 0);
   auto& highlight = holder.AddComponent<TipHighlight>();
   highlight.frame = &frame;
+  highlight.shade = &shade;
   highlight.panel = &panel;
   return highlight;
 }
@@ -340,14 +366,17 @@ class TipsPlace : public Component {
     if (placed_ && upright == upright_) return;
     placed_ = true;
     upright_ = upright;
-    const float width = upright ? 660 : 860, height = upright ? 330 : 232;
+    // Upright the panel is narrow, so that it can grow until its buttons suit a finger.
+    const float width = upright ? 500 : 800, height = upright ? 310 : 232;
     Object().SetRect(width, height);
     Object().SetLocalPosition({0, -height / 2 - 14, Object().LocalPosition().z});
     text->Object().SetLocalPosition({0, 36, -1});
     text->Object().SetRect(width - 50, height - 100);
+    text->fontSize = upright ? 21 : 22;
     const float buttons = -height / 2 + 42;
-    next->SetLocalPosition({130, buttons, -1});
-    skip->SetLocalPosition({-130, buttons, -1});
+    const float apart = upright ? 118 : 130;
+    next->SetLocalPosition({apart, buttons, -1});
+    skip->SetLocalPosition({-apart, buttons, -1});
   }
 
  private:
@@ -358,7 +387,7 @@ class TipsPlace : public Component {
 GameEndDialogController& EndDialog(World& w, GameObject& root, const std::string& name, const std::string& title,
                                    bool withWinner, GameController& driver) {
   // The won dialog has no winner's line: it is shorter rather than keeping a gap for it.
-  const float width = 600, height = withWinner ? 340 : 280, top = height / 2;
+  const float width = 560, height = withWinner ? 340 : 280, top = height / 2;
   GameObject& dialog = ui::Panel(w, name, &root, {0, 20, -60}, width, height, {0.12f, 0.10f, 0.08f, 1}, 26);
   dialog.SetLocalScale({0, 0, 0});
   dialog.AddComponent<AnimatedScaler>();
@@ -387,9 +416,9 @@ GameEndDialogController& EndDialog(World& w, GameObject& root, const std::string
   end.playerPoints->align = HAlign::Left;
   GameController* d = &driver;
   const float buttons = -top + 58;
-  ui::Button(w, name + "_playAgain", &dialog, {-140, buttons, -1}, 250, 68, I18n::GetI18nString("play_again"),
+  ui::Button(w, name + "_playAgain", &dialog, {-132, buttons, -1}, 236, DIALOG_BUTTON_HEIGHT, I18n::GetI18nString("play_again"),
              [d] { d->PlayAgain(); }, "green");
-  ui::Button(w, name + "_menu", &dialog, {140, buttons, -1}, 250, 68, I18n::GetI18nString("menu"), [d] { d->ShowMainMenu(); });
+  ui::Button(w, name + "_menu", &dialog, {132, buttons, -1}, 236, DIALOG_BUTTON_HEIGHT, I18n::GetI18nString("menu"), [d] { d->ShowMainMenu(); });
   return end;
 }
 }  // namespace
@@ -466,7 +495,11 @@ void SetUpGame(World& w) {
   place(counterWindow, {-5.6f, 1.65f, -1});
 
   GameObject& ui = ui::OverlayRoot(w, "gameUi");
-  ui.AddComponent<OverlayAnchor>().fitSize = {720, 720};  // the dialogs
+  // The dialogs; upright they grow until their buttons suit a finger.
+  auto& dialogsAnchor = ui.AddComponent<OverlayAnchor>();
+  dialogsAnchor.fitSize = {720, 720};
+  dialogsAnchor.uprightFitSize = {570, 420};
+  dialogsAnchor.fingerUnits = DIALOG_BUTTON_HEIGHT;
   GameController* d = &driver;
   // The controls in the top corners; on an upright phone they grow to a size a finger can use,
   // and the joker button moves under the undo button, out of the banner's way.
@@ -506,11 +539,11 @@ void SetUpGame(World& w) {
   auto& rewardDialog = reward.AddComponent<OkDialogControlller>();
   rewardDialog.textField = &ui::Label(w, "jokerRewardText", &reward, {0, 45, -1}, 500, 140, I18n::GetI18nString("rewarded_video"), 24);
   OkDialogControlller* rd = &rewardDialog;
-  ui::Button(w, "jokerRewardOk", &reward, {-130, -90, -1}, 220, 60, I18n::GetI18nString("ok"), [rd, d] {
+  ui::Button(w, "jokerRewardOk", &reward, {-130, -90, -1}, 220, DIALOG_BUTTON_HEIGHT, I18n::GetI18nString("ok"), [rd, d] {
     rd->Hide();
     d->ShowJokerRewardVideo();
   });
-  ui::Button(w, "jokerRewardCancel", &reward, {130, -90, -1}, 220, 60, I18n::GetI18nString("cancel"), [rd] { rd->Hide(); });
+  ui::Button(w, "jokerRewardCancel", &reward, {130, -90, -1}, 220, DIALOG_BUTTON_HEIGHT, I18n::GetI18nString("cancel"), [rd] { rd->Hide(); });
   driver.jokerRewardDialog = &rewardDialog;
 
   // The tips sit at the top of the window, clear of the middle piles they point at.
@@ -518,12 +551,13 @@ void SetUpGame(World& w) {
   auto& tipsAnchor = tipsRoot.AddComponent<OverlayAnchor>();
   tipsAnchor.anchor = {0.5f, 1.0f};
   tipsAnchor.fitSize = {900, 720};
-  tipsAnchor.uprightFitSize = {700, 1000};
-  tipsAnchor.fingerUnits = 60;
+  tipsAnchor.uprightFitSize = {510, 330};
+  tipsAnchor.fingerUnits = TIP_BUTTON_HEIGHT;
   GameObject& tipsPanel = ui::Panel(w, "tutorialDialog", &tipsRoot, {0, -130, -55}, 860, 232, {0.12f, 0.10f, 0.08f, 1}, 26);
   tipsPanel.SetLocalScale({0, 0, 0});
   tipsPanel.AddComponent<AnimatedScaler>();
-  tipsPanel.AddComponent<DialogDim>().alpha = 0.45f;
+  // It takes the touches; the shade round the lit piles does the dimming.
+  tipsPanel.AddComponent<DialogDim>().alpha = 0;
   auto& tipsDialog = tipsPanel.AddComponent<OkDialogControlller>();
   tipsDialog.textField = &ui::Label(w, "tutorialText", &tipsPanel, {0, 36, -1}, 810, 132, "", 22);
   auto& tips = tipsPanel.AddComponent<TutorialTips>();
@@ -538,9 +572,9 @@ void SetUpGame(World& w) {
   for (PileController* pile : {human.helpPile_0, human.helpPile_1, human.helpPile_2, human.helpPile_3})
     tips.targets[4].push_back(&pile->Object());
   TutorialTips* tp = &tips;
-  auto& next = ui::Button(w, "tutorialNext", &tipsPanel, {130, -74, -1}, 220, 60, "", [tp] { tp->Next(); }, "green");
+  auto& next = ui::Button(w, "tutorialNext", &tipsPanel, {130, -74, -1}, 220, TIP_BUTTON_HEIGHT, "", [tp] { tp->Next(); }, "green");
   tips.nextCaption = next.Object().GetComponentInChildren<TextLabel>();
-  auto& skip = ui::Button(w, "tutorialSkip", &tipsPanel, {-130, -74, -1}, 220, 60, I18n::GetI18nString("skip"), [tp] { tp->Skip(); });
+  auto& skip = ui::Button(w, "tutorialSkip", &tipsPanel, {-130, -74, -1}, 220, TIP_BUTTON_HEIGHT, I18n::GetI18nString("skip"), [tp] { tp->Skip(); });
   auto& tipsPlace = tipsPanel.AddComponent<TipsPlace>();
   tipsPlace.text = tipsDialog.textField;
   tipsPlace.next = &next.Object();

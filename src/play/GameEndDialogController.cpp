@@ -13,8 +13,8 @@ using namespace runtime;
 
 namespace {
 // The four card colours of the table and the gold of the points.
-constexpr Color PIECE_COLOURS[] = {{0.93f, 0.33f, 0.27f, 1}, {0.27f, 0.62f, 0.93f, 1}, {0.40f, 0.80f, 0.35f, 1},
-                                   {0.98f, 0.80f, 0.30f, 1}, {0.95f, 0.95f, 0.90f, 1}};
+constexpr Color PIECE_COLOURS[] = {{0.80f, 0.33f, 0.12f, 1}, {0.12f, 0.40f, 0.62f, 1}, {0.10f, 0.50f, 0.40f, 1},
+                                   {0.95f, 0.72f, 0.20f, 1}};
 constexpr float FLIGHT_SECONDS = 1.1f, FADE_SECONDS = 0.45f;
 constexpr float PIECE_WIDTH = 30, PIECE_HEIGHT = 42;
 }  // namespace
@@ -50,19 +50,29 @@ void GameEndDialogController::Celebrate() {
   GameObject& panel = Object();
   World& w = GetWorld();
   const Vec3 centre = panel.Position();
+  const float grow = panel.Parent() ? std::max(panel.Parent()->LossyScale().x, 0.1f) : 1.0f;
   const int n = std::max(0, celebrationCards);
   for (int i = 0; i < n; ++i) {
     GameObject& piece = w.CreateObject(panel.Name() + "_piece" + std::to_string(i), panel.Parent());
     piece.SetLayer(panel.GetLayer());
     piece.SetPosition({centre.x, centre.y, centre.z + 0.25f});
     piece.SetRect(PIECE_WIDTH, PIECE_HEIGHT);
-    auto& sprite = piece.AddComponent<SpriteRenderer>();
+    // A little card: a light edge round a coloured face.
+    auto& edge = piece.AddComponent<SpriteRenderer>();
+    edge.color = {0.98f, 0.96f, 0.88f, 1};
+    edge.cornerRadius = 5;
+    GameObject& face = w.CreateObject(piece.Name() + "_face", &piece);
+    face.SetLayer(panel.GetLayer());
+    face.SetLocalPosition({0, 0, -0.01f});
+    face.SetRect(PIECE_WIDTH - 6, PIECE_HEIGHT - 6);
+    auto& sprite = face.AddComponent<SpriteRenderer>();
     sprite.color = PIECE_COLOURS[static_cast<size_t>(i) % std::size(PIECE_COLOURS)];
-    sprite.cornerRadius = 5;
+    sprite.cornerRadius = 3;
     // Evenly round the panel, every other one further out, a little upward on the whole.
     const float angle = 6.2831853f * (static_cast<float>(i) + 0.5f) / static_cast<float>(n);
-    const float reach = (i % 2 == 0 ? 400.0f : 300.0f);
-    const Vec3 to{centre.x + std::cos(angle) * reach * 1.2f, centre.y + std::sin(angle) * reach * 0.8f + 60, centre.z + 0.25f};
+    // Far enough to clear the panel however large the dialog is drawn.
+    const float reach = (i % 2 == 0 ? 400.0f : 300.0f) * grow;
+    const Vec3 to{centre.x + std::cos(angle) * reach * 1.2f, centre.y + std::sin(angle) * reach * 0.8f + 60 * grow, centre.z + 0.25f};
     SequencePtr flight = NewSequence();
     flight->SetLink(piece);
     flight->Insert(0, MoveTo(piece, to, FLIGHT_SECONDS));

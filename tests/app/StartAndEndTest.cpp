@@ -24,6 +24,7 @@
 #include "runtime/draw/Drawables.h"
 #include "runtime/headless/HeadlessRunner.h"
 #include "runtime/ui/Button.h"
+#include "runtime/ui/Theme.h"
 #include "stats/GlobalPlayerStatsController.h"
 #include "table/CardController2.h"
 #include "table/PileController.h"
@@ -494,5 +495,30 @@ TEST(Dialogs, TheEndDialogAndTheJokerDialogBlockTheTableAndItsControls) {
     EXPECT_FALSE(p.Find("jokerRewardDialog_dim").ActiveInHierarchy());
     p.Tap(p.State().players[0].handCards[0]);
     EXPECT_NE(CardController2::selectedCard, nullptr);
+  }
+}
+
+// Upright, the buttons of the tips and of the end dialogs are a finger's height.
+TEST(Dialogs, UprightTheTipsAndEndDialogButtonsSuitAFinger) {
+  for (const Vec2 window : {Vec2{720, 1280}, Vec2{1080, 2400}}) {
+    SCOPED_TRACE(std::to_string(static_cast<int>(window.x)) + "x" + std::to_string(static_cast<int>(window.y)));
+    const GameState table = EndingTable(End::Won);
+    Options o;
+    o.saved = &table;
+    o.window = window;
+    Program p(o);
+    const float dp = theme::PixelsPerDp(window);
+    for (const char* button : {"tutorialNext", "tutorialSkip", "gameWonDialog_playAgain", "gameWonDialog_menu", "jokerRewardOk"}) {
+      GameObject& b = p.Find(button);
+      // Measured as drawn once its dialog is open.
+      GameObject* panel = b.Parent();
+      const Vec3 hidden = panel->LocalScale();
+      panel->SetLocalScale({1, 1, 1});
+      p.run->Step();
+      const Rect box = p.ScreenBox(b);
+      EXPECT_GE(box.height / dp, theme::MIN_BUTTON_DP) << button;
+      EXPECT_TRUE(Inside(box, Rect{0, 0, window.x, window.y})) << button;
+      panel->SetLocalScale(hidden);
+    }
   }
 }
