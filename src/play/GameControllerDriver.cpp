@@ -151,7 +151,7 @@ SequencePtr GameController::Deal(const SequencePtr& layout) {
   deal->SetLink(Object());
   if (flights.empty()) return deal;
   // The deal takes about DEAL_SPREAD_SECONDS more than one flight, whatever the number of cards.
-  const float factor = GameSettingsController::AnimationTimeFactor();
+  const float factor = timeFactor_;
   const float step = flights.size() > 1 ? DEAL_SPREAD_SECONDS * factor / static_cast<float>(flights.size() - 1) : 0.0f;
   for (size_t i = 0; i < flights.size(); ++i) {
     const Flight& f = flights[i];
