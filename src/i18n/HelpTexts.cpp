@@ -37,7 +37,13 @@ extern const char HELP_TEXT_GERMAN[] =
     "näher. "
     "Verteile die Karten auf deinen Hilfsstapeln so, dass du sie später in der richtigen Reihenfolge wieder "
     "abspielen kannst, und hebe Joker für den Moment auf, in dem sie dir helfen, die oberste Karte deines "
-    "Spielerstapels loszuwerden.";
+    "Spielerstapels loszuwerden.\n"
+    "\n"
+    "<size=26>Mit der Tastatur</size>\n"
+    "Die Tasten 1 bis 5 wählen eine Handkarte, S die oberste Karte des Spielerstapels. Q, W, E und R legen die "
+    "gewählte Handkarte auf Hilfsstapel 1 bis 4 oder wählen dessen oberste Karte. 6, 7, 8 und 9 legen die "
+    "gewählte Karte auf Ablagestapel 1 bis 4, die Eingabetaste oder die Leertaste auf den ersten, der sie nimmt. "
+    "U nimmt einen Zug zurück, H zeigt einen Tipp, Esc führt zum Menü.";
 
 extern const char HELP_TEXT_FRENCH[] =
     "<size=30>Règles du jeu</size>\n"
@@ -63,7 +69,13 @@ extern const char HELP_TEXT_FRENCH[] =
     "\n"
     "<size=26>Conseil</size>\n"
     "Posez d'abord la carte de votre talon chaque fois que c'est possible : c'est elle qui vous rapproche de "
-    "la victoire. Gardez vos jokers pour le moment où ils vous en débarrassent.";
+    "la victoire. Gardez vos jokers pour le moment où ils vous en débarrassent.\n"
+    "\n"
+    "<size=26>Au clavier</size>\n"
+    "Les touches 1 à 5 choisissent une carte de la main, S la carte du dessus du talon. Q, W, E et R posent la "
+    "carte choisie de la main sur la pile d'appoint 1 à 4, ou choisissent sa carte du dessus. 6, 7, 8 et 9 "
+    "posent la carte choisie sur la pile centrale 1 à 4, Entrée ou Espace sur la première qui la prend. "
+    "U annule un coup, H montre un indice, Échap ramène au menu.";
 
 extern const char HELP_TEXT_ENGLISH[] =
     "<size=30>Game rules</size>\n"
@@ -87,7 +99,13 @@ extern const char HELP_TEXT_ENGLISH[] =
     "Each player has up to four personal discard piles, and the cards on them may lie in any order.\n"
     "\n"
     "<size=26>The end of the game</size>\n"
-    "Play ends when a player has played the last card of the stock pile; that player wins the game.";
+    "Play ends when a player has played the last card of the stock pile; that player wins the game.\n"
+    "\n"
+    "<size=26>Playing with the keyboard</size>\n"
+    "Keys 1 to 5 choose a hand card, S the top card of your stock pile. Q, W, E and R lay the chosen hand card "
+    "on your discard pile 1 to 4, or choose its top card. 6, 7, 8 and 9 lay the chosen card on build pile 1 to "
+    "4, Enter or Space on the first one that takes it. U takes a move back, H shows a hint, Esc returns to the "
+    "menu.";
 
 extern const char HELP_TEXT_RUSSIAN[] =
     "<size=30>Правила игры</size>\n"
@@ -113,4 +131,10 @@ extern const char HELP_TEXT_RUSSIAN[] =
     "Сверху на сбросовых стопках лежат 1, 7 и 10, а у тебя на руке 3, 2, 2, 1 и 12. Положи 2 на единицу, "
     "а на неё 3. Единицей начни четвёртую стопку и положи на неё вторую двойку. Для 12 нужна 11, которой "
     "нет, поэтому сбрось 12 на вспомогательную стопку, и ход окончен. Если бы сверху на твоей стопке лежала 8, "
-    "её стоило бы сначала положить на 7.";
+    "её стоило бы сначала положить на 7.\n"
+    "\n"
+    "<size=26>Клавиатура</size>\n"
+    "Клавиши 1–5 выбирают карту с руки, S — верхнюю карту твоей стопки. Q, W, E и R кладут выбранную карту "
+    "с руки на вспомогательную стопку 1–4 или выбирают её верхнюю карту. 6, 7, 8 и 9 кладут выбранную карту "
+    "на сбросовую стопку 1–4, Enter или пробел — на первую, которая её примет. U отменяет ход, H показывает "
+    "подсказку, Esc возвращает в меню.";

@@ -8,6 +8,7 @@
 #include "table/PileController.h"
 #include "table/PlayerController.h"
 #include "table/TableInput.h"
+#include "util/DialogDim.h"
 
 using namespace runtime;
 
@@ -15,6 +16,11 @@ namespace {
 constexpr Key HAND_KEYS[] = {Key::Num1, Key::Num2, Key::Num3, Key::Num4, Key::Num5};
 constexpr Key HELP_KEYS[] = {Key::Q, Key::W, Key::E, Key::R};
 constexpr Key DISCARD_KEYS[] = {Key::Num6, Key::Num7, Key::Num8, Key::Num9};
+
+bool IsTableKey(Key key) {
+  return (key >= Key::Num1 && key <= Key::Num9) || key == Key::S || key == Key::Q || key == Key::W || key == Key::E ||
+         key == Key::R || key == Key::Return || key == Key::Space || key == Key::U || key == Key::H;
+}
 }  // namespace
 
 void TableKeys::Update() {
@@ -25,8 +31,20 @@ void TableKeys::Update() {
   for (Key key : keys) Press(key);
 }
 
+bool TableKeys::Covered() {
+  for (const auto& o : GetWorld().Objects())
+    if (const auto* dim = o ? o->GetComponent<DialogDim>() : nullptr; dim && dim->Up()) return true;
+  return false;
+}
+
 bool TableKeys::Press(Key key) {
   if (!driver || !driver->players[0]) return false;
+  if (!IsTableKey(key)) return false;
+  // A dialog is up: the table behind it takes no key, as it takes no touch.
+  if (Covered()) {
+    Refuse("a dialog is open", nullptr);
+    return true;
+  }
   PlayerController& me = *driver->players[0];
   for (size_t i = 0; i < std::size(HAND_KEYS); ++i)
     if (key == HAND_KEYS[i]) {

@@ -31,4 +31,5 @@ class TableKeys : public runtime::Component {
   void Lay(PileController* pile);
   void LayAnywhere();
   void Refuse(const std::string& why, CardController2* card);
+  bool Covered();
 };

@@ -12,6 +12,7 @@
 #include "app/ScreenSetups.h"
 #include "game/GameAI.h"
 #include "game/StateJson.h"
+#include "i18n/TextTable.h"
 #include "play/GameController.h"
 #include "runtime/PreferenceStore.h"
 #include "runtime/World.h"
@@ -437,4 +438,84 @@ TEST(TableFeedback, AtInstantSpeedAWholeGameTakesLessThanASecondOfGameTimePerTur
   const int turns = (humanTurns + 1) * 3;  // every round: the human seat and two computer seats
   ASSERT_GT(humanTurns, 0);
   EXPECT_LT(seconds / turns, 1.0) << seconds << " s for about " << turns << " turns";
+}
+
+TEST(TableFeedback, ThePointerRestingOnACardThePlayerMayTakeShowsItOnTheDesktopOnly) {
+  struct Case {
+    const char* name;
+    PlatformKind platform;
+    bool onTurn;
+    bool shown;
+  };
+  const Case cases[] = {
+      {"desktop, the player's turn", PlatformKind::Desktop, true, true},
+      {"phone: a finger leaves no pointer behind", PlatformKind::Android, true, false},
+      {"desktop, the computer's turn", PlatformKind::Desktop, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameState gs = SmallTable();
+    if (!c.onTurn) gs.playerOnTurn = 1;
+    Table t(&gs);
+    t.world->GetPlatform().kind = c.platform;
+    if (c.onTurn) {
+      t.Settle();
+    } else {
+      ASSERT_TRUE(t.run->RunUntil([&] { return t.Driver().AiRoundRunning() && !t.Driver().cardElements.empty(); }, 5));
+    }
+    CardController2& five = t.View(t.Me().handCards[1]);
+    CardController2& stockTop = t.View(t.Me().stockPile.back());
+    const Vec2 at = t.world->WindowPointOf(five.Object());
+    t.world->GetInput().PointerMove(at.x, at.y);
+    t.run->Step(2);
+    EXPECT_EQ(five.Hovered(), c.shown);
+    EXPECT_FALSE(stockTop.Hovered());
+    // The pointer moves on: the card no longer shows it.
+    const Vec2 away = t.world->WindowPointOf(stockTop.Object());
+    t.world->GetInput().PointerMove(away.x, away.y);
+    t.run->Step(2);
+    EXPECT_FALSE(five.Hovered());
+    EXPECT_EQ(stockTop.Hovered(), c.shown);
+  }
+}
+
+TEST(TableFeedback, KeysDoNothingToTheTableBehindADialog) {
+  GameState gs = SmallTable();
+  Table t(&gs);
+  t.Settle();
+  t.Driver().ShowJokerRewardDialog();
+  t.run->RunFor(0.5f);
+  for (Key key : {Key::Num1, Key::Num6, Key::S, Key::Return}) {
+    t.Press(key);
+    t.run->Step();
+  }
+  EXPECT_EQ(t.Count("Key refused: a dialog is open"), 4);
+  EXPECT_EQ(CardController2::selectedCard, nullptr);
+  EXPECT_TRUE(t.State().discardPiles[0].empty());
+}
+
+TEST(TableFeedback, MenuDuringAShakeLeavesAtOnce) {
+  GameState gs = SmallTable();
+  Table t(&gs);
+  t.Settle();
+  t.Press(Key::Num2);  // the 5
+  t.Press(Key::Num6);  // refused: it shakes
+  t.run->Step();
+  ASSERT_TRUE(t.View(t.Me().handCards[1]).Shaking());
+  t.Press(Key::Escape);
+  t.run->Step(3);
+  EXPECT_EQ(t.world->GetScreens().Current(), screens::MAIN_MENU);
+}
+
+TEST(TableFeedback, TheRulesListEveryKeyOfKeyboardPlayInEveryLanguage) {
+  for (Language language : {Language::German, Language::English, Language::French, Language::Russian}) {
+    SCOPED_TRACE(LanguageName(language));
+    const std::string rules = I18n::GetI18nString("help_text", language);
+    const size_t keys = rules.rfind("<size=26>");
+    ASSERT_NE(keys, std::string::npos);
+    const std::string section = rules.substr(keys);
+    const char* escape = language == Language::French ? "Échap" : "Esc";
+    for (const char* key : {"1", "5", " S ", "Q, W, E", " R ", "6, 7, 8", " 9 ", "U ", "H ", escape})
+      EXPECT_NE(section.find(key), std::string::npos) << key;
+  }
 }

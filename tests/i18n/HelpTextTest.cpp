@@ -31,10 +31,10 @@ TEST(HelpText, EachLanguageOpensWithItsTitleAndHasSectionHeadingsLargerThanTheBo
     double length;
   };
   const Case cases[] = {
-      {Language::German, "Spielregeln", 2150},
-      {Language::French, "Règles du jeu", 1450},
-      {Language::English, "Game rules", 1250},
-      {Language::Russian, "Правила игры", 1420},
+      {Language::German, "Spielregeln", 2540},
+      {Language::French, "Règles du jeu", 1810},
+      {Language::English, "Game rules", 1620},
+      {Language::Russian, "Правила игры", 1760},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(runtime::LanguageName(c.language));

@@ -26,7 +26,17 @@ namespace {
 // The interface is laid out for this size and scaled to fit the window.
 constexpr float REFERENCE_WIDTH = 1280, REFERENCE_HEIGHT = 720;
 
-Key ToKey(SDL_Keycode code) {
+Key ToKey(const SDL_Keysym& keysym) {
+  const SDL_Keycode code = keysym.sym;
+  // The digit row by place: on some layouts its keys type signs unless shifted.
+  if (keysym.scancode >= SDL_SCANCODE_1 && keysym.scancode <= SDL_SCANCODE_9)
+    return KeyOfChar(static_cast<char>('1' + (keysym.scancode - SDL_SCANCODE_1)));
+  if (keysym.scancode == SDL_SCANCODE_0) return KeyOfChar('0');
+  // Letters by the key's label; on a layout of other letters, by the key's place.
+  if (code < SDLK_a || code > SDLK_z) {
+    if (keysym.scancode >= SDL_SCANCODE_A && keysym.scancode <= SDL_SCANCODE_Z)
+      return KeyOfChar(static_cast<char>('a' + (keysym.scancode - SDL_SCANCODE_A)));
+  }
   switch (code) {
     case SDLK_ESCAPE:
     case SDLK_AC_BACK: return Key::Escape;
@@ -236,7 +246,7 @@ void SdlApp::Handle(const SDL_Event& e) {
         ToggleFullscreen();
         break;
       }
-      const Key key = ToKey(code);
+      const Key key = ToKey(e.key.keysym);
       // A letter held down repeats: for keyboard play one press is one choice.
       const bool letter = key >= Key::A && key <= Key::Num9;
       if (key != Key::Other && !(letter && e.key.repeat)) input.KeyDown(key);
