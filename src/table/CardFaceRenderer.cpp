@@ -18,8 +18,8 @@ constexpr Rect OPAQUE_MIDDLE{0.01f, 0.08f, 0.95f, 0.80f};
 // Rims around a card: chosen, suggested, under the pointer. Widths as shares of the card's width.
 constexpr Color SELECTED_RIM{1.0f, 0.84f, 0.18f, 1};
 constexpr Color HINT_RIM{0.45f, 0.95f, 1.0f, 1};
-constexpr Color HOVER_RIM{1, 1, 1, 0.55f};
-constexpr float SELECTED_WIDTH = 0.07f, HINT_WIDTH = 0.07f, HOVER_WIDTH = 0.035f;
+constexpr Color HOVER_RIM{1, 1, 1, 0.8f};
+constexpr float SELECTED_WIDTH = 0.07f, HINT_WIDTH = 0.07f, HOVER_WIDTH = 0.045f;
 
 // The corners moved outward by m pixels (the card is drawn upright).
 std::array<Vec2, 4> Grown(const std::array<Vec2, 4>& corners, float m) {
