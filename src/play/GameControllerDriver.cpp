@@ -15,6 +15,7 @@
 #include "runtime/World.h"
 #include "runtime/draw/Drawables.h"
 #include "settings/GameSettingsController.h"
+#include "util/DialogDim.h"
 #include "stats/counter/AnimatedCounterController.h"
 #include "stats/GlobalPlayerStatsController.h"
 #include "table/CardController2.h"
@@ -256,7 +257,8 @@ std::function<void()> GameController::BoundToLifetime(std::string what, std::fun
 }
 
 bool GameController::HumanMayMove() const {
-  return !rejected_ && !leaving_ && tableShown_ && !Dealing() && !ended_ && !aiRound_ && !autoTurn_.IsRunning() &&
+  // A dialog (the tips, the joker's) holds the table, for keys as for touches.
+  return !rejected_ && !leaving_ && tableShown_ && !Dealing() && !DialogDim::AnyUp() && !ended_ && !aiRound_ && !autoTurn_.IsRunning() &&
          gameState.playerOnTurn == 0 && !gameState.players.empty() && gameState.WinnerPlayerIndex() < 0;
 }
 

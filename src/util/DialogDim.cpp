@@ -53,6 +53,7 @@ void DialogDim::Follow() {
   if (!dim) return;
   const Vec3 s = Object().LocalScale();
   const bool up = Up();
+  Count(up);
   if (dim->ActiveSelf() != up) dim->SetActive(up);
   if (!up) return;
   World& w = GetWorld();
@@ -64,12 +65,20 @@ void DialogDim::Follow() {
   dim->SetAlpha(alpha * std::clamp(std::min(s.x, s.y), 0.0f, 1.0f));
 }
 
+void DialogDim::Count(bool up) {
+  if (up == counted_) return;
+  counted_ = up;
+  _up += up ? 1 : -1;
+}
+
 void DialogDim::OnDisable() {
   raisedFrame_ = -1;
+  Count(false);
   if (GameObject* dim = Layer()) dim->SetActive(false);
 }
 
 void DialogDim::OnDestroy() {
+  Count(false);
   if (GameObject* dim = Layer()) GetWorld().Destroy(*dim);
   dim_.reset();
 }

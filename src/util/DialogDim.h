@@ -21,6 +21,8 @@ class DialogDim : public runtime::Component {
   // already kept from what lies behind).
   void Raise();
   bool Up() const;
+  // Some dialog's dim is up: what lies behind it takes no input, keys included.
+  static bool AnyUp() { return _up > 0; }
   runtime::GameObject* Layer() const;
 
  protected:
@@ -33,5 +35,8 @@ class DialogDim : public runtime::Component {
   void Follow();
   // Weak: at the end of a screen the dim may go before its panel.
   std::weak_ptr<runtime::GameObject> dim_;
+  void Count(bool up);
   int64_t raisedFrame_ = -1;
+  bool counted_ = false;
+  static inline int _up = 0;
 };

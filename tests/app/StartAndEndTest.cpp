@@ -29,6 +29,7 @@
 #include "table/CardController2.h"
 #include "table/PileController.h"
 #include "table/PlayerController.h"
+#include "util/DialogDim.h"
 
 using namespace runtime;
 
@@ -521,4 +522,28 @@ TEST(Dialogs, UprightTheTipsAndEndDialogButtonsSuitAFinger) {
       panel->SetLocalScale(hidden);
     }
   }
+}
+
+// Keys reach the table only once no dialog holds it.
+TEST(Dialogs, TheTipsHoldTheTableForKeysTooUntilSkipped) {
+  {
+    Options o;
+    o.tips = true;
+    Program p(o);
+    ASSERT_TRUE(p.run->RunUntil([&] { return p.Find("tutorialDialog").LocalScale().x >= 1.0f; }, 4));
+    EXPECT_TRUE(DialogDim::AnyUp());
+    p.run->PressKey(Key::Num1);
+    p.run->Step();
+    EXPECT_EQ(CardController2::selectedCard, nullptr);
+    p.Click("tutorialSkip");
+    p.run->RunFor(0.4f);
+    EXPECT_FALSE(DialogDim::AnyUp());
+    p.run->PressKey(Key::Num1);
+    p.run->Step();
+    EXPECT_NE(CardController2::selectedCard, nullptr);
+    p.Get<OkDialogControlller>("jokerRewardDialog").Show();
+    p.run->Step();
+    EXPECT_TRUE(DialogDim::AnyUp());
+  }
+  EXPECT_FALSE(DialogDim::AnyUp()) << "a dialog that goes with its screen holds nothing";
 }
