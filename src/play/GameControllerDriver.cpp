@@ -47,6 +47,11 @@ void GameController::OnDestroy() {
   alive_.reset();
   if (instance == this) instance = nullptr;
   if (!rejected_ && CardController2::selectedCard) CardController2::selectedCard = nullptr;
+  if (!rejected_) {
+    // Views made outside a game screen move and sound at their defaults.
+    TableFeel::timeFactor = 1;
+    TableFeel::soundEffects = true;
+  }
 }
 
 void GameController::Start() {

@@ -409,6 +409,8 @@ TEST(TableFeedback, EverySpeedPlaysTheSameEventsInTheSameOrderAndInstantHasNoWai
   ASSERT_GE(normal.events.size(), 5u);
   EXPECT_EQ(fast.events, normal.events);
   EXPECT_EQ(instant.events, normal.events);
+  RecordProperty("seconds_normal_fast_instant",
+                 std::to_string(normal.seconds) + " " + std::to_string(fast.seconds) + " " + std::to_string(instant.seconds));
   EXPECT_LT(fast.seconds, 0.7 * normal.seconds);
   // Instant leaves only the frames between the steps (each step is still drawn once).
   EXPECT_LT(instant.seconds, 0.2 * normal.seconds) << instant.seconds << " s against " << normal.seconds << " s";
@@ -437,6 +439,7 @@ TEST(TableFeedback, AtInstantSpeedAWholeGameTakesLessThanASecondOfGameTimePerTur
   const double seconds = t.world->Time().time - start;
   const int turns = (humanTurns + 1) * 3;  // every round: the human seat and two computer seats
   ASSERT_GT(humanTurns, 0);
+  RecordProperty("game_seconds_per_turn", std::to_string(seconds / turns));
   EXPECT_LT(seconds / turns, 1.0) << seconds << " s for about " << turns << " turns";
 }
 
