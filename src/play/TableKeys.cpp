@@ -31,11 +31,7 @@ void TableKeys::Update() {
   for (Key key : keys) Press(key);
 }
 
-bool TableKeys::Covered() {
-  for (const auto& o : GetWorld().Objects())
-    if (const auto* dim = o ? o->GetComponent<DialogDim>() : nullptr; dim && dim->Up()) return true;
-  return false;
-}
+bool TableKeys::Covered() { return DialogDim::AnyUp(); }
 
 bool TableKeys::Press(Key key) {
   if (!driver || !driver->players[0]) return false;
