@@ -362,7 +362,10 @@ TEST(TableFeedback, AHintOfTheClosingMoveNamesAHelpPileAndMenuDuringItLeaves) {
   for (auto& c : gs.players[0].handCards) c->value = 9;
   Table t(&gs);
   t.Settle();
+  // The closing move picks its card with the computer's dice: the hint puts them back.
+  GameAI::Seed(21);
   t.Driver().ShowHint();
+  EXPECT_EQ(GameAI::Rnd().Next(0, 1 << 30), RandomGenerator(21).Next(0, 1 << 30));
   const auto& hint = t.Driver().ShownHint();
   ASSERT_TRUE(hint.has_value());
   EXPECT_TRUE(ContainsCard(t.Me().handCards, hint->card->id));
