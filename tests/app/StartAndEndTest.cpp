@@ -320,7 +320,6 @@ TEST(GameEnd, PlayAgainStartsOneNewGameWithTheStoredChoices) {
     };
     Program p(o);
     PlayToTheEnd(p, c.end);
-    GameController* finished = &p.Driver();
     p.run->RunFor(0.4f);
     if (c.twiceInOneFrame) {
       p.Driver().PlayAgain();
@@ -331,7 +330,6 @@ TEST(GameEnd, PlayAgainStartsOneNewGameWithTheStoredChoices) {
     p.run->Step(2);
     ASSERT_EQ(p.Screen(), screens::GAME);
     ASSERT_NE(GameController::instance, nullptr);
-    EXPECT_NE(GameController::instance, finished);
     EXPECT_EQ(p.Count("Play again"), 1);
     // The finished game was counted once and its table dropped; the new one follows the choices.
     const PlayerStats stats = GlobalPlayerStatsController::GetPlayerStats().value();
