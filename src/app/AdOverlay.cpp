@@ -26,6 +26,27 @@ namespace {
 // In front of every screen's interface, dialogs included.
 constexpr float AD_DEPTH = -500;
 
+constexpr float BANNER_WIDTH = 360, BANNER_HEIGHT = 56;  // reference units, landscape
+
+// Keeps the banner at its strip's size and place as the window changes.
+class BannerPlace : public Component {
+ protected:
+  void Awake() override { Place(); }
+  void Update() override { Place(); }
+
+ private:
+  void Place() {
+    const World& w = GetWorld();
+    const float scale = w.OverlayScale();
+    if (scale <= 0) return;
+    const BannerStrip strip = BannerStripFor(w.WindowSize(), scale);
+    const float k = strip.height / (BANNER_HEIGHT * scale);
+    Object().SetLocalScale({k, k, 1});
+    const Vec3 p = Object().LocalPosition();
+    Object().SetLocalPosition({p.x, -(strip.margin + strip.height / 2) / scale, p.z});
+  }
+};
+
 std::string Masked(const std::string& id) { return xol::core::StringExtensions::Obfuscate(id, 0, 4); }
 
 class AdOverlayView : public Component {
@@ -162,6 +183,14 @@ class Presenter : public sdk::TestAdPresenter {
 };
 }  // namespace
 
+BannerStrip BannerStripFor(Vec2 window, float overlayScale) {
+  if (theme::IsUpright(window)) {
+    const float dp = theme::PixelsPerDp(window);
+    return {320 * dp, 50 * dp, 6 * dp};
+  }
+  return {BANNER_WIDTH * overlayScale, BANNER_HEIGHT * overlayScale, 6 * overlayScale};
+}
+
 std::shared_ptr<sdk::TestAdPresenter> MakeAdOverlay(World& w) {
   GameObject& top = ui::OverlayRoot(w, "adOverlayTop");
   top.KeepAcrossScreens();
@@ -172,7 +201,8 @@ std::shared_ptr<sdk::TestAdPresenter> MakeAdOverlay(World& w) {
   auto& view = middle.AddComponent<AdOverlayView>();
 
   // The banner: a standard 320 x 50 strip, drawn a little larger on the reference layout.
-  GameObject& banner = ui::Panel(w, "adBanner", &top, {0, -34, AD_DEPTH}, 360, 56, {0.96f, 0.95f, 0.90f, 1}, 6);
+  GameObject& banner = ui::Panel(w, "adBanner", &top, {0, -34, AD_DEPTH}, BANNER_WIDTH, BANNER_HEIGHT, {0.96f, 0.95f, 0.90f, 1}, 6);
+  banner.AddComponent<BannerPlace>();
   view.banner = &banner;
   view.bannerText = &ui::Label(w, "adBannerText", &banner, {0, 0, -1}, 340, 50, "", 18, theme::TEXT_DARK);
   view.bannerText->wrap = false;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ads/AdMediator.h"
+#include "app/AdOverlay.h"
 #include "app/OverlayAnchor.h"
 #include "app/ScreenNumbers.h"
 #include "app/ScreenSetups.h"
@@ -24,6 +25,7 @@
 #include "runtime/Audio.h"
 #include "runtime/Camera.h"
 #include "runtime/Log.h"
+#include "runtime/PreferenceStore.h"
 #include "runtime/ui/Theme.h"
 #include "stats/GlobalPlayerStatsController.h"
 #include "stats/counter/AnimatedCounterController.h"
@@ -39,11 +41,34 @@
 using namespace runtime;
 
 namespace {
-// The table, in world units: this rectangle is always wholly visible.
-constexpr float TABLE_WIDTH = 24, TABLE_HEIGHT = 16.5f;
-constexpr float HUMAN_CARD = 1.25f, TABLE_CARD = 1.1f, OPPONENT_CARD = 0.62f;
+// The table's world: always TABLE_HEIGHT units tall, as wide as the window's shape makes it, so the
+// camera shows exactly the window and every part is placed and scaled to the room it has.
+constexpr float TABLE_HEIGHT = 16.5f;
+constexpr float EDGE_PX = 10;  // cards and names keep off the window's edge
+constexpr float GAP_PX = 12;   // between the parts of the table
 constexpr float DIALOG_BUTTON_HEIGHT = 68, TIP_BUTTON_HEIGHT = 60;
-constexpr Vec3 SEAT_BOTTOM{0, -5.6f, 0}, SEAT_LEFT{-9.6f, 0.6f, 0}, SEAT_TOP{0, 5.4f, 0}, SEAT_RIGHT{9.6f, 0.6f, 0};
+
+// Each part of the table is designed once, in units of a card one unit wide, and scaled to fit:
+// the box it needs around its own origin, stacks grown and names included.
+struct Design {
+  float left, right, bottom, top;
+  float Width() const { return right - left; }
+  float Height() const { return top - bottom; }
+  float MidX() const { return (left + right) / 2; }
+};
+
+// An opponent: the name and the face-down hand in a row above the stock and help piles.
+constexpr float PILE_STEP = 1.2f;
+constexpr float OPPONENT_HELP_STEP_Y = -0.16f, OPPONENT_ROW_Y = 1.324f;
+constexpr Design OPPONENT{-2.9f, 2.9f, -0.7f + 3 * OPPONENT_HELP_STEP_Y * CARD_HEIGHT, OPPONENT_ROW_Y + 0.45f};
+// The player's own seat: one row on a wide window (piles, then the hand, name and score above
+// it); upright, the name and score above the piles and the hand below them.
+constexpr float HUMAN_HELP_STEP_Y = 0.2f;
+constexpr Design HUMAN_WIDE{-6.5f, 6.3f, -0.77f, 1.68f};
+constexpr Design HUMAN_TALL{-2.95f, 2.95f, -2.37f, 2.22f};
+// The game stock, its count below it, and the four discard piles.
+constexpr float DISCARD_STEP_Y = 0.14f;
+constexpr Design MIDDLE{-3.5f, 2.6f, -1.25f, 0.7f + 3 * DISCARD_STEP_Y * CARD_HEIGHT};
 
 // A window held upright: taller than wide by a margin, so a square one stays landscape.
 bool Upright(const World& w) {
@@ -51,72 +76,227 @@ bool Upright(const World& w) {
   return size.y > size.x * 1.05f;
 }
 
-// Seats and piles for the window's shape: the landscape table, or a taller one for phones held
-// upright (opponents above, the player's own piles and hand in two rows below). It switches when
-// the window turns and lets the driver lay the cards out again.
+// Sets a button's size, its caption with it.
+void SizeButton(GameObject& button, float width, float height) {
+  if (std::abs(button.RectWidth() - width) < 0.01f) return;
+  button.SetRect(width, height);
+  for (GameObject* child : button.Children())
+    if (child->GetComponent<TextLabel>()) child->SetRect(width - 28, height);
+}
+
+// The objects of the player's seat that sit elsewhere on an upright window.
+struct HumanSeatParts {
+  GameObject* stock = nullptr;
+  std::array<GameObject*, 4> help{};
+  GameObject* hand = nullptr;
+  GameObject* name = nullptr;
+  GameObject* counter = nullptr;
+  GameObject* plate = nullptr;  // the lit one; the dark one lies just behind it
+  GameObject* darkPlate = nullptr;
+
+  void Arrange(bool upright) {
+    const float pilesLeft = upright ? -2.4f : -6.0f;
+    stock->SetLocalPosition({pilesLeft, 0, 0});
+    for (size_t h = 0; h < help.size(); ++h)
+      help[h]->SetLocalPosition({pilesLeft + PILE_STEP * static_cast<float>(h + 1) + (upright ? 0.0f : 0.1f), 0, 0});
+    if (upright) {
+      hand->SetLocalPosition({0, -1.595f, 0});
+      hand->SetRect(5.9f, 1.55f);
+      name->SetLocalPosition({-0.9f, 1.92f, -1});
+      counter->SetLocalPosition({1.95f, 1.92f, -1});
+      Plate({0, 1.92f}, {5.9f, 0.6f});
+    } else {
+      hand->SetLocalPosition({2.85f, 0, 0});
+      hand->SetRect(6.9f, 1.54f);
+      name->SetLocalPosition({1.3f, 1.37f, -1});
+      counter->SetLocalPosition({4.45f, 1.37f, -1});
+      Plate({2.4f, 1.37f}, {6.0f, 0.62f});
+    }
+  }
+  void Plate(Vec2 at, Vec2 size) {
+    plate->SetLocalPosition({at.x, at.y, 5});
+    plate->SetRect(size.x, size.y);
+    darkPlate->SetLocalPosition({at.x, at.y, 6});
+    darkPlate->SetRect(size.x, size.y);
+  }
+};
+
+// Places the table's parts for the window: the controls and the banner in a strip at the top, the
+// player's seat at the bottom, the opponents above (around the middle on a wide window), the
+// middle piles between, and the line of hints just above the player's seat. It follows every
+// change of the window and lets the driver lay the cards out again.
 class TableArrangement : public Component {
  public:
-  struct Place {
-    GameObject* object;
-    Vec3 landscape;
-    Vec3 portrait;
-    Vec2 landscapeRect{0, 0};  // (0, 0): the rectangle stays
-    Vec2 portraitRect{0, 0};
-  };
   GameObject* tableArea = nullptr;
-  std::vector<Place> places;
+  GameObject* middle = nullptr;
+  TextLabel* hint = nullptr;
   std::array<GameObject*, 4> seats{};
+  HumanSeatParts human;
+  GameObject* menu = nullptr;
+  GameObject* undo = nullptr;
+  GameObject* joker = nullptr;
   int players = 4;
 
   void Arrange(int count) {
     players = count;
-    Apply(Portrait());
+    Apply();
   }
 
  protected:
+  void Start() override { Apply(); }
   void Update() override {
-    const bool portrait = Portrait();
-    if (portrait == portrait_) return;
-    Apply(portrait);
+    if (Key() == key_) return;
+    Apply();
     if (GameController* d = GameController::instance; d && !d->cardElements.empty()) d->SynchWithBackend();
   }
 
  private:
-  bool Portrait() const { return Upright(GetWorld()); }
-  void Apply(bool portrait) {
-    portrait_ = portrait;
+  struct Inputs {
+    Vec2 window;
+    float overlay, root;
+    bool ads;
+    int players;
+    bool operator==(const Inputs&) const = default;
+  };
+  Inputs Key() const {
+    const World& w = GetWorld();
+    return {w.WindowSize(), w.OverlayScale(), menu && menu->Parent() ? menu->Parent()->LocalScale().x : 1.0f, AdsEnabled(),
+            players};
+  }
+
+  // The controls' places; answers the bottom of the strip they and the banner take, in pixels.
+  float PlaceControls(const Inputs& in) {
+    const bool upright = theme::IsUpright(in.window);
+    const float unit = std::max(0.01f, in.root * in.overlay);  // pixels per unit of the corner roots
+    const BannerStrip banner = BannerStripFor(in.window, in.overlay);
+    float bottom = in.ads ? banner.Bottom() : 0;
+    if (!menu || !undo || !joker) return bottom;
+    if (upright) {
+      // One row under the banner: menu, joker, undo, each a finger's height.
+      const float top = (in.ads ? banner.Bottom() : 8.0f) / unit;
+      const float y = -(top + 29);
+      const float side = 8 / unit + 75;
+      SizeButton(*menu, 150, 58);
+      SizeButton(*undo, 150, 58);
+      SizeButton(*joker, 170, 58);
+      menu->SetLocalPosition({side, y, 0});
+      undo->SetLocalPosition({-side, y, 0});
+      joker->SetLocalPosition({-in.window.x / 2 / unit, y, 0});
+      return std::max(bottom, (top + 58) * unit);
+    }
+    SizeButton(*menu, 200, 58);
+    SizeButton(*undo, 200, 58);
+    SizeButton(*joker, 220, 58);
+    menu->SetLocalPosition({120, -44, 0});
+    undo->SetLocalPosition({-120, -44, 0});
+    // Beside the undo button, or under it where the banner would be in its way.
+    const float jokerLeft = in.window.x - 450 * unit;
+    const bool besideUndo = !in.ads || jokerLeft >= (in.window.x + banner.width) / 2 + 6;
+    joker->SetLocalPosition(besideUndo ? Vec3{-340, -44, 0} : Vec3{-130, -112, 0});
+    return std::max(bottom, (besideUndo ? 73.0f : 141.0f) * unit);
+  }
+
+  void Apply() {
+    key_ = Key();
+    const Inputs& in = key_;
+    if (in.window.x <= 0 || in.window.y <= 0) return;
+    const float strip = PlaceControls(in) + GAP_PX;
+    const float p = in.window.y / TABLE_HEIGHT;  // pixels per world unit
+    const float width = in.window.x / p;
     if (tableArea) {
-      tableArea->SetRect(portrait ? 13.6f : TABLE_WIDTH, portrait ? 27.0f : TABLE_HEIGHT);
-      // Upright, the room above the opponents is for the controls, which grow there.
-      tableArea->SetLocalPosition({0, portrait ? 1.0f : 0.0f, 0});
+      tableArea->SetRect(width, TABLE_HEIGHT);
+      tableArea->SetLocalPosition({0, 0, 0});
     }
-    for (const Place& p : places) {
-      p.object->SetLocalPosition(portrait ? p.portrait : p.landscape);
-      const Vec2 r = portrait ? p.portraitRect : p.landscapeRect;
-      if (r.x > 0) p.object->SetRect(r.x, r.y);
-    }
-    // Opponents: across the top of an upright table, around a wide one.
-    const Vec3 wide[3][3] = {{SEAT_TOP}, {SEAT_LEFT, SEAT_RIGHT}, {SEAT_LEFT, SEAT_TOP, SEAT_RIGHT}};
-    const Vec3 tall[3][3] = {{{0, 9.3f, 0}}, {{-3.4f, 9.3f, 0}, {3.4f, 9.3f, 0}},
-                             {{-3.4f, 9.3f, 0}, {0, 6.4f, 0}, {3.4f, 9.3f, 0}}};
+    const float m = EDGE_PX / p, g = GAP_PX / p;
+    const float left = -width / 2 + m, right = width / 2 - m, bottom = -TABLE_HEIGHT / 2 + m;
+    const float top = TABLE_HEIGHT / 2 - strip / p;
+    const float aw = right - left, ah = top - bottom;
+    const bool upright = theme::IsUpright(in.window) && Upright(GetWorld());
     const int n = std::clamp(players, 2, 4);
+    human.Arrange(upright);
+    const Design& own = upright ? HUMAN_TALL : HUMAN_WIDE;
+
+    // The player's own cards first, then the middle piles, then the opponents with what is left.
+    const float sh = std::min(aw / own.Width(), (upright ? 0.52f : 0.30f) * ah / own.Height());
+    const float hintSize = (upright ? 0.22f : 0.30f) * sh;
+    const float hintHeight = hintSize * 1.4f;
+    const float above = bottom + own.Height() * sh + hintHeight + 2 * g;  // the lowest y above the hint
+    float so = 0, sm = 0;
+    const float room = top - above;
+    if (upright) {
+      sm = std::min({aw / MIDDLE.Width(), 0.9f * sh, 0.20f * ah / MIDDLE.Height()});
+      const float rest = room - MIDDLE.Height() * sm - g;
+      const auto row = [&](int k) {
+        return std::min((aw - static_cast<float>(k - 1) * g) / (static_cast<float>(k) * OPPONENT.Width()), rest / OPPONENT.Height());
+      };
+      const float twoRows = std::min((aw - g) / (2 * OPPONENT.Width()), (rest - g) / (2 * OPPONENT.Height()));
+      so = n == 2 ? row(1) : n == 3 ? row(2) : std::max(row(3), twoRows);
+      so = std::min(so, 0.8f * sh);
+      // Opponents from the top, in one row or two (two, then one in the middle below them).
+      const bool threeInARow = n == 4 && row(3) >= twoRows;
+      const float rowHeight = OPPONENT.Height() * so;
+      const float y1 = top - OPPONENT.top * so;
+      const float y2 = y1 - rowHeight - g;
+      const float spread = std::min(aw / 2 - OPPONENT.Width() * so / 2, OPPONENT.Width() * so * 0.5f + g / 2 + aw / 4);
+      std::array<Vec3, 3> at{};
+      if (n == 2) at = {Vec3{0, y1, 0}};
+      if (n == 3) at = {Vec3{-spread, y1, 0}, Vec3{spread, y1, 0}};
+      if (n == 4 && threeInARow) {
+        const float step = (aw - OPPONENT.Width() * so) / 2;
+        at = {Vec3{-step, y1, 0}, Vec3{0, y1, 0}, Vec3{step, y1, 0}};
+      }
+      if (n == 4 && !threeInARow) at = {Vec3{-spread, y1, 0}, Vec3{0, y2, 0}, Vec3{spread, y1, 0}};
+      const float opponentsBottom = (n == 4 && !threeInARow ? y2 : y1) + OPPONENT.bottom * so;
+      PlaceSeats(n, at, so);
+      // The middle piles halfway between the opponents and the hint.
+      const float mid = (opponentsBottom - g + above) / 2;
+      PlaceMiddle({-MIDDLE.MidX() * sm, mid - (MIDDLE.top + MIDDLE.bottom) / 2 * sm, 0}, sm);
+    } else {
+      const float sides = (aw - 2 * g) / (2 * OPPONENT.Width() + 1.3f * MIDDLE.Width());
+      if (n == 2) so = std::min(aw / OPPONENT.Width(), (room - g) / (OPPONENT.Height() + 1.3f * MIDDLE.Height()));
+      if (n == 3) so = std::min({room / OPPONENT.Height(), room / (1.3f * MIDDLE.Height()), sides});
+      if (n == 4)
+        so = std::min((room - g) / (OPPONENT.Height() + std::max(OPPONENT.Height(), 1.3f * MIDDLE.Height())), sides);
+      so = std::min(so, 0.9f * sh);
+      sm = std::min({1.3f * so, sh, aw / MIDDLE.Width()});
+      const float yTop = top - OPPONENT.top * so;
+      const float bandTop = n == 3 ? top : top - OPPONENT.Height() * so - g;
+      const float mid = (bandTop + above) / 2;
+      const float sideX = right - OPPONENT.right * so;
+      const float sideY = mid - (OPPONENT.top + OPPONENT.bottom) / 2 * so;
+      std::array<Vec3, 3> at{};
+      if (n == 2) at = {Vec3{0, yTop, 0}};
+      if (n == 3) at = {Vec3{-sideX, sideY, 0}, Vec3{sideX, sideY, 0}};
+      if (n == 4) at = {Vec3{-sideX, sideY, 0}, Vec3{0, yTop, 0}, Vec3{sideX, sideY, 0}};
+      PlaceSeats(n, at, so);
+      PlaceMiddle({-MIDDLE.MidX() * sm, mid - (MIDDLE.top + MIDDLE.bottom) / 2 * sm, 0}, sm);
+    }
+    if (GameObject* own0 = seats[0]) {
+      own0->SetLocalPosition({-own.MidX() * sh, bottom - own.bottom * sh, 0});
+      own0->SetLocalScale({sh, sh, 1});
+    }
+    if (hint) {
+      GameObject& o = hint->Object();
+      o.SetLocalPosition({0, bottom + own.Height() * sh + g + hintHeight / 2, -1});
+      o.SetRect(aw, hintHeight);
+      hint->fontSize = hintSize;
+    }
+  }
+
+  void PlaceSeats(int n, const std::array<Vec3, 3>& at, float scale) {
     for (int i = 1; i < n; ++i)
-      if (seats[static_cast<size_t>(i)])
-        seats[static_cast<size_t>(i)]->SetLocalPosition(portrait ? tall[n - 2][i - 1] : wide[n - 2][i - 1]);
+      if (GameObject* seat = seats[static_cast<size_t>(i)]) {
+        seat->SetLocalPosition(at[static_cast<size_t>(i - 1)]);
+        seat->SetLocalScale({scale, scale, 1});
+      }
   }
-  bool portrait_ = false;
-};
-
-// An interface element that sits elsewhere while the window is upright.
-class UprightPlace : public Component {
- public:
-  Vec3 landscape;
-  Vec3 portrait;
-
- protected:
-  void Update() override {
-    Object().SetLocalPosition(Upright(GetWorld()) ? portrait : landscape);
+  void PlaceMiddle(Vec3 at, float scale) {
+    if (!middle) return;
+    middle->SetLocalPosition(at);
+    middle->SetLocalScale({scale, scale, 1});
   }
+
+  Inputs key_{};
 };
 
 // A pile's area: its rectangle is where the layout puts the cards and where touches land.
@@ -155,41 +335,47 @@ TextLabel& WorldLabel(World& w, const std::string& name, GameObject* parent, Vec
   return l;
 }
 
+// A seat, designed at the size of a card one unit wide; the arrangement places and scales it.
 PlayerController& Seat(World& w, int index, bool human) {
   GameObject& seat = w.CreateObject("player" + std::to_string(index));
-  seat.SetLocalPosition(human ? SEAT_BOTTOM : SEAT_TOP);
   auto& view = seat.AddComponent<PlayerController>();
   view.playerIndex = index;
-  const float s = human ? HUMAN_CARD : OPPONENT_CARD;
-  const float gap = human ? 1.7f : 0.8f;
 
-  // The seat's light while the player is on turn: a bar under the seat (a whole panel would cost a
-  // software renderer a large blend on every frame of a fade).
+  // The seat's nameplate: always a dark plate behind the name, lit while the player is on turn.
+  // Small and drawn plainly, so a fade costs a software renderer little.
+  const Vec3 plateAt = human ? Vec3{2.4f, 1.37f, 6} : Vec3{0, OPPONENT_ROW_Y, 6};
+  const Vec2 plateSize = human ? Vec2{6.0f, 0.62f} : Vec2{5.9f, 0.9f};
+  GameObject& plate = w.CreateObject("nameplate", &seat);
+  plate.SetLocalPosition(plateAt);
+  plate.SetRect(plateSize.x, plateSize.y);
+  auto& plateLook = plate.AddComponent<SpriteRenderer>();
+  plateLook.color = {0, 0, 0, 0.28f};
+  plateLook.cornerRadius = 0.14f;
   GameObject& panel = w.CreateObject("background", &seat);
-  panel.SetLocalPosition(human ? Vec3{0.3f, -1.35f, 5} : Vec3{0.4f, -0.62f, 5});
-  panel.SetRect(human ? 22.2f : 4.9f, human ? 0.16f : 0.12f);
+  panel.SetLocalPosition({plateAt.x, plateAt.y, 5});
+  panel.SetRect(plateSize.x, plateSize.y);
   auto& glow = panel.AddComponent<SpriteRenderer>();
-  glow.color = {0.98f, 0.80f, 0.35f, 1};
-  glow.cornerRadius = 0.06f;
-  panel.SetAlpha(0.9f);
+  glow.color = {0.86f, 0.52f, 0.10f, 1};
+  glow.cornerRadius = 0.14f;
+  panel.SetAlpha(0.92f);
   view.background = &panel;
 
-  const float stockX = human ? -9.6f : -1.6f;
-  view.stockPile = &PileArea<PlayerGameStockPileController>(w, "stockPile", &seat, {stockX, 0, 0}, s, 0.02f);
+  const float stockX = human ? -6.0f : -2.4f;
+  view.stockPile = &PileArea<PlayerGameStockPileController>(w, "stockPile", &seat, {stockX, 0, 0}, 1, 0.02f);
   view.stockPile->showCardBackside = true;
   PileController** help[4] = {&view.helpPile_0, &view.helpPile_1, &view.helpPile_2, &view.helpPile_3};
   for (int h = 0; h < 4; ++h)
     *help[h] = &PileArea<HelpPileController>(w, "helpPile_" + std::to_string(h), &seat,
-                                             {stockX + gap * static_cast<float>(h + 1) + (human ? 0.3f : 0.0f), 0, 0}, s,
-                                             human ? 0.22f : 0.25f);
+                                             {stockX + PILE_STEP * static_cast<float>(h + 1), 0, 0}, 1,
+                                             human ? HUMAN_HELP_STEP_Y : OPPONENT_HELP_STEP_Y);
   if (human) {
-    view.handCards = &PileArea<PileController>(w, "handCards", &seat, {4.8f, 0, 0}, s, 0, true, 11.2f);
+    view.handCards = &PileArea<PileController>(w, "handCards", &seat, {2.85f, 0, 0}, 1.1f, 0, true, 6.9f);
+    view.playerName = &WorldLabel(w, "name", &seat, {1.3f, 1.37f, -1}, 3.6f, 0.4f);
   } else {
-    view.handCards = &PileArea<PileController>(w, "handCards", &seat, {0.4f, 1.1f, 0}, s * 0.85f, 0, true, 4.4f);
+    view.handCards = &PileArea<PileController>(w, "handCards", &seat, {1.45f, OPPONENT_ROW_Y, 0}, 0.6f, 0, true, 2.9f);
     view.handCards->showCardBackside = true;
+    view.playerName = &WorldLabel(w, "name", &seat, {-1.5f, OPPONENT_ROW_Y, -1}, 2.7f, 0.46f);
   }
-  view.playerName = &WorldLabel(w, "name", &seat, human ? Vec3{-9.6f, 2.25f, -1} : Vec3{0.4f, 2.05f, -1}, human ? 3.0f : 4.6f,
-                                human ? 0.38f : 0.3f);
   for (PileController* pile : {view.stockPile, *help[0], *help[1], *help[2], *help[3], view.handCards})
     pile->playerIndex = index;
   if (human) {
@@ -295,6 +481,39 @@ TipHighlight& MakeTipHighlight(World& w, GameObject& panel) {
   highlight.panel = &panel;
   return highlight;
 }
+
+// One line above the player's seat: "Your turn" when the turn comes to the player, then, until the
+// player has once ended a turn on a help pile, what ends a turn.
+class TableHint : public Component {
+ public:
+  TextLabel* label = nullptr;
+
+  void TurnChanged(bool onTurn) {
+    announcing_.Stop();
+    if (!onTurn) {
+      // The player's turn ends only by laying a hand card on a help pile.
+      if (playerHadTurn_ && !Preferences().GetInt(HELP_PILE_HINT_KEY, 0)) Preferences().SetInt(HELP_PILE_HINT_KEY, 1);
+      label->SetText("");
+      return;
+    }
+    playerHadTurn_ = true;
+    announcing_ = StartRoutine("announceTurn", Announce());
+  }
+
+ private:
+  Routine Announce() {
+    label->SetText(I18n::GetI18nString("your_turn"));
+    label->color = theme::ACCENT;
+    GameObject& o = label->Object();
+    o.SetLocalScale({0.6f, 0.6f, 1});
+    ScaleTo(o, {1, 1, 1}, 0.25f);
+    co_await WaitSeconds(1.6f);
+    label->color = theme::TEXT;
+    label->SetText(Preferences().GetInt(HELP_PILE_HINT_KEY, 0) ? "" : I18n::GetI18nString("help_pile_hint"));
+  }
+  RoutineHandle announcing_;
+  bool playerHadTurn_ = false;
+};
 
 // The rules in five short tips, shown one after the other the first time a game is played. Each
 // lights the piles it talks about; Skip ends them at once.
@@ -425,7 +644,7 @@ GameEndDialogController& EndDialog(World& w, GameObject& root, const std::string
 
 void SetUpGame(World& w) {
   GameObject& area = w.CreateObject("tableArea");
-  area.SetRect(TABLE_WIDTH, TABLE_HEIGHT);
+  area.SetRect(TABLE_HEIGHT * 16 / 9, TABLE_HEIGHT);
   GameObject& camera = w.CreateObject("mainCamera");
   camera.SetLocalPosition({0, 0, -10});
   camera.AddComponent<Camera>();
@@ -437,13 +656,15 @@ void SetUpGame(World& w) {
   GameController& driver = driverObject.AddComponent<GameController>();
   driver.loadMainMenu = [] { MainMenuController::LoadMainMenuScene(); };
 
-  driver.gameStockPile = &PileArea<PileController>(w, "gameStockPile", nullptr, {-5.0f, 0.6f, 0}, TABLE_CARD, 0.01f);
+  // The middle of the table, designed like a seat and scaled by the arrangement.
+  GameObject& middle = w.CreateObject("middle");
+  driver.gameStockPile = &PileArea<PileController>(w, "gameStockPile", &middle, {-3.0f, 0, 0}, 1, 0.01f);
   driver.gameStockPile->showCardBackside = true;
   driver.gameStockPile->labelCardCounter = &WorldLabel(w, "gameStockCount", &driver.gameStockPile->Object(),
-                                                       {0, -1.2f, -1}, 1.4f, 0.3f);
+                                                       {0, -1.0f, -1}, 1.0f, 0.34f);
   for (size_t k = 0; k < 4; ++k)
-    driver.discardPiles[k] = &PileArea<DisposePileController>(w, "discardPile" + std::to_string(k), nullptr,
-                                                              {-2.7f + 1.8f * static_cast<float>(k), 0.6f, 0}, TABLE_CARD, 0.14f);
+    driver.discardPiles[k] = &PileArea<DisposePileController>(w, "discardPile" + std::to_string(k), &middle,
+                                                              {-1.5f + PILE_STEP * static_cast<float>(k), 0, 0}, 1, DISCARD_STEP_Y);
 
   for (int seat = 0; seat < 4; ++seat) driver.players[static_cast<size_t>(seat)] = &Seat(w, seat, seat == 0);
   // Every pile view reports its touches to the driver and asks it for card views.
@@ -455,28 +676,10 @@ void SetUpGame(World& w) {
   for (PileController* pile : driver.discardPiles)
     pile->allowedSourcePiles = {human.handCards, human.stockPile, human.helpPile_0, human.helpPile_1, human.helpPile_2,
                                 human.helpPile_3};
-  auto& arrangement = area.AddComponent<TableArrangement>();
-  arrangement.tableArea = &area;
-  for (size_t i = 0; i < 4; ++i) arrangement.seats[i] = &driver.players[i]->Object();
-  auto place = [&](GameObject& o, Vec3 tall, Vec2 tallRect = {0, 0}) {
-    arrangement.places.push_back({&o, o.LocalPosition(), tall, o.HasRect() ? Vec2{o.RectWidth(), o.RectHeight()} : Vec2{0, 0},
-                                  tallRect});
-  };
-  place(human.Object(), {0, -4.2f, 0});
-  place(driver.gameStockPile->Object(), {-5.4f, 2.4f, 0});
-  for (size_t k = 0; k < 4; ++k) place(driver.discardPiles[k]->Object(), {-3.2f + 2.05f * static_cast<float>(k), 2.4f, 0});
-  // The player's own piles: stock and help piles in a row, the hand in a row below them.
-  place(human.stockPile->Object(), {-5.6f, 0, 0});
-  PileController* ownHelp[4] = {human.helpPile_0, human.helpPile_1, human.helpPile_2, human.helpPile_3};
-  for (int h = 0; h < 4; ++h) place(ownHelp[h]->Object(), {-3.4f + 1.75f * static_cast<float>(h), 0, 0});
-  place(human.handCards->Object(), {0, -3.9f, 0}, {13.2f, CARD_HEIGHT * HUMAN_CARD});
-  place(human.playerName->Object(), {-5.6f, 2.25f, -1});
-  place(*human.background, {0, -5.45f, 5}, {13.4f, 0.16f});
-  driver.arrangeSeats = [&arrangement](int count) { arrangement.Arrange(count); };
 
   // The human player's score on a rolling counter, beside the name.
   GameObject& counterWindow = w.CreateObject("scoreCounter", &human.Object());
-  counterWindow.SetLocalPosition({-9.6f, 1.65f, -1});
+  counterWindow.SetLocalPosition({4.45f, 1.37f, -1});
   CounterLook look;
   look.labelHeight = 0.42f;
   look.digitWidth = 0.3f;
@@ -492,7 +695,12 @@ void SetUpGame(World& w) {
   counter.endScale = {0.5f, 0.5f, 1};
   human.counterController = &counter;
   driver.scoreController = &counter;
-  place(counterWindow, {-5.6f, 1.65f, -1});
+
+  // The turn's announcement and the hint, in one line above the player's seat.
+  TextLabel& hintLabel = WorldLabel(w, "tableHint", nullptr, {0, 0, -1}, 10, 0.4f);
+  auto& hint = hintLabel.Object().AddComponent<TableHint>();
+  hint.label = &hintLabel;
+  human.onTurnChanged = [&hint](bool onTurn) { hint.TurnChanged(onTurn); };
 
   GameObject& ui = ui::OverlayRoot(w, "gameUi");
   // The dialogs; upright they grow until their buttons suit a finger.
@@ -501,8 +709,8 @@ void SetUpGame(World& w) {
   dialogsAnchor.uprightFitSize = {570, 420};
   dialogsAnchor.fingerUnits = DIALOG_BUTTON_HEIGHT;
   GameController* d = &driver;
-  // The controls in the top corners; on an upright phone they grow to a size a finger can use,
-  // and the joker button moves under the undo button, out of the banner's way.
+  // The controls in the top corners; on an upright phone they grow to a finger's size and stand in
+  // one row under the banner (the arrangement places them).
   GameObject& topLeft = ui::OverlayRoot(w, "topBar");
   auto& leftAnchor = topLeft.AddComponent<OverlayAnchor>();
   leftAnchor.anchor = {0.0f, 1.0f};
@@ -511,7 +719,12 @@ void SetUpGame(World& w) {
   auto& rightAnchor = topRight.AddComponent<OverlayAnchor>();
   rightAnchor.anchor = {1.0f, 1.0f};
   rightAnchor.fitSize = {800, 720};
-  ui::Button(w, "menuButton", &topLeft, {120, -44, 0}, 200, 58, I18n::GetI18nString("menu"), [d] { d->ShowMainMenu(); });
+  for (OverlayAnchor* corner : {&leftAnchor, &rightAnchor}) {
+    // The row of three buttons fits 490 units: as large as that allows, at least a finger's height.
+    corner->uprightFitSize = {490, 80};
+    corner->fingerUnits = 58;
+  }
+  auto& menuButton = ui::Button(w, "menuButton", &topLeft, {120, -44, 0}, 200, 58, I18n::GetI18nString("menu"), [d] { d->ShowMainMenu(); });
   auto& undo = ui::Button(w, "undoButton", &topRight, {-120, -44, 0}, 200, 58, I18n::GetI18nString("undo"), [d] { d->UndoMove(); });
   undo.Object().SetLocalScale({1, 0, 1});
   driver.undoButton = &undo.Object();
@@ -522,14 +735,29 @@ void SetUpGame(World& w) {
   hintPlace.portrait = {120, -116, 0};
 
   auto& joker = ui::Button(w, "jokerButton", &topRight, {-340, -44, 0}, 220, 58, I18n::GetI18nString("get_joker"), nullptr);
-  auto& jokerPlace = joker.Object().AddComponent<UprightPlace>();
-  jokerPlace.landscape = {-340, -44, 0};
-  jokerPlace.portrait = {-130, -116, 0};
   auto& jokerButton = joker.Object().AddComponent<GetJokerButtonController>();
   jokerButton.label = joker.Object().GetComponentInChildren<TextLabel>();
   jokerButton.onShowRewardDialog = [d] { d->ShowJokerRewardDialog(); };
   joker.onClick.push_back([&jokerButton] { jokerButton.GetJoker(); });
   driver.jokerRewardButton = &jokerButton;
+
+  auto& arrangement = area.AddComponent<TableArrangement>();
+  arrangement.tableArea = &area;
+  arrangement.middle = &middle;
+  arrangement.hint = &hintLabel;
+  for (size_t i = 0; i < 4; ++i) arrangement.seats[i] = &driver.players[i]->Object();
+  arrangement.human = {&human.stockPile->Object(),
+                       {&human.helpPile_0->Object(), &human.helpPile_1->Object(), &human.helpPile_2->Object(),
+                        &human.helpPile_3->Object()},
+                       &human.handCards->Object(),
+                       &human.playerName->Object(),
+                       &counterWindow,
+                       human.background,
+                       human.Object().FindChild("nameplate")};
+  arrangement.menu = &menuButton.Object();
+  arrangement.undo = &undo.Object();
+  arrangement.joker = &joker.Object();
+  driver.arrangeSeats = [&arrangement](int count) { arrangement.Arrange(count); };
 
   GameObject& reward = ui::Panel(w, "jokerRewardDialog", &ui, {0, 20, -60}, 560, 280, {0.12f, 0.10f, 0.08f, 1}, 26);
   reward.SetLocalScale({0, 0, 0});

@@ -18,6 +18,8 @@ void SetUpRules(runtime::World& world);
 
 // Set once the first game's tips were shown.
 inline constexpr const char* TUTORIAL_TIPS_KEY = "tutorial_tips_shown";
+// An integer, 1 once the player has ended a turn on a help pile: the table stops saying how.
+inline constexpr const char* HELP_PILE_HINT_KEY = "help_pile_hint_done";
 
 // The menu's notice check asks for the notice server's test notice and shows it on any platform.
 void SetNoticeDebugMode(bool debug);

@@ -1,6 +1,7 @@
 #include "table/CardLayouts.h"
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 #include "runtime/GameObject.h"
@@ -39,7 +40,8 @@ SequencePtr VerticalCardLayout::DoLayout(const std::vector<CardController2*>& ca
     CardController2* view = cardObjects[i];
     view->Object().SetParent(nullptr);
     const Vec3 s = view->ComputeScaleToFit(rect);
-    if (i != 0 && n - i <= 3) offset += view->Height() * stepY;
+    // The step follows the card's height at the size it is going to, not the size it flies from.
+    if (i != 0 && n - i <= 3) offset += CARD_HEIGHT * std::fabs(s.y) * stepY;
     const Vec3 place{pivot.x, pivot.y + offset, -1.0f - static_cast<float>(i)};
     if (n - i >= 5) {
       view->Object().SetPosition(place);

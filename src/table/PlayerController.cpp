@@ -25,9 +25,11 @@ SequencePtr PlayerController::SynchWithBackend(PlayerState& ps, int playerOnTurn
   PileController* help[PlayerState::HELP_PILE_COUNT] = {helpPile_0, helpPile_1, helpPile_2, helpPile_3};
   for (size_t h = 0; h < PlayerState::HELP_PILE_COUNT; ++h)
     if (help[h] && h < ps.helpPiles.size()) seq->Insert(0, help[h]->SynchWithBackend(ps.helpPiles[h]));
-  if (background) {
-    const bool onTurn = playerOnTurn == playerIndex;
-    seq->Insert(0, FadeTo(*background, onTurn ? _highlightAlpha : 0.0f, ANIMATION_DURATION * TableFeel::timeFactor));
+  const bool onTurn = playerOnTurn == playerIndex;
+  if (background) seq->Insert(0, FadeTo(*background, onTurn ? _highlightAlpha : 0.0f, ANIMATION_DURATION * TableFeel::timeFactor));
+  if (onTurn_ != static_cast<int>(onTurn)) {
+    onTurn_ = onTurn;
+    if (onTurnChanged) onTurnChanged(onTurn);
   }
   return seq;
 }

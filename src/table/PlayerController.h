@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "game/PlayerState.h"
@@ -14,7 +15,7 @@ class AnimatedCounterController;
 class PileController;
 
 // The view of one seat: its stock pile, four help piles and hand, its name, and a background
-// panel that lights up while the player is on turn.
+// panel (the seat's nameplate) that lights up while the player is on turn.
 class PlayerController : public runtime::Component {
  public:
   static constexpr float ANIMATION_DURATION = 0.25f;
@@ -29,6 +30,8 @@ class PlayerController : public runtime::Component {
   runtime::TextLabel* playerName = nullptr;
   AnimatedCounterController* counterController = nullptr;
   runtime::GameObject* background = nullptr;
+  // Told when the turn comes to this seat or leaves it, and at the first redraw.
+  std::function<void(bool onTurn)> onTurnChanged;
 
   // The seat's panel lights up when playerOnTurn is this seat.
   runtime::SequencePtr SynchWithBackend(PlayerState& ps, int playerOnTurn);
@@ -41,4 +44,5 @@ class PlayerController : public runtime::Component {
 
  private:
   float _highlightAlpha = 1;
+  int onTurn_ = -1;  // unknown until the first redraw
 };

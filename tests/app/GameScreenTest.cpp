@@ -273,8 +273,9 @@ TEST(GameScreen, TheHumanWinsByLayingTheLastStockCard) {
   EXPECT_EQ(stats.gamesWon, 1);
   EXPECT_EQ(stats.scorePoints, 11);
   EXPECT_FLOAT_EQ(t.GetWorld().Find("gameWonDialog")->LocalScale().x, 1.0f);
-  // The finished game is neither stored again nor counted twice by a further touch.
-  t.Tap(*t.Driver().discardPiles[0]);
+  // The finished game is neither stored again nor counted twice by a further touch (on the
+  // player's own piles: the end dialog lies over the middle of the table).
+  t.Tap(*t.Seat(0).helpPile_0);
   t.Driver().UndoMove();
   t.Settle(0.5f);
   EXPECT_EQ(GlobalPlayerStatsController::GetPlayerStats().value().gamesWon, 1);
@@ -519,8 +520,9 @@ TEST(GameScreen, AResumedGameThatIsAlreadyOverEndsOnceAndTheHelperKeyDoesNotCras
     EXPECT_TRUE(t.Driver().GameEnded());
     t.run->PressKey(Key::F9);  // the computer would play the human seat
     t.Settle();
+    // A move after the end, on the player's own piles (the end dialog lies over the middle).
     t.Tap(t.State().players[0].handCards[0]);
-    t.Tap(*t.Driver().discardPiles[0]);
+    t.Tap(*t.Seat(0).helpPile_0);
     t.Settle();
     const PlayerStats stats = t.Stats();
     EXPECT_EQ(stats.gamesStarted, 1);

@@ -1,0 +1,340 @@
+// The game table at desktop and phone sizes, mid-game, with the banner's strip and without: no two
+// piles, names, counters, controls or the banner lie over one another, and everything lies inside
+// the window, cards and names a little away from its edges. Measured on the real screen.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../runtime/RuntimeFixtures.h"
+#include "SmallTables.h"
+#include "app/AdOverlay.h"
+#include "app/ScreenNumbers.h"
+#include "app/ScreenSetups.h"
+#include "extras/FirstTimeRunner.h"
+#include "play/GameController.h"
+#include "runtime/PreferenceStore.h"
+#include "runtime/World.h"
+#include "runtime/draw/Drawables.h"
+#include "runtime/headless/HeadlessRunner.h"
+#include "runtime/ui/Button.h"
+#include "runtime/ui/Theme.h"
+#include "table/CardController2.h"
+#include "table/CardLayouts.h"
+#include "table/PileController.h"
+#include "table/PlayerController.h"
+
+using namespace runtime;
+
+namespace {
+
+constexpr float EDGE = 8;  // cards and names keep this many pixels from the window's edge
+
+struct Box {
+  float left = 1e9f, top = 1e9f, right = -1e9f, bottom = -1e9f;
+  float Width() const { return right - left; }
+  float Height() const { return bottom - top; }
+  bool Empty() const { return right <= left || bottom <= top; }
+  void Add(const Box& b) {
+    left = std::min(left, b.left);
+    top = std::min(top, b.top);
+    right = std::max(right, b.right);
+    bottom = std::max(bottom, b.bottom);
+  }
+  // Touching edges are no overlap: a tolerance of half a pixel for rounding.
+  bool Overlaps(const Box& b) const {
+    return left < b.right - 0.5f && b.left < right - 0.5f && top < b.bottom - 0.5f && b.top < bottom - 0.5f;
+  }
+};
+
+std::string Describe(const Box& b) {
+  std::ostringstream out;
+  out << "(" << b.left << "," << b.top << " " << b.Width() << "x" << b.Height() << ")";
+  return out.str();
+}
+
+// Any object of that name, shown or not.
+GameObject* Named(World& w, const std::string& name) {
+  for (const auto& o : w.Objects())
+    if (o->Name() == name) return o.get();
+  return nullptr;
+}
+
+Box WindowBox(const World& w, const GameObject& o) {
+  Box box;
+  for (const Vec3& corner : o.WorldCorners()) {
+    const Vec2 p = w.LayerToWindow(corner, o.GetLayer());
+    box.Add({p.x, p.y, p.x, p.y});
+  }
+  return box;
+}
+
+struct Element {
+  std::string name;
+  Box box;
+  bool keepsFromEdge;  // a card or a name
+};
+
+// A table in the middle of a game: full help piles, discard piles of several cards, a hand of
+// five for everyone.
+GameState BusyTable(int players) {
+  GameState gs;
+  gs.SeedRandom(11);
+  gs.pileSize = 20;
+  gs.players.resize(static_cast<size_t>(players));
+  const char* names[] = {"Annemarie", "Brannik", "Oselle", "Dravo"};
+  for (int p = 0; p < players; ++p) {
+    PlayerState& ps = gs.players[static_cast<size_t>(p)];
+    ps.name = names[p];
+    ps.score = 12345;
+    for (int v : {12, 11, 10, 9, 8, 7, 6}) ps.stockPile.push_back(gs.CreateNewCard(v));
+    for (int v : {1, 2, 3, 4, 5}) ps.handCards.push_back(gs.CreateNewCard(v));
+    for (auto& help : ps.helpPiles)
+      for (int v : {9, 10, 11, 12, 12}) help.push_back(gs.CreateNewCard(v));
+  }
+  for (size_t k = 0; k < gs.discardPiles.size(); ++k)
+    for (int v = 1; v <= 3 + static_cast<int>(k) * 2; ++v) gs.discardPiles[k].push_back(gs.CreateNewCard(v));
+  for (int i = 0; i < 40; ++i) gs.cardStock.push_back(gs.CreateNewCard(6));
+  return gs;
+}
+
+struct Size {
+  int width, height;
+};
+
+struct Case {
+  Size size;
+  bool ads;
+  int players;
+};
+
+std::string Name(const Case& c) {
+  return std::to_string(c.size.width) + "x" + std::to_string(c.size.height) + (c.ads ? "_ads_" : "_noAds_") +
+         std::to_string(c.players) + "players";
+}
+
+// The game screen as the program opens it, the banner up when ads are on.
+class Game {
+ public:
+  explicit Game(const Case& c, const GameState* table = nullptr, const char* language = "de", bool hintDone = false) {
+    InitPreferences(folder_.Path());
+    Preferences().SetInt(TUTORIAL_TIPS_KEY, 1);
+    if (hintDone) Preferences().SetInt(HELP_PILE_HINT_KEY, 1);
+    const GameState saved = table ? *table : BusyTable(c.players);
+    Preferences().SetString(GameController::STATE_KEY, *GameController::SerializeState(saved));
+    SetAdsEnabled(c.ads);
+    world_ = std::make_unique<World>();
+    world_->GetPlatform().languageOverride = language;
+    const Vec2 window{static_cast<float>(c.size.width), static_cast<float>(c.size.height)};
+    world_->SetWindowSize(window);
+    world_->SetOverlayScale(std::min(window.x / 1280.0f, window.y / 720.0f));
+    run_ = std::make_unique<HeadlessRunner>(*world_);
+    if (c.ads) presenter_ = MakeAdOverlay(*world_);
+    RegisterScreens(*world_);
+    world_->GetScreens().Open(screens::GAME);
+    run_->RunFor(1.2f);
+    run_->RunUntil([&] { return world_->Tweens().Playing() == 0; }, 10);
+    if (c.ads) Named(*world_, "adBanner")->SetActive(true);
+    // The undo and joker buttons as they show once a move was made and a video is loaded.
+    for (const char* shown : {"undoButton", "jokerButton"})
+      if (GameObject* o = Named(*world_, shown)) {
+        o->SetActive(true);
+        o->SetLocalScale({1, 1, 1});
+      }
+    run_->Step();
+  }
+  ~Game() {
+    run_.reset();
+    world_.reset();
+    presenter_.reset();
+    ShutdownPreferences();
+    SetAdsEnabled(true);
+  }
+  World& world() { return *world_; }
+  HeadlessRunner& run() { return *run_; }
+
+ private:
+  TempFolder folder_;
+  LogCapture log_;
+  std::shared_ptr<xol::AdMediator::sdk::TestAdPresenter> presenter_;
+  std::unique_ptr<World> world_;
+  std::unique_ptr<HeadlessRunner> run_;
+};
+
+// Where a pile's cards can reach: its own rectangle, a stack grown by its three top steps, and the
+// cards it holds now.
+Box PileReach(const World& w, const PileController& pile) {
+  const GameObject& o = pile.Object();
+  Box box = WindowBox(w, o);
+  if (const auto* stack = o.GetComponent<VerticalCardLayout>()) {
+    const float grow = 3 * stack->stepY * box.Height();  // window y grows downwards
+    box.Add({box.left, box.top - grow, box.right, box.bottom - grow});
+  }
+  return box;
+}
+
+std::vector<Element> TableElements(World& w) {
+  std::vector<Element> elements;
+  GameController& driver = *GameController::instance;
+  std::vector<PileController*> piles{driver.gameStockPile};
+  for (PileController* p : driver.discardPiles) piles.push_back(p);
+  for (PlayerController* seat : driver.players) {
+    if (!seat->Object().ActiveInHierarchy()) continue;
+    for (PileController* p : seat->Piles()) piles.push_back(p);
+    if (seat->playerName) elements.push_back({seat->Object().Name() + "/name", WindowBox(w, seat->playerName->Object()), true});
+  }
+  for (PileController* pile : piles) {
+    Box reach = PileReach(w, *pile);
+    for (CardController2* card : pile->cardElements)
+      if (card->Object().ActiveInHierarchy()) {
+        const Box c = WindowBox(w, card->Object());
+        reach.Add(c);
+        elements.push_back({card->Object().Name() + " (card)", c, true});
+      }
+    elements.push_back({pile->Object().Path(), reach, true});
+  }
+  if (GameObject* counter = Named(w, "scoreCounter"))
+    for (GameObject* child : counter->Children()) elements.push_back({"scoreCounter", WindowBox(w, *child), true});
+  if (driver.gameStockPile->labelCardCounter)
+    elements.push_back({"gameStockCount", WindowBox(w, driver.gameStockPile->labelCardCounter->Object()), false});
+  // Texts of the table other than the ones above: the turn's announcement and hints.
+  for (const auto& object : w.Objects()) {
+    const GameObject& o = *object;
+    if (!o.ActiveInHierarchy() || !o.HasRect() || o.GetLayer() != Layer::World) continue;
+    const auto* label = o.GetComponent<TextLabel>();
+    if (!label || label->Text().empty() || !o.Name().starts_with("tableHint")) continue;
+    elements.push_back({o.Name(), WindowBox(w, o), false});
+  }
+  for (const char* control : {"menuButton", "undoButton", "jokerButton", "adBanner"})
+    if (GameObject* o = Named(w, control); o && o->ActiveInHierarchy()) elements.push_back({control, WindowBox(w, *o), false});
+  return elements;
+}
+
+bool IsCard(const Element& e) { return e.name.ends_with("(card)"); }
+
+class TableLayout : public testing::TestWithParam<Case> {};
+
+TEST_P(TableLayout, NothingOverlapsAndEverythingLiesInsideTheWindow) {
+  const Case& c = GetParam();
+  Game game(c);
+  World& w = game.world();
+  const Vec2 window = w.WindowSize();
+  const std::vector<Element> elements = TableElements(w);
+  ASSERT_GT(elements.size(), 20u);
+  for (const Element& e : elements) {
+    SCOPED_TRACE(e.name + " " + Describe(e.box));
+    ASSERT_FALSE(e.box.Empty()) << "not shown";
+    const float edge = e.keepsFromEdge ? EDGE : 0.0f;
+    EXPECT_GE(e.box.left, edge);
+    EXPECT_GE(e.box.top, edge);
+    EXPECT_LE(e.box.right, window.x - edge);
+    EXPECT_LE(e.box.bottom, window.y - edge);
+    if (e.name.ends_with("Button") && theme::IsUpright(window))
+      EXPECT_GE(e.box.Height(), theme::MIN_BUTTON_DP * theme::PixelsPerDp(window)) << "a finger's height upright";
+  }
+  // Cards lie on their own pile, whose reach holds them; piles, texts and controls lie apart.
+  for (size_t i = 0; i < elements.size(); ++i)
+    for (size_t j = i + 1; j < elements.size(); ++j) {
+      const Element& a = elements[i];
+      const Element& b = elements[j];
+      if (IsCard(a) || IsCard(b)) continue;
+      EXPECT_FALSE(a.box.Overlaps(b.box)) << a.name << " " << Describe(a.box) << " overlaps " << b.name << " "
+                                          << Describe(b.box);
+    }
+}
+
+std::vector<Case> Cases() {
+  std::vector<Case> cases;
+  for (Size s : {Size{800, 600}, Size{1280, 720}, Size{1920, 1080}, Size{2560, 1440}, Size{1024, 768}, Size{720, 1280},
+                 Size{1080, 2400}, Size{560, 790}, Size{600, 600}})
+    for (bool ads : {true, false})
+      for (int players : {2, 3, 4}) cases.push_back({s, ads, players});
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, TableLayout, testing::ValuesIn(Cases()), [](const auto& info) { return Name(info.param); });
+
+// The measures a player notices: cards large enough to read and to touch at every size.
+struct CardSizes {
+  float hand, opponent;  // card widths in pixels
+};
+
+CardSizes Measure(const Case& c) {
+  Game game(c);
+  World& w = game.world();
+  GameController& driver = *GameController::instance;
+  const auto width = [&](PileController* pile) { return WindowBox(w, pile->cardElements.back()->Object()).Width(); };
+  return {width(driver.players[0]->handCards), width(driver.players[1]->stockPile)};
+}
+
+TEST(TableLayout, CardsFollowTheWindow) {
+  struct Expect {
+    Size size;
+    float handAtLeast, opponentAtLeast;
+  };
+  // Upright, the own hand is about a fifth of the width per card.
+  for (const Expect& e : {Expect{{720, 1280}, 720 * 0.17f, 38}, Expect{{1080, 2400}, 1080 * 0.17f, 60},
+                          Expect{{800, 600}, 60, 30}, Expect{{1280, 720}, 80, 40}, Expect{{2560, 1440}, 160, 80}}) {
+    SCOPED_TRACE(std::to_string(e.size.width) + "x" + std::to_string(e.size.height));
+    const CardSizes s = Measure({e.size, true, 4});
+    const std::string at = std::to_string(e.size.width) + "x" + std::to_string(e.size.height);
+    RecordProperty("hand_" + at, std::to_string(s.hand));
+    RecordProperty("opponent_" + at, std::to_string(s.opponent));
+    EXPECT_GE(s.hand, e.handAtLeast);
+    EXPECT_LE(s.hand, e.size.width / 5.0f);
+    EXPECT_GE(s.opponent, e.opponentAtLeast);
+  }
+}
+
+// The turn: the seat on turn is lit, the player hears "Your turn" when the turn comes back, and is
+// told what ends a turn until having once done it.
+TEST(TableTurn, TheSeatOnTurnIsLitAndThePlayerIsToldWhatEndsTheTurnUntilHavingDoneIt) {
+  GameState table = SmallTable();
+  Game game({{1280, 720}, false, 2}, &table, "en");
+  World& w = game.world();
+  GameController& driver = *GameController::instance;
+  const auto lit = [&](int seat) { return driver.players[static_cast<size_t>(seat)]->background->Alpha(); };
+  const auto line = [&] { return Named(w, "tableHint")->GetComponent<TextLabel>()->Text(); };
+  EXPECT_GT(lit(0), 0.5f);
+  EXPECT_FLOAT_EQ(lit(1), 0);
+  EXPECT_EQ(line(), "Your turn");
+  game.run().RunFor(2);
+  EXPECT_EQ(line(), "A hand card laid on one of your Discard piles ends your turn.");
+
+  // A hand card on a help pile: the computer's turn, then the player's again.
+  game.run().TapObject(driver.cardElements.at(driver.gameState.players[0].handCards[0]->id)->Object());
+  game.run().TapObject(driver.players[0]->helpPile_0->Object());
+  ASSERT_TRUE(game.run().RunUntil([&] { return driver.AiRoundRunning(); }, 5));
+  game.run().RunFor(0.3f);
+  EXPECT_GT(lit(1), 0.5f);
+  EXPECT_FLOAT_EQ(lit(0), 0);
+  EXPECT_EQ(line(), "");
+  EXPECT_EQ(Preferences().GetInt(HELP_PILE_HINT_KEY, 0), 1) << "the player has done it: stored";
+  ASSERT_TRUE(game.run().RunUntil([&] { return !driver.AiRoundRunning() && driver.gameState.playerOnTurn == 0; }, 30));
+  game.run().RunFor(0.3f);
+  EXPECT_GT(lit(0), 0.5f);
+  EXPECT_EQ(line(), "Your turn") << "announced when the turn comes back";
+  game.run().RunFor(2);
+  EXPECT_EQ(line(), "") << "no hint once done";
+}
+
+TEST(TableTurn, APlayerWhoHasEndedATurnBeforeIsNotToldAgainInAnyLanguage) {
+  struct Expect {
+    const char* language;
+    const char* yourTurn;
+  };
+  for (const Expect& e : {Expect{"de", "Du bist am Zug"}, Expect{"fr", "À vous de jouer"}, Expect{"ru", "Твой ход"}}) {
+    SCOPED_TRACE(e.language);
+    GameState table = SmallTable();
+    Game game({{720, 1280}, false, 2}, &table, e.language, true);
+    const auto line = [&] { return Named(game.world(), "tableHint")->GetComponent<TextLabel>()->Text(); };
+    EXPECT_EQ(line(), e.yourTurn);
+    game.run().RunFor(2);
+    EXPECT_EQ(line(), "");
+  }
+}
+
+}  // namespace
