@@ -357,7 +357,7 @@ PlayerController& Seat(World& w, int index, bool human) {
   auto& glow = panel.AddComponent<SpriteRenderer>();
   glow.color = {0.86f, 0.52f, 0.10f, 1};
   glow.cornerRadius = 0.14f;
-  panel.SetAlpha(0.92f);
+  panel.SetAlpha(1);
   view.background = &panel;
 
   const float stockX = human ? -6.0f : -2.4f;
