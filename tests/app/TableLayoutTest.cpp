@@ -138,7 +138,10 @@ class Game {
     run_->RunFor(1.2f);
     run_->RunUntil([&] { return world_->Tweens().Playing() == 0; }, 10);
     if (c.ads) Named(*world_, "adBanner")->SetActive(true);
-    // The undo and joker buttons as they show once a move was made and a video is loaded.
+    ShowTheControls();
+  }
+  // The undo and joker buttons as they show once a move was made and a video is loaded.
+  void ShowTheControls() {
     for (const char* shown : {"undoButton", "jokerButton"})
       if (GameObject* o = Named(*world_, shown)) {
         o->SetActive(true);
@@ -217,10 +220,9 @@ bool IsCard(const Element& e) { return e.name.ends_with("(card)"); }
 
 class TableLayout : public testing::TestWithParam<Case> {};
 
-TEST_P(TableLayout, NothingOverlapsAndEverythingLiesInsideTheWindow) {
-  const Case& c = GetParam();
-  Game game(c);
-  World& w = game.world();
+// Nothing of the table overlaps, everything lies inside the window, and upright the controls are
+// a finger's height.
+void ExpectATidyTable(World& w) {
   const Vec2 window = w.WindowSize();
   const std::vector<Element> elements = TableElements(w);
   ASSERT_GT(elements.size(), 20u);
@@ -244,6 +246,27 @@ TEST_P(TableLayout, NothingOverlapsAndEverythingLiesInsideTheWindow) {
       EXPECT_FALSE(a.box.Overlaps(b.box)) << a.name << " " << Describe(a.box) << " overlaps " << b.name << " "
                                           << Describe(b.box);
     }
+}
+
+TEST_P(TableLayout, NothingOverlapsAndEverythingLiesInsideTheWindow) {
+  Game game(GetParam());
+  ExpectATidyTable(game.world());
+}
+
+// A window turned or resized mid-game: the table is laid out again for the new shape.
+TEST(TableLayout, ATurnedWindowGetsItsOwnLayout) {
+  for (const auto& [from, to] : {std::pair{Size{1280, 720}, Size{720, 1280}}, std::pair{Size{720, 1280}, Size{2560, 1440}},
+                                 std::pair{Size{1920, 1080}, Size{800, 600}}}) {
+    SCOPED_TRACE(std::to_string(to.width) + "x" + std::to_string(to.height));
+    Game game({from, true, 4});
+    World& w = game.world();
+    const Vec2 window{static_cast<float>(to.width), static_cast<float>(to.height)};
+    w.SetWindowSize(window);
+    w.SetOverlayScale(std::min(window.x / 1280.0f, window.y / 720.0f));
+    game.run().RunFor(1.0f);
+    game.ShowTheControls();
+    ExpectATidyTable(w);
+  }
 }
 
 std::vector<Case> Cases() {
