@@ -218,7 +218,9 @@ class TableArrangement : public Component {
 
     // The player's own cards first, then the middle piles, then the opponents with what is left.
     const float sh = std::min(aw / own.Width(), (upright ? 0.52f : 0.30f) * ah / own.Height());
-    const float hintSize = (upright ? 0.22f : 0.30f) * sh;
+    // Upright, the line reads at arm's length.
+    const float readable = theme::MIN_BODY_TEXT_DP * theme::PixelsPerDp(in.window) / p;
+    const float hintSize = upright ? std::max(0.22f * sh, readable) : 0.30f * sh;
     const float hintHeight = hintSize * 1.4f;
     const float above = bottom + own.Height() * sh + hintHeight + 2 * g;  // the lowest y above the hint
     float so = 0, sm = 0;

@@ -44,7 +44,7 @@ constexpr Row ROWS[] = {
     {"game_winner", "Gewinner: ", "Vainqueur\u00a0: ", "Game winner: ", "Победитель: "},
     {"undo", "Rückgängig", "Annuler", "Undo", "Вернуть"},
     {"your_turn", "Du bist am Zug", "À vous de jouer", "Your turn", "Твой ход"},
-    {"help_pile_hint", "Eine Handkarte auf einem Hilfsstapel beendet deinen Zug.", "Une carte de la main posée sur une pile d'appoint termine votre tour.", "A hand card laid on one of your Discard piles ends your turn.", "Карта с руки на вспомогательной стопке завершает твой ход."},
+    {"help_pile_hint", "Eine Handkarte auf einem Hilfsstapel beendet deinen Zug.", "Une carte de la main sur une pile d'appoint termine votre tour.", "A hand card on one of your Discard piles ends your turn.", "Карта с руки на вспомогательной стопке завершает твой ход."},
     {"number_of_players", "Anzahl der Spieler: ", "Nombre de joueurs\u00a0: ", "Number of players: ", "Сколько игроков: "},
     {"difficulty", "Schwierigkeit: ", "Niveau de difficulté\u00a0: ", "Difficulty: ", "Сложность: "},
     {"easy", "Leicht", "Facile", "Easy", "Легко"},
