@@ -129,12 +129,13 @@ class TableArrangement : public Component {
  public:
   GameObject* tableArea = nullptr;
   GameObject* middle = nullptr;
-  TextLabel* hint = nullptr;
+  TextLabel* hintLine = nullptr;
   std::array<GameObject*, 4> seats{};
   HumanSeatParts human;
   GameObject* menu = nullptr;
   GameObject* undo = nullptr;
   GameObject* joker = nullptr;
+  GameObject* hint = nullptr;  // the hint button
   int players = 4;
 
   void Arrange(int count) {
@@ -170,30 +171,39 @@ class TableArrangement : public Component {
     const float unit = std::max(0.01f, in.root * in.overlay);  // pixels per unit of the corner roots
     const BannerStrip banner = BannerStripFor(in.window, in.overlay);
     float bottom = in.ads ? banner.Bottom() : 0;
-    if (!menu || !undo || !joker) return bottom;
+    if (!menu || !undo || !joker || !hint) return bottom;
     if (upright) {
-      // One row under the banner: menu, joker, undo, each a finger's height.
+      // Under the banner, each a finger's height: menu, hint and undo in a row, the joker under
+      // the undo button.
       const float top = (in.ads ? banner.Bottom() : 8.0f) / unit;
       const float y = -(top + 29);
       const float side = 8 / unit + 75;
       SizeButton(*menu, 150, 58);
       SizeButton(*undo, 150, 58);
+      SizeButton(*hint, 150, 58);
       SizeButton(*joker, 170, 58);
       menu->SetLocalPosition({side, y, 0});
       undo->SetLocalPosition({-side, y, 0});
-      joker->SetLocalPosition({-in.window.x / 2 / unit, y, 0});
-      return std::max(bottom, (top + 58) * unit);
+      hint->SetLocalPosition({in.window.x / 2 / unit, y, 0});
+      joker->SetLocalPosition({-(8 / unit + 85), y - 58 - 10, 0});
+      return std::max(bottom, (top + 58 + 10 + 58) * unit);
     }
     SizeButton(*menu, 200, 58);
     SizeButton(*undo, 200, 58);
+    SizeButton(*hint, 200, 58);
     SizeButton(*joker, 220, 58);
     menu->SetLocalPosition({120, -44, 0});
     undo->SetLocalPosition({-120, -44, 0});
-    // Beside the undo button, or under it where the banner would be in its way.
-    const float jokerLeft = in.window.x - 450 * unit;
-    const bool besideUndo = !in.ads || jokerLeft >= (in.window.x + banner.width) / 2 + 6;
-    joker->SetLocalPosition(besideUndo ? Vec3{-340, -44, 0} : Vec3{-130, -112, 0});
-    return std::max(bottom, (besideUndo ? 73.0f : 141.0f) * unit);
+    // Beside the menu and the undo buttons, or under them where the banner (or the other side)
+    // would be in the way.
+    const float hintRight = 440 * unit, jokerLeft = in.window.x - 450 * unit;
+    const float middleLeft = in.ads ? (in.window.x - banner.width) / 2 : in.window.x / 2;
+    const float middleRight = in.ads ? (in.window.x + banner.width) / 2 : in.window.x / 2;
+    const bool hintBeside = hintRight + 6 <= middleLeft;
+    const bool jokerBeside = jokerLeft >= middleRight + 6;
+    hint->SetLocalPosition(hintBeside ? Vec3{340, -44, 0} : Vec3{120, -112, 0});
+    joker->SetLocalPosition(jokerBeside ? Vec3{-340, -44, 0} : Vec3{-130, -112, 0});
+    return std::max(bottom, (hintBeside && jokerBeside ? 73.0f : 141.0f) * unit);
   }
 
   void Apply() {
@@ -217,7 +227,7 @@ class TableArrangement : public Component {
     const Design& own = upright ? HUMAN_TALL : HUMAN_WIDE;
 
     // The player's own cards first, then the middle piles, then the opponents with what is left.
-    const float sh = std::min(aw / own.Width(), (upright ? 0.52f : 0.30f) * ah / own.Height());
+    const float sh = std::min(aw / own.Width(), (upright ? 0.56f : 0.30f) * ah / own.Height());
     // Upright, the line reads at arm's length.
     const float readable = theme::MIN_BODY_TEXT_DP * theme::PixelsPerDp(in.window) / p;
     const float hintSize = upright ? std::max(0.22f * sh, readable) : 0.30f * sh;
@@ -277,11 +287,11 @@ class TableArrangement : public Component {
       own0->SetLocalPosition({-own.MidX() * sh, bottom - own.bottom * sh, 0});
       own0->SetLocalScale({sh, sh, 1});
     }
-    if (hint) {
-      GameObject& o = hint->Object();
+    if (hintLine) {
+      GameObject& o = hintLine->Object();
       o.SetLocalPosition({0, bottom + own.Height() * sh + g + hintHeight / 2, -1});
       o.SetRect(aw, hintHeight);
-      hint->fontSize = hintSize;
+      hintLine->fontSize = hintSize;
     }
   }
 
@@ -700,9 +710,9 @@ void SetUpGame(World& w) {
 
   // The turn's announcement and the hint, in one line above the player's seat.
   TextLabel& hintLabel = WorldLabel(w, "tableHint", nullptr, {0, 0, -1}, 10, 0.4f);
-  auto& hint = hintLabel.Object().AddComponent<TableHint>();
-  hint.label = &hintLabel;
-  human.onTurnChanged = [&hint](bool onTurn) { hint.TurnChanged(onTurn); };
+  auto& tableHint = hintLabel.Object().AddComponent<TableHint>();
+  tableHint.label = &hintLabel;
+  human.onTurnChanged = [&tableHint](bool onTurn) { tableHint.TurnChanged(onTurn); };
 
   GameObject& ui = ui::OverlayRoot(w, "gameUi");
   // The dialogs; upright they grow until their buttons suit a finger.
@@ -732,9 +742,6 @@ void SetUpGame(World& w) {
   driver.undoButton = &undo.Object();
   // A suggested move, lit on the table (also the H key).
   auto& hint = ui::Button(w, "hintButton", &topLeft, {340, -44, 0}, 200, 58, ScreenText("hint"), [d] { d->ShowHint(); });
-  auto& hintPlace = hint.Object().AddComponent<UprightPlace>();
-  hintPlace.landscape = {340, -44, 0};
-  hintPlace.portrait = {120, -116, 0};
 
   auto& joker = ui::Button(w, "jokerButton", &topRight, {-340, -44, 0}, 220, 58, I18n::GetI18nString("get_joker"), nullptr);
   auto& jokerButton = joker.Object().AddComponent<GetJokerButtonController>();
@@ -746,7 +753,7 @@ void SetUpGame(World& w) {
   auto& arrangement = area.AddComponent<TableArrangement>();
   arrangement.tableArea = &area;
   arrangement.middle = &middle;
-  arrangement.hint = &hintLabel;
+  arrangement.hintLine = &hintLabel;
   for (size_t i = 0; i < 4; ++i) arrangement.seats[i] = &driver.players[i]->Object();
   arrangement.human = {&human.stockPile->Object(),
                        {&human.helpPile_0->Object(), &human.helpPile_1->Object(), &human.helpPile_2->Object(),
@@ -759,6 +766,7 @@ void SetUpGame(World& w) {
   arrangement.menu = &menuButton.Object();
   arrangement.undo = &undo.Object();
   arrangement.joker = &joker.Object();
+  arrangement.hint = &hint.Object();
   driver.arrangeSeats = [&arrangement](int count) { arrangement.Arrange(count); };
 
   GameObject& reward = ui::Panel(w, "jokerRewardDialog", &ui, {0, 20, -60}, 560, 280, {0.12f, 0.10f, 0.08f, 1}, 26);

@@ -142,7 +142,7 @@ class Game {
   }
   // The undo and joker buttons as they show once a move was made and a video is loaded.
   void ShowTheControls() {
-    for (const char* shown : {"undoButton", "jokerButton"})
+    for (const char* shown : {"undoButton", "hintButton", "jokerButton"})
       if (GameObject* o = Named(*world_, shown)) {
         o->SetActive(true);
         o->SetLocalScale({1, 1, 1});
@@ -211,7 +211,7 @@ std::vector<Element> TableElements(World& w) {
     if (!label || label->Text().empty() || !o.Name().starts_with("tableHint")) continue;
     elements.push_back({o.Name(), WindowBox(w, o), false});
   }
-  for (const char* control : {"menuButton", "undoButton", "jokerButton", "adBanner"})
+  for (const char* control : {"menuButton", "undoButton", "hintButton", "jokerButton", "adBanner"})
     if (GameObject* o = Named(w, control); o && o->ActiveInHierarchy()) elements.push_back({control, WindowBox(w, *o), false});
   return elements;
 }
