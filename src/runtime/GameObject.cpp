@@ -31,6 +31,17 @@ bool GameObject::ActiveInHierarchy() const {
 
 void GameObject::Changed() { world_.MarkChanged(); }
 
+void GameObject::SetLocalScale(Vec3 s) {
+  if (localScale_ == s) return;  // components that re-place things every frame change nothing
+  const int64_t frame = world_.Time().frameCount;
+  if (frame - scaleFrame_ > 1) restScale_ = localScale_;
+  scaleFrame_ = frame;
+  localScale_ = s;
+  Changed();
+}
+
+bool GameObject::ScaleInMotion() const { return scaleFrame_ == world_.Time().frameCount; }
+
 void GameObject::SetActive(bool active) {
   if (active_ == active) return;
   Changed();

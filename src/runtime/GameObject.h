@@ -59,11 +59,11 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
     Changed();
   }
   Vec3 LocalScale() const { return localScale_; }
-  void SetLocalScale(Vec3 s) {
-    if (localScale_ == s) return;  // components that re-place things every frame change nothing
-    localScale_ = s;
-    Changed();
-  }
+  void SetLocalScale(Vec3 s);
+  // The scale was changed in the current frame (a scaling animation runs on it).
+  bool ScaleInMotion() const;
+  // The local scale it last held for more than a frame.
+  Vec3 RestScale() const { return restScale_; }
   Quat LocalRotation() const { return localRotation_; }
   void SetLocalRotation(Quat r) {
     if (localRotation_ == r) return;  // components that re-place things every frame change nothing
@@ -130,6 +130,8 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
   std::vector<GameObject*> children_;
   Vec3 localPosition_;
   Vec3 localScale_{1, 1, 1};
+  Vec3 restScale_{1, 1, 1};
+  int64_t scaleFrame_ = -2;  // the frame of the last change of the scale
   Quat localRotation_;
   float alpha_ = 1;
   float rectWidth_ = 0, rectHeight_ = 0;

@@ -3,6 +3,9 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#include <vector>
+
+#include "runtime/Tween.h"
 #include "runtime/World.h"
 #include "runtime/draw/Drawables.h"
 #include "runtime/draw/SceneDrawer.h"
@@ -74,4 +77,54 @@ TEST(TextCache, AGrowingDialogLeavesTheCachesWithinTheirBudget) {
     EXPECT_LE(canvas.CachedBytes(), 12u << 20) << "what the last frame drew stays, older sizes go";
     EXPECT_GT(canvas.CachedBytes(), 1000u * 700 * 4) << "the full-size panel is kept";
   }
+}
+
+namespace {
+std::vector<Uint32> Pixels(SDL_Renderer* renderer, int w, int h) {
+  std::vector<Uint32> pixels(static_cast<size_t>(w) * static_cast<size_t>(h));
+  SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), w * 4);
+  return pixels;
+}
+}  // namespace
+
+// A dialog's grow-in stretches what was rendered at rest instead of rendering its text and panel
+// at every size it passes; at rest it looks as if it had never moved.
+TEST(TextCache, AGrowInStretchesTheRenderingAtRest) {
+  OffscreenRenderer screen{800, 600};
+  ASSERT_NE(screen.renderer, nullptr) << SDL_GetError();
+  std::vector<Uint32> grown, still;
+  uint64_t rendersWhileGrowing = 0;
+  for (bool grow : {true, false}) {
+    SdlCanvas canvas(screen.renderer, CARDGAME_TEST_ASSETS);
+    World world;
+    world.SetWindowSize({800, 600});
+    GameObject& dialog = world.CreateObject("dialog");
+    dialog.SetLayer(Layer::Overlay);
+    dialog.SetLocalPosition({400, 300, 0});
+    dialog.SetRect(600, 400);
+    auto& panel = dialog.AddComponent<SpriteRenderer>();
+    panel.color = {0.2f, 0.15f, 0.1f, 1};
+    panel.cornerRadius = 30;
+    GameObject& text = world.CreateObject("text", &dialog);
+    text.SetRect(560, 360);
+    text.AddComponent<TextLabel>().SetText("Das Spiel ist kostenlos und zeigt dafür Werbung.\nOK");
+    SceneDrawer drawer;
+    auto frame = [&] {
+      world.Frame(1.0 / 60.0);
+      canvas.Clear({0, 0, 0, 1});
+      drawer.Draw(world, canvas, 1);
+      canvas.EndFrame();
+    };
+    if (grow) {
+      dialog.SetLocalScale({0, 0, 1});
+      frame();
+      ScaleTo(dialog, {1, 1, 1}, 0.33f);
+      for (int i = 0; i < 25; ++i) frame();
+      rendersWhileGrowing = canvas.TextRenders();
+    }
+    for (int i = 0; i < 3; ++i) frame();
+    (grow ? grown : still) = Pixels(screen.renderer, 800, 600);
+  }
+  EXPECT_LE(rendersWhileGrowing, 3u) << "each line once (and the last line once more at rest at most)";
+  EXPECT_TRUE(grown == still) << "the grown dialog differs from one drawn at rest";
 }

@@ -27,6 +27,11 @@ class Canvas {
   virtual void Clear(Color) {}
   // Text laid out at pixel sizes, placed with its layout box's top left at origin, turned by degrees.
   virtual void DrawText(const TextLayout& layout, Vec2 origin, Color color, float degrees, bool bold) = 0;
+  // Text laid out at its size at rest, drawn scale times that size (a scaling animation runs).
+  virtual void DrawTextScaled(const TextLayout& layout, Vec2 origin, Color color, float degrees, bool bold, Vec2 scale) {
+    (void)scale;
+    DrawText(layout, origin, color, degrees, bold);
+  }
   virtual FontMetrics& Metrics(bool bold) = 0;
   // A picture painted once and kept under a key: paint draws it (with this canvas's operations, in
   // a box of the given pixel size with the origin at its top left) the first time the key is seen
@@ -38,6 +43,16 @@ class Canvas {
   // Limits drawing to an axis-aligned box of output pixels until ClearClip.
   virtual void SetClip(const Rect& box) = 0;
   virtual void ClearClip() = 0;
+
+  // While an object's scale animates, what it draws is this many times the size it has at rest: a
+  // canvas then stretches the pictures made at the rest size instead of making new ones for every
+  // passing size (a dialog's grow-in would otherwise open a font and paint a panel per frame).
+  void SetPassingScale(Vec2 scale) { passingScale_ = scale; }
+  Vec2 PassingScale() const { return passingScale_; }
+  bool Passing() const { return passingScale_.x != 1 || passingScale_.y != 1; }
+
+ private:
+  Vec2 passingScale_{1, 1};
 };
 
 }  // namespace runtime

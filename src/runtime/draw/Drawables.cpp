@@ -35,11 +35,14 @@ void TextLabel::Draw(Canvas& canvas, const std::array<Vec2, 4>& corners, float p
   Color tint = color;
   tint.a *= alpha;
   if (tint.a <= 0 || text_.empty()) return;
+  // While the scale animates the text is laid out as at rest and drawn stretched: no font size is
+  // opened and no line rendered for the sizes it passes through.
+  const Vec2 k = canvas.PassingScale();
   // corners: bottom left, top left, top right, bottom right (pixels, y down).
-  const float width = Distance(corners[1], corners[2]);
-  const float height = Distance(corners[0], corners[1]);
+  const float width = Distance(corners[1], corners[2]) / k.x;
+  const float height = Distance(corners[0], corners[1]) / k.y;
   if (width <= 0 || height <= 0) return;
-  const float scale = std::fabs(Object().LossyScale().y);
+  const float scale = std::fabs(Object().LossyScale().y) / k.y;
   const float pixelSize = std::round(fontSize * scale * pixelsPerUnit);
   if (pixelSize < 1) return;
   const float wrapWidth = wrap ? width : 0;
@@ -62,18 +65,20 @@ void TextLabel::Draw(Canvas& canvas, const std::array<Vec2, 4>& corners, float p
   if (verticalAlign == VAlign::Middle) dy = (height - layout.height) / 2;
   if (verticalAlign == VAlign::Bottom) dy = height - layout.height;
   dy -= scrollOffset * scale * pixelsPerUnit;
+  dx *= k.x;
+  dy *= k.y;
   const Vec2 top = corners[1];
-  const Vec2 ux{(corners[2].x - corners[1].x) / width, (corners[2].y - corners[1].y) / width};
-  const Vec2 uy{(corners[0].x - corners[1].x) / height, (corners[0].y - corners[1].y) / height};
+  const float w = width * k.x, h = height * k.y;
+  const Vec2 ux{(corners[2].x - corners[1].x) / w, (corners[2].y - corners[1].y) / w};
+  const Vec2 uy{(corners[0].x - corners[1].x) / h, (corners[0].y - corners[1].y) / h};
   const Vec2 origin{top.x + ux.x * dx + uy.x * dy, top.y + ux.y * dx + uy.y * dy};
   const float degrees = std::atan2(ux.y, ux.x) * 57.2957795f;
-  if (clip) {
-    canvas.SetClip(BoundsOf(corners));
+  if (clip) canvas.SetClip(BoundsOf(corners));
+  if (canvas.Passing())
+    canvas.DrawTextScaled(layout, origin, tint, degrees, bold, k);
+  else
     canvas.DrawText(layout, origin, tint, degrees, bold);
-    canvas.ClearClip();
-    return;
-  }
-  canvas.DrawText(layout, origin, tint, degrees, bold);
+  if (clip) canvas.ClearClip();
 }
 
 }  // namespace runtime

@@ -51,6 +51,21 @@ bool SceneDrawer::CoveredByFirst(const World& world, Canvas& canvas, Vec2 output
   return false;
 }
 
+Vec2 SceneDrawer::PassingScale(const GameObject& object) {
+  Vec2 k{1, 1};
+  for (const GameObject* o = &object; o; o = o->Parent()) {
+    if (!o->ScaleInMotion()) continue;
+    const Vec3 now = o->LocalScale();
+    Vec3 rest = o->RestScale();
+    // Growing from nothing (a dialog shown), or shrinking to it: the rest that counts is full size.
+    if (std::fabs(rest.x) < 0.05f || std::fabs(rest.y) < 0.05f) rest = {1, 1, 1};
+    k.x *= std::fabs(now.x / rest.x);
+    k.y *= std::fabs(now.y / rest.y);
+  }
+  if (std::fabs(k.x - 1) < 1e-3f && std::fabs(k.y - 1) < 1e-3f) return {1, 1};
+  return {std::max(k.x, 0.01f), std::max(k.y, 0.01f)};
+}
+
 void SceneDrawer::Draw(World& world, Canvas& canvas, float outputScale, std::optional<Color> background) {
   items_.clear();
   for (const auto& holder : world.Objects()) {
@@ -76,6 +91,10 @@ void SceneDrawer::Draw(World& world, Canvas& canvas, float outputScale, std::opt
     const Vec3 scale = o.LossyScale();
     if (alpha <= 0 || scale.x == 0 || scale.y == 0) continue;
     const Placement p = Place(world, o, output, outputScale);
+    const Vec2 passing = PassingScale(o);
+    // Drawn from the rendering at rest while the scale moves; once it stops, once more exactly.
+    if (passing.x != 1 || passing.y != 1) world.RequestFrames();
+    canvas.SetPassingScale(passing);
     GameObject* clip = item.drawable->clipTo;
     if (clip && clip->HasRect() && !clip->IsDestroyed()) {
       canvas.SetClip(BoundsOf(Place(world, *clip, output, outputScale).corners));
@@ -84,6 +103,7 @@ void SceneDrawer::Draw(World& world, Canvas& canvas, float outputScale, std::opt
     } else {
       item.drawable->Draw(canvas, p.corners, p.pixelsPerUnit, alpha);
     }
+    canvas.SetPassingScale({1, 1});
     ++drawn_;
   }
 }

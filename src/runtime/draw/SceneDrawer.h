@@ -33,6 +33,9 @@ class SceneDrawer {
   static Placement Place(const World& world, const GameObject& object, Vec2 outputSize, float outputScale);
   // Drawn at all: active, not transparent, of some size, and within the output.
   static bool IsVisible(const World& world, const GameObject& object, Vec2 outputSize, float outputScale);
+  // How many times its size at rest an object is drawn at while its own or a parent's scale
+  // animates; (1, 1) at rest.
+  static Vec2 PassingScale(const GameObject& object);
 
  private:
   struct Item {

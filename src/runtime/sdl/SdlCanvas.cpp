@@ -200,6 +200,23 @@ SDL_Texture* SdlCanvas::SolidTexture(int width, int height, SDL_Color color) {
 
 void SdlCanvas::FillRoundedQuad(const std::array<Vec2, 4>& q, float radius, Color color) {
   SDL_FRect box;
+  if (Passing() && Upright(q, box)) {
+    // The shape at its size at rest, stretched to the passing one.
+    const Vec2 k = PassingScale();
+    const SDL_Color c = ToSdl(color);
+    const int w = std::max(1, static_cast<int>(std::lround(box.w / k.x)));
+    const int h = std::max(1, static_cast<int>(std::lround(box.h / k.y)));
+    const int r = std::clamp(static_cast<int>(std::lround(radius / std::min(k.x, k.y))), 0, std::min(w, h) / 2);
+    if (w <= 2048 && h <= 2048) {
+      const bool tintInPicture = software_ && static_cast<long>(w) * h <= 512L * 512L;
+      if (SDL_Texture* t = ShapeTexture(w, h, r, tintInPicture ? c : SDL_Color{255, 255, 255, 255})) {
+        SDL_SetTextureColorMod(t, tintInPicture ? 255 : c.r, tintInPicture ? 255 : c.g, tintInPicture ? 255 : c.b);
+        SDL_SetTextureAlphaMod(t, tintInPicture ? 255 : c.a);
+        SDL_RenderCopyF(renderer_, t, nullptr, &box);
+        return;
+      }
+    }
+  }
   if (Upright(q, box) && box.w <= 2048 && box.h <= 2048) {
     const SDL_Color c = ToSdl(color);
     const int w = std::max(1, static_cast<int>(std::lround(box.w)));
@@ -351,7 +368,8 @@ void SdlCanvas::DrawPicture(const std::string& path, const std::array<Vec2, 4>& 
     // as well: tinting a window-sized picture per pixel on every frame is what a software renderer
     // does slowest. Small tinted pictures (cards) change size as they move, so they are tinted as drawn.
     const bool bakeTint = c.a == 255 && static_cast<long>(w) * h >= 512L * 512L;
-    if (software_ && (plain || bakeTint) && p->pixels && w > 0 && h > 0 && w <= 4096 && h <= 4096) {
+    // While the scale passes through sizes, no scaled copy is made for each.
+    if (software_ && !Passing() && (plain || bakeTint) && p->pixels && w > 0 && h > 0 && w <= 4096 && h <= 4096) {
       const bool asIs = plain && w == p->width && h == p->height;
       if (SDL_Texture* scaled = asIs ? p->texture : ScaledPicture(path, *p, w, h, c)) {
         const SDL_Rect dest{static_cast<int>(std::lround(box.x)), static_cast<int>(std::lround(box.y)), w, h};
@@ -430,6 +448,11 @@ SdlCanvas::CachedText* SdlCanvas::RenderLine(const std::string& text, float size
 }
 
 void SdlCanvas::DrawText(const TextLayout& layout, Vec2 origin, Color color, float degrees, bool bold) {
+  DrawTextScaled(layout, origin, color, degrees, bold, {1, 1});
+}
+
+void SdlCanvas::DrawTextScaled(const TextLayout& layout, Vec2 origin, Color color, float degrees, bool bold, Vec2 scale) {
+  const bool exact = scale.x == 1 && scale.y == 1;
   const SDL_Color c = ToSdl(color);
   const float radians = degrees * 0.0174532925f;
   const float cs = std::cos(radians), sn = std::sin(radians);
@@ -442,14 +465,16 @@ void SdlCanvas::DrawText(const TextLayout& layout, Vec2 origin, Color color, flo
     TTF_Font* font = (bold ? bold_ : regular_).Font(run.size);
     const float top = run.baseline - (font ? static_cast<float>(TTF_FontAscent(font)) : run.size);
     // The run's top left in the layout box, turned about the box's origin.
-    const float x = run.x, y = top;
-    const SDL_FRect dest{origin.x + x * cs - y * sn, origin.y + x * sn + y * cs, static_cast<float>(t->width),
-                         static_cast<float>(t->height)};
+    const float x = run.x * scale.x, y = top * scale.y;
+    const SDL_FRect dest{origin.x + x * cs - y * sn, origin.y + x * sn + y * cs, static_cast<float>(t->width) * scale.x,
+                         static_cast<float>(t->height) * scale.y};
     if (!software_) {
       SDL_SetTextureColorMod(t->texture, c.r, c.g, c.b);
       SDL_SetTextureAlphaMod(t->texture, c.a);
     }
-    if (std::fabs(degrees) < 0.01f) {
+    if (std::fabs(degrees) < 0.01f && !exact) {
+      SDL_RenderCopyF(renderer_, t->texture, nullptr, &dest);
+    } else if (std::fabs(degrees) < 0.01f) {
       const SDL_Rect whole{static_cast<int>(std::lround(dest.x)), static_cast<int>(std::lround(dest.y)), t->width, t->height};
       SDL_RenderCopy(renderer_, t->texture, nullptr, &whole);
     } else {
@@ -461,8 +486,10 @@ void SdlCanvas::DrawText(const TextLayout& layout, Vec2 origin, Color color, flo
 
 void SdlCanvas::DrawCached(const std::string& key, const std::array<Vec2, 4>& q,
                            const std::function<void(Canvas&, Vec2 size)>& paint, Rect opaque) {
-  const float w = std::hypot(q[2].x - q[1].x, q[2].y - q[1].y);
-  const float h = std::hypot(q[0].x - q[1].x, q[0].y - q[1].y);
+  // While the scale passes through sizes, the picture at the size at rest is stretched.
+  const Vec2 k = PassingScale();
+  const float w = std::hypot(q[2].x - q[1].x, q[2].y - q[1].y) / k.x;
+  const float h = std::hypot(q[0].x - q[1].x, q[0].y - q[1].y) / k.y;
   const int pw = static_cast<int>(std::lround(w)), ph = static_cast<int>(std::lround(h));
   if (pw < 1 || ph < 1 || pw > 2048 || ph > 2048 || target_) return;
   const std::string full = "cached:" + std::to_string(pw) + "x" + std::to_string(ph) + ":" + key;
@@ -479,7 +506,9 @@ void SdlCanvas::DrawCached(const std::string& key, const std::array<Vec2, 4>& q,
       SDL_RenderClear(renderer_);
       SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
       target_ = entry.texture;
+      SetPassingScale({1, 1});  // the painting itself is at its own size
       paint(*this, {static_cast<float>(pw), static_cast<float>(ph)});
+      SetPassingScale(k);
       target_ = nullptr;
       SDL_SetRenderTarget(renderer_, previous);
       entry.width = pw;
@@ -490,6 +519,10 @@ void SdlCanvas::DrawCached(const std::string& key, const std::array<Vec2, 4>& q,
   it->second.lastUsed = frame_;
   if (!it->second.texture) return;
   SDL_FRect box;
+  if (Passing() && Upright(q, box)) {
+    SDL_RenderCopyF(renderer_, it->second.texture, nullptr, &box);
+    return;
+  }
   if (Upright(q, box)) {
     SDL_Texture* t = it->second.texture;
     const int x = static_cast<int>(std::lround(box.x)), y = static_cast<int>(std::lround(box.y));

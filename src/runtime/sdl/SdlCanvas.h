@@ -55,6 +55,7 @@ class SdlCanvas : public Canvas {
   void DrawPicture(const std::string& path, const std::array<Vec2, 4>& corners, Color tint) override;
   Vec2 PictureSize(const std::string& path) override;
   void DrawText(const TextLayout& layout, Vec2 origin, Color color, float degrees, bool bold) override;
+  void DrawTextScaled(const TextLayout& layout, Vec2 origin, Color color, float degrees, bool bold, Vec2 scale) override;
   FontMetrics& Metrics(bool bold) override { return bold ? bold_ : regular_; }
   void DrawCached(const std::string& key, const std::array<Vec2, 4>& corners,
                   const std::function<void(Canvas&, Vec2 size)>& paint, Rect opaque = {}) override;
