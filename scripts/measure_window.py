@@ -2,7 +2,7 @@
 """Starts the game and a bare SDL window side by side under Xvfb and prints, as medians of several
 interleaved starts: the time from exec to the window being mapped (seen by an X client watching the
 root window) and to the first frame (the program's own log line, read as it arrives), the resident
-memory and threads of the menu 3 s after the start, the CPU used over 5 s of the idle menu, and the
+memory, threads and CPU used of the menu 3 s after the start (with the consent notice, and with it answered before), the CPU used over 5 s of the idle menu, and the
 CPU used over 10 s while the computer player plays the human seat in a real window.
 
     measure_window.py GAME BARE [--runs N] [--only-game] [--display :N]
@@ -107,7 +107,9 @@ def measure_start(argv, display, watcher):
     mapped = watcher.first_after(t0)
     first = wait_line(lines, "First frame drawn")
     time.sleep(max(0.0, t0 + 3.0 - time.monotonic()))
+    c_start = proc_cpu_ms(proc.pid)
     row = {
+        "cpu3": c_start,
         "mapped": (mapped - t0) * 1000 if mapped else float("nan"),
         "first": (first - t0) * 1000 if first else float("nan"),
         "rss": proc_status(proc.pid, "VmRSS") / 1024.0,
@@ -161,17 +163,22 @@ def main():
     watcher = MapWatcher(args.display)
     time.sleep(0.5)
     try:
+        # The menu opens with the consent notice growing in, unless it was answered before.
+        answered = {"xol.user_consent_1": {"int": 1}}
         variants = [
-            ("game, default renderer", "game", None),
-            ("game, --renderer software", "game", "software"),
-            ("bare SDL, default renderer", "bare", None),
-            ("bare SDL, software", "bare", "software"),
+            ("game, default renderer", "game", None, {}),
+            ("game, --renderer software", "game", "software", {}),
+            ("game, notice answered", "game", "software", answered),
+            ("bare SDL, default renderer", "bare", None, {}),
+            ("bare SDL, software", "bare", "software", {}),
         ]
-        rows = {name: [] for name, _, _ in variants}
+        rows = {name: [] for name, _, _, _ in variants}
         for _ in range(args.runs):
-            for name, kind, renderer in variants:
+            for name, kind, renderer, stored in variants:
                 if kind == "game":
                     prefs = tempfile.mkdtemp()
+                    with open(os.path.join(prefs, "prefs.json"), "w") as f:
+                        json.dump(stored, f)
                     argv = [args.game, "--prefs-dir", prefs]
                 else:
                     prefs = None
@@ -182,16 +189,16 @@ def main():
                 if prefs:
                     shutil.rmtree(prefs, ignore_errors=True)
         play = {}
-        for name, kind, renderer in variants:
-            if kind == "game":
+        for name, kind, renderer, stored in variants:
+            if kind == "game" and not stored:
                 play[name] = statistics.median(measure_play(args.game, args.display, watcher, renderer)
                                                for _ in range(max(1, args.runs // 2)))
         print(f"medians of {args.runs} starts each, interleaved, under Xvfb")
-        print(f"{'':28} {'mapped ms':>10} {'1st frame ms':>13} {'RSS MB':>8} {'threads':>8} {'idle %':>7} {'play %':>7}")
-        for name, _, _ in variants:
+        print(f"{'':28} {'mapped ms':>10} {'1st frame ms':>13} {'CPU 3 s ms':>11} {'RSS MB':>8} {'threads':>8} {'idle %':>7} {'play %':>7}")
+        for name, _, _, _ in variants:
             r = rows[name]
             p = play.get(name)
-            print(f"{name:28} {median(r, 'mapped'):10.1f} {median(r, 'first'):13.1f} {median(r, 'rss'):8.1f} "
+            print(f"{name:28} {median(r, 'mapped'):10.1f} {median(r, 'first'):13.1f} {median(r, 'cpu3'):11.0f} {median(r, 'rss'):8.1f} "
                   f"{median(r, 'threads'):8.0f} {median(r, 'idle'):7.2f} {('%7.1f' % p) if p is not None else '      -'}")
     finally:
         watcher.stop()

@@ -29,7 +29,12 @@ bool GameObject::ActiveInHierarchy() const {
   return !destroyed_;
 }
 
-void GameObject::Changed() { world_.MarkChanged(); }
+void GameObject::Changed() {
+  world_.MarkObjectChanged();
+  // A drawable may show its children's state (a card face its labels): they count as its change.
+  const uint64_t stamp = world_.NextChangeStamp();
+  for (GameObject* o = this; o; o = o->parent_) o->drawStamp_ = stamp;
+}
 
 void GameObject::SetLocalScale(Vec3 s) {
   if (localScale_ == s) return;  // components that re-place things every frame change nothing

@@ -78,6 +78,11 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
   Vec3 LocalToWorld(Vec3 local) const;
   Vec3 WorldToLocal(Vec3 world) const;
 
+  // What this object draws changed in a way its transform does not show (a label's text).
+  void MarkDrawChanged() { Changed(); }
+  // Changes whenever this object or one below it changes.
+  uint64_t DrawStamp() const { return drawStamp_; }
+
   // Opacity of this object and, multiplied, of everything below it.
   float Alpha() const { return alpha_; }
   void SetAlpha(float alpha) {
@@ -131,7 +136,8 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
   Vec3 localPosition_;
   Vec3 localScale_{1, 1, 1};
   Vec3 restScale_{1, 1, 1};
-  int64_t scaleFrame_ = -2;  // the frame of the last change of the scale
+  int64_t scaleFrame_ = -2;
+  uint64_t drawStamp_ = 0;  // the frame of the last change of the scale
   Quat localRotation_;
   float alpha_ = 1;
   float rectWidth_ = 0, rectHeight_ = 0;

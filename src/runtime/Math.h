@@ -51,6 +51,14 @@ struct Rect {
   bool operator==(const Rect&) const = default;
 };
 
+// The smallest box holding both.
+inline Rect Union(const Rect& a, const Rect& b) {
+  const float x0 = a.x < b.x ? a.x : b.x, y0 = a.y < b.y ? a.y : b.y;
+  const float x1 = a.x + a.width > b.x + b.width ? a.x + a.width : b.x + b.width;
+  const float y1 = a.y + a.height > b.y + b.height ? a.y + a.height : b.y + b.height;
+  return {x0, y0, x1 - x0, y1 - y0};
+}
+
 // The upright box around a few corner points (x and y only).
 template <typename Point, size_t N>
 Rect BoundsOf(const std::array<Point, N>& points) {

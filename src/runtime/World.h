@@ -88,10 +88,20 @@ class World {
   double NextWakeIn() const;
   // Asks for the next frame to be drawn promptly (a blinking caret, a component animating itself).
   void RequestFrames() { framesRequested_ = true; }
-  // Something drawn may have changed since the last drawn frame (objects moved, made, ended, texts
-  // changed). A backend that woke only for a due wait draws again only then.
-  void MarkChanged() { changed_ = true; }
+  // Something drawn may have changed since the last drawn frame, and where is not known (a plain
+  // field of a drawable was set): the next frame draws the whole window again. A backend that woke
+  // only for a due wait draws again only after a change.
+  void MarkChanged() {
+    changed_ = true;
+    wholeChanged_ = true;
+  }
+  // A change of one object, which the drawing finds by itself (objects moved, made, ended, texts changed).
+  void MarkObjectChanged() { changed_ = true; }
   bool TakeChanged() { return std::exchange(changed_, false); }
+  // Whether MarkChanged was called since the drawing last asked.
+  bool TakeWholeChanged() { return std::exchange(wholeChanged_, false); }
+  // Counts changes of objects, so that a drawing can tell what changed since it last looked.
+  uint64_t NextChangeStamp() { return ++changeStamp_; }
   void Quit() { quit_ = true; }
   bool QuitRequested() const { return quit_; }
 
@@ -146,6 +156,8 @@ class World {
   bool componentsRemoved_ = false;
   bool framesRequested_ = false;
   bool changed_ = true;
+  bool wholeChanged_ = true;
+  uint64_t changeStamp_ = 0;
   int64_t hoverFrame_ = -1;
   Vec2 hoverPoint_;
   GameObject* hovered_ = nullptr;

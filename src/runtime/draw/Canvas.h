@@ -25,6 +25,13 @@ class Canvas {
   virtual bool PictureOpaque(const std::string&) { return false; }
   // Fills the whole output with one colour.
   virtual void Clear(Color) {}
+  // Fills a box of output pixels with one opaque colour (drawing only a part of the window again).
+  virtual void ClearBox(const Rect&, Color color) { Clear(color); }
+  // True when what was drawn stays in the output from one frame to the next (a software renderer
+  // drawing into the window's own pixels), so that a frame may draw only what changed.
+  virtual bool KeepsPixels() const { return false; }
+  // Limits all drawing to a box until called with none; SetClip then cuts within it.
+  virtual void SetFrameClip(const Rect*) {}
   // Text laid out at pixel sizes, placed with its layout box's top left at origin, turned by degrees.
   virtual void DrawText(const TextLayout& layout, Vec2 origin, Color color, float degrees, bool bold) = 0;
   // Text laid out at its size at rest, drawn scale times that size (a scaling animation runs).

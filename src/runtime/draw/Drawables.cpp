@@ -10,7 +10,45 @@ namespace runtime {
 
 namespace {
 float Distance(Vec2 a, Vec2 b) { return std::hypot(b.x - a.x, b.y - a.y); }
+
+// Folds values into one 64-bit key (FNV-1a over their bytes).
+struct Fold {
+  uint64_t value = 1469598103934665603ull;
+  template <typename T>
+  Fold& Add(const T& v) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(&v);
+    for (size_t i = 0; i < sizeof(T); ++i) value = (value ^ bytes[i]) * 1099511628211ull;
+    return *this;
+  }
+  Fold& Add(const std::string& s) {
+    for (unsigned char c : s) value = (value ^ c) * 1099511628211ull;
+    return Add(s.size());
+  }
+  Fold& Add(Color c) { return Add(c.r).Add(c.g).Add(c.b).Add(c.a); }
+};
 }  // namespace
+
+uint64_t Drawable::Appearance() const {
+  return Fold().Add(Object().DrawStamp()).Add(color).Add(clipTo).value;
+}
+
+uint64_t SpriteRenderer::Appearance() const { return Fold().Add(picture).Add(color).Add(cornerRadius).Add(clipTo).value; }
+
+uint64_t TextLabel::Appearance() const {
+  return Fold()
+      .Add(revision_)
+      .Add(color)
+      .Add(fontSize)
+      .Add(align)
+      .Add(verticalAlign)
+      .Add(wrap)
+      .Add(bold)
+      .Add(clip)
+      .Add(scrollOffset)
+      .Add(shrinkToFit)
+      .Add(clipTo)
+      .value;
+}
 
 void SpriteRenderer::Draw(Canvas& canvas, const std::array<Vec2, 4>& corners, float pixelsPerUnit, float alpha) {
   Color tint = color;
@@ -28,7 +66,7 @@ void TextLabel::SetText(std::string text) {
   if (text == text_) return;
   text_ = std::move(text);
   ++revision_;
-  if (Attached()) Object().GetWorld().MarkChanged();
+  if (Attached()) Object().MarkDrawChanged();
 }
 
 void TextLabel::Draw(Canvas& canvas, const std::array<Vec2, 4>& corners, float pixelsPerUnit, float alpha) {

@@ -23,6 +23,10 @@ class Drawable : public Component {
 
   // The rectangle's corners in output pixels, worked out by the scene for this frame.
   virtual void Draw(Canvas& canvas, const std::array<Vec2, 4>& corners, float pixelsPerUnit, float alpha) = 0;
+  // A value that changes whenever what Draw paints would change, its placement aside: a frame
+  // draws again only the parts of the window where it changed. By default any change reported on
+  // the object or below it counts (a drawable may show its children's state).
+  virtual uint64_t Appearance() const;
 };
 
 // A packaged picture (by resource path, e.g. "Sprites/Buttons/@1x/play_Hover") or, without one,
@@ -33,6 +37,7 @@ class SpriteRenderer : public Drawable {
   float cornerRadius = 0;  // in the object's units, for the plain rectangle
 
   void Draw(Canvas& canvas, const std::array<Vec2, 4>& corners, float pixelsPerUnit, float alpha) override;
+  uint64_t Appearance() const override;
 };
 
 // A text label. The text is UTF-8, may carry the size markup, is wrapped within the rectangle's
@@ -60,6 +65,7 @@ class TextLabel : public Drawable {
   uint64_t Revision() const { return revision_; }
 
   void Draw(Canvas& canvas, const std::array<Vec2, 4>& corners, float pixelsPerUnit, float alpha) override;
+  uint64_t Appearance() const override;
 
  private:
   std::string text_;

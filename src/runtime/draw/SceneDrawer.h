@@ -2,6 +2,7 @@
 
 #include <array>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "runtime/Math.h"
@@ -29,6 +30,11 @@ class SceneDrawer {
   void Draw(World& world, Canvas& canvas, float outputScale, std::optional<Color> background = std::nullopt);
   // How many drawables the last Draw drew.
   size_t Drawn() const { return drawn_; }
+  // On a canvas that keeps its pixels, a frame draws again only the boxes where something changed
+  // since the last one; the next frame after this draws everything.
+  void Invalidate() { valid_ = false; }
+  // Output pixels the last Draw drew again (all of them for a whole frame).
+  double DrawnArea() const { return drawnArea_; }
 
   static Placement Place(const World& world, const GameObject& object, Vec2 outputSize, float outputScale);
   // Drawn at all: active, not transparent, of some size, and within the output.
@@ -44,9 +50,18 @@ class SceneDrawer {
     float depth;
     uint64_t serial;
   };
+  struct Seen {
+    uint64_t key = 0;
+    Rect box;  // what it painted, in output pixels
+  };
   bool CoveredByFirst(const World& world, Canvas& canvas, Vec2 output, float outputScale) const;
+  void DrawItem(World& world, Canvas& canvas, const Item& item, Vec2 output, float outputScale);
   std::vector<Item> items_;
   size_t drawn_ = 0;
+  double drawnArea_ = 0;
+  bool valid_ = false;
+  Vec2 lastOutput_;
+  std::unordered_map<const Drawable*, Seen> seen_;
 };
 
 }  // namespace runtime

@@ -146,6 +146,7 @@ bool SdlApp::Open(const SdlAppOptions& options, std::string& error) {
             std::to_string(static_cast<int>(std::lround(1.0 / pacer_.Interval()))) + " frames a second");
 
   canvas_ = std::make_unique<SdlCanvas>(renderer_, options.assets);
+  drawer_ = std::make_unique<SceneDrawer>();
   if (options.sound && (SDL_WasInit(SDL_INIT_AUDIO) != 0)) {
     audio_ = std::make_unique<SdlAudio>();
     world_.GetAudio().output = [this](const std::string& sound, float volume) { audio_->Play(sound, volume); };
@@ -230,6 +231,8 @@ void SdlApp::Handle(const SDL_Event& e) {
     case SDL_QUIT: world_.Quit(); break;
     case SDL_WINDOWEVENT:
       if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) UpdateSizes();
+      // The window's pixels may be new or spoilt: the next frame draws all of them.
+      drawer_->Invalidate();
       break;
     case SDL_MOUSEBUTTONDOWN:
       if (e.button.button == SDL_BUTTON_LEFT) input.PointerDown(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
@@ -257,8 +260,7 @@ void SdlApp::Handle(const SDL_Event& e) {
 }
 
 void SdlApp::DrawFrame() {
-  SceneDrawer drawer;
-  drawer.Draw(world_, *canvas_, OutputScale(), Color{0.05f, 0.09f, 0.07f, 1});
+  drawer_->Draw(world_, *canvas_, OutputScale(), Color{0.05f, 0.09f, 0.07f, 1});
   SDL_RenderPresent(renderer_);
   canvas_->EndFrame();
 }

@@ -16,6 +16,7 @@
 namespace runtime {
 
 class SdlCanvas;
+class SceneDrawer;
 class SdlAudio;
 
 struct SdlAppOptions {
@@ -75,6 +76,7 @@ class SdlApp : private ScriptHost {
   FramePacer pacer_;
   uint64_t framesDrawn_ = 0;
   std::unique_ptr<SdlCanvas> canvas_;
+  std::unique_ptr<SceneDrawer> drawer_;
   std::unique_ptr<SdlAudio> audio_;
   std::unique_ptr<ScriptRunner> script_;
   bool sdlStarted_ = false;

@@ -558,12 +558,42 @@ void SdlCanvas::DrawCached(const std::string& key, const std::array<Vec2, 4>& q,
 }
 
 void SdlCanvas::SetClip(const Rect& box) {
-  const SDL_Rect r{static_cast<int>(std::floor(box.x)), static_cast<int>(std::floor(box.y)),
-                   static_cast<int>(std::ceil(box.width)), static_cast<int>(std::ceil(box.height))};
+  SDL_Rect r{static_cast<int>(std::floor(box.x)), static_cast<int>(std::floor(box.y)),
+             static_cast<int>(std::ceil(box.width)), static_cast<int>(std::ceil(box.height))};
+  // Within the part of the window being drawn again (not inside a picture being painted).
+  if (frameClip_ && !target_) {
+    SDL_Rect cut{};
+    if (!SDL_IntersectRect(&r, &*frameClip_, &cut)) cut = {r.x, r.y, 0, 0};
+    r = cut;
+  }
   SDL_RenderSetClipRect(renderer_, &r);
 }
 
-void SdlCanvas::ClearClip() { SDL_RenderSetClipRect(renderer_, nullptr); }
+void SdlCanvas::ClearClip() {
+  if (frameClip_ && !target_)
+    SDL_RenderSetClipRect(renderer_, &*frameClip_);
+  else
+    SDL_RenderSetClipRect(renderer_, nullptr);
+}
+
+void SdlCanvas::SetFrameClip(const Rect* box) {
+  if (box)
+    frameClip_ = SDL_Rect{static_cast<int>(std::floor(box->x)), static_cast<int>(std::floor(box->y)),
+                          static_cast<int>(std::ceil(box->width)), static_cast<int>(std::ceil(box->height))};
+  else
+    frameClip_.reset();
+  SDL_RenderSetClipRect(renderer_, frameClip_ ? &*frameClip_ : nullptr);
+}
+
+void SdlCanvas::ClearBox(const Rect& box, Color color) {
+  const SDL_Color c = ToSdl(color);
+  const SDL_Rect r{static_cast<int>(std::floor(box.x)), static_cast<int>(std::floor(box.y)),
+                   static_cast<int>(std::ceil(box.width)), static_cast<int>(std::ceil(box.height))};
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, 255);
+  SDL_RenderFillRect(renderer_, &r);
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+}
 
 size_t SdlCanvas::CachedBytes() const {
   size_t bytes = 0;

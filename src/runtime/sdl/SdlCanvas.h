@@ -7,6 +7,7 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 
@@ -61,6 +62,9 @@ class SdlCanvas : public Canvas {
                   const std::function<void(Canvas&, Vec2 size)>& paint, Rect opaque = {}) override;
   void SetClip(const Rect& box) override;
   void ClearClip() override;
+  void ClearBox(const Rect& box, Color color) override;
+  bool KeepsPixels() const override { return software_; }
+  void SetFrameClip(const Rect* box) override;
 
   void Clear(Color color) override;
   bool PictureOpaque(const std::string& path) override;
@@ -106,6 +110,7 @@ class SdlCanvas : public Canvas {
   bool software_ = false;
   Uint32 opaqueFormat_ = SDL_PIXELFORMAT_RGB888;  // the window's format when it is 32-bit without alpha
   SDL_Texture* target_ = nullptr;  // the picture being painted by DrawCached, if any
+  std::optional<SDL_Rect> frameClip_;
   uint64_t frame_ = 0;
   uint64_t textRenders_ = 0;
   size_t cachedEntries_ = 0;  // the count at the last budget check
