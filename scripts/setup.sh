@@ -7,7 +7,7 @@ CARDGAME_PACKAGES=(
   cmake make g++ pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   nlohmann-json3-dev libssl-dev
-  libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev fonts-dejavu-core
+  libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libpng-dev fonts-dejavu-core
   mono-mcs mono-runtime libmono-system-runtime-serialization4.0-cil
   libcurl4-openssl-dev libcpp-httplib-dev libsqlite3-dev
   redis-server redis-tools libhiredis-dev

@@ -1,7 +1,7 @@
 #include "runtime/Platform.h"
 
+#include <dlfcn.h>
 #include <openssl/evp.h>
-#include <openssl/hmac.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -98,6 +98,34 @@ Language Platform::DeviceLanguage() const {
   return LanguageFromEnvironment(std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"), std::getenv("LANG"));
 }
 
+namespace {
+// OpenSSL's HMAC, loaded at the first use: the identifier is needed only for the first upload,
+// and the library is a large one to map at every start.
+using HmacFunction = unsigned char* (*)(const EVP_MD*, const void*, int, const unsigned char*, size_t, unsigned char*,
+                                        unsigned int*);
+using DigestFunction = const EVP_MD* (*)();
+struct Crypto {
+  HmacFunction hmac = nullptr;
+  DigestFunction sha256 = nullptr;
+};
+
+const Crypto& LoadCrypto() {
+  static const Crypto crypto = [] {
+    Crypto c;
+    void* library = dlopen("libcrypto.so.3", RTLD_NOW | RTLD_LOCAL);
+    if (!library) {
+      const char* why = dlerror();
+      runtime::Log::Error(std::string("No device identifier: ") + (why ? why : "libcrypto.so.3 cannot be loaded"));
+      return c;
+    }
+    c.hmac = reinterpret_cast<HmacFunction>(dlsym(library, "HMAC"));
+    c.sha256 = reinterpret_cast<DigestFunction>(dlsym(library, "EVP_sha256"));
+    return c;
+  }();
+  return crypto;
+}
+}  // namespace
+
 std::string DeriveDeviceIdentifier(std::string_view machineId, std::string_view packageIdentifier) {
   std::string id;
   for (char c : machineId) {
@@ -108,9 +136,11 @@ std::string DeriveDeviceIdentifier(std::string_view machineId, std::string_view 
   if (id.size() != 32 || id.find_first_not_of('0') == std::string::npos) return "n/a";
   // A keyed hash of the game's identifier under the machine id: stable per device and game,
   // and no way back to the machine id.
+  const Crypto& crypto = LoadCrypto();
+  if (!crypto.hmac || !crypto.sha256) return "n/a";
   std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
   unsigned int length = 0;
-  if (!HMAC(EVP_sha256(), id.data(), static_cast<int>(id.size()),
+  if (!crypto.hmac(crypto.sha256(), id.data(), static_cast<int>(id.size()),
             reinterpret_cast<const unsigned char*>(packageIdentifier.data()), packageIdentifier.size(), digest.data(),
             &length) ||
       length < 16)

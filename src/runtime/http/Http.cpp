@@ -1,8 +1,5 @@
 #include "runtime/http/Http.h"
 
-#include <curl/curl.h>
-
-#include <climits>
 
 #include "runtime/World.h"
 #include "runtime/http/HttpClient.h"
@@ -31,6 +28,12 @@ class HttpPump : public Component {
 
  protected:
   void Update() override {
+    // Requests of the first frame wait until it has been drawn: loading the network library and
+    // connecting would otherwise delay the first picture.
+    if (GetWorld().Time().frameCount < 2) {
+      GetWorld().RequestFrames();
+      return;
+    }
     client_.Poll();
     // A backend that sleeps while nothing moves would otherwise notice an answer late.
     if (client_.Running() > 0) GetWorld().RequestFrames();
@@ -77,14 +80,22 @@ WaitAwaiter WaitForResponse(std::shared_ptr<const HttpResponse> response) {
   return WaitUntil([response = std::move(response)] { return !response || response->done; });
 }
 
+// By hand rather than libcurl's: the network library is loaded only when a request is made.
 std::string EscapeQueryValue(std::string_view value) {
-  if (value.empty()) return {};
-  if (value.size() > static_cast<size_t>(INT_MAX)) return {};
-  // Since libcurl 7.82 the handle argument is unused.
-  char* escaped = curl_easy_escape(nullptr, value.data(), static_cast<int>(value.size()));
-  if (!escaped) return {};
-  std::string out(escaped);
-  curl_free(escaped);
+  static constexpr char HEX[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(value.size());
+  for (const char ch : value) {
+    const auto c = static_cast<unsigned char>(ch);
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+        c == '_' || c == '~') {
+      out.push_back(ch);
+    } else {
+      out.push_back('%');
+      out.push_back(HEX[c >> 4]);
+      out.push_back(HEX[c & 15]);
+    }
+  }
   return out;
 }
 

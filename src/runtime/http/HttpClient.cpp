@@ -1,20 +1,15 @@
 #include "runtime/http/HttpClient.h"
 
-#include <curl/curl.h>
-
 #include <algorithm>
 #include <cstring>
-#include <mutex>
 #include <vector>
+
+#include "runtime/Log.h"
+#include "runtime/http/CurlLibrary.h"
 
 namespace runtime {
 
 namespace {
-
-void InitCurlOnce() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 // Redirect loops would otherwise run for ever, as there is no time limit.
 constexpr long MAX_REDIRECTS = 30;
@@ -22,6 +17,8 @@ constexpr long MAX_REDIRECTS = 30;
 }  // namespace
 
 struct HttpClient::Transfer {
+  const CurlLibrary* curl = nullptr;
+  HttpRequest request;  // until it is started
   CURL* easy = nullptr;
   std::shared_ptr<HttpResponse> response = std::make_shared<HttpResponse>();
   std::string url;
@@ -35,8 +32,8 @@ struct HttpClient::Transfer {
   char errorText[CURL_ERROR_SIZE] = {};
 
   ~Transfer() {
-    if (easy) curl_easy_cleanup(easy);
-    curl_slist_free_all(headers);
+    if (easy) curl->easy_cleanup(easy);
+    if (headers) curl->slist_free_all(headers);
   }
 
   static size_t Write(char* data, size_t size, size_t count, void* user) {
@@ -79,80 +76,99 @@ struct HttpClient::Transfer {
   }
 };
 
-HttpClient::HttpClient() {
-  InitCurlOnce();
-  multi_ = curl_multi_init();
-}
+HttpClient::HttpClient() = default;
 
 HttpClient::~HttpClient() {
   CancelAll("The HTTP client was shut down");
-  if (multi_) curl_multi_cleanup(multi_);
+  if (multi_) curl_->multi_cleanup(multi_);
 }
 
+// A request is only noted here; the next Poll starts it (and loads libcurl for the first one).
 std::shared_ptr<const HttpResponse> HttpClient::Start(HttpRequest request) {
   auto transfer = std::make_unique<Transfer>();
-  Transfer& t = *transfer;
+  if (request.method != "GET" && request.method != "PUT") {
+    transfer->response->error = "Unsupported HTTP method " + request.method;
+    transfer->response->done = true;
+    return transfer->response;
+  }
+  transfer->request = std::move(request);
+  std::shared_ptr<const HttpResponse> response = transfer->response;
+  pending_.push_back(std::move(transfer));
+  return response;
+}
+
+bool HttpClient::Begin(Transfer& t) {
+  HttpRequest& request = t.request;
+  t.curl = curl_;
   t.url = std::move(request.url);
   t.maxBytes = request.options.maxResponseBytes;
-  t.easy = multi_ ? curl_easy_init() : nullptr;
-  if (!t.easy) {
-    t.response->error = "Cannot start an HTTP request";
-    t.response->done = true;
-    return t.response;
-  }
+  t.easy = curl_->easy_init();
+  if (!t.easy) return false;
   CURL* e = t.easy;
-  curl_easy_setopt(e, CURLOPT_URL, t.url.c_str());
-  curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t.errorText);
-  curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Transfer::Write);
-  curl_easy_setopt(e, CURLOPT_WRITEDATA, &t);
-  curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &Transfer::Header);
-  curl_easy_setopt(e, CURLOPT_HEADERDATA, &t);
-  curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(t.maxBytes));
+  const CurlLibrary& c = *curl_;
+  c.easy_setopt(e, CURLOPT_URL, t.url.c_str());
+  c.easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+  c.easy_setopt(e, CURLOPT_ERRORBUFFER, t.errorText);
+  c.easy_setopt(e, CURLOPT_WRITEFUNCTION, &Transfer::Write);
+  c.easy_setopt(e, CURLOPT_WRITEDATA, &t);
+  c.easy_setopt(e, CURLOPT_HEADERFUNCTION, &Transfer::Header);
+  c.easy_setopt(e, CURLOPT_HEADERDATA, &t);
+  c.easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(t.maxBytes));
   if (request.options.followRedirects) {
-    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(e, CURLOPT_MAXREDIRS, MAX_REDIRECTS);
+    c.easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+    c.easy_setopt(e, CURLOPT_MAXREDIRS, MAX_REDIRECTS);
   }
   if (request.method == "PUT") {
     // An upload rather than a custom method with post fields: that would add a form content type.
     t.upload = std::move(request.body);
-    curl_easy_setopt(e, CURLOPT_UPLOAD, 1L);
-    curl_easy_setopt(e, CURLOPT_READFUNCTION, &Transfer::Read);
-    curl_easy_setopt(e, CURLOPT_READDATA, &t);
-    curl_easy_setopt(e, CURLOPT_SEEKFUNCTION, &Transfer::Seek);
-    curl_easy_setopt(e, CURLOPT_SEEKDATA, &t);
-    curl_easy_setopt(e, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(t.upload.size()));
+    c.easy_setopt(e, CURLOPT_UPLOAD, 1L);
+    c.easy_setopt(e, CURLOPT_READFUNCTION, &Transfer::Read);
+    c.easy_setopt(e, CURLOPT_READDATA, &t);
+    c.easy_setopt(e, CURLOPT_SEEKFUNCTION, &Transfer::Seek);
+    c.easy_setopt(e, CURLOPT_SEEKDATA, &t);
+    c.easy_setopt(e, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(t.upload.size()));
     // curl would ask for a go-ahead before the body, costing a round trip (or a second's wait with a
     // server that gives none) for a few hundred bytes.
-    t.headers = curl_slist_append(nullptr, "Expect:");
-    curl_easy_setopt(e, CURLOPT_HTTPHEADER, t.headers);
-  } else if (request.method != "GET") {
-    t.response->error = "Unsupported HTTP method " + request.method;
-    t.response->done = true;
-    return t.response;
+    t.headers = c.slist_append(nullptr, "Expect:");
+    c.easy_setopt(e, CURLOPT_HTTPHEADER, t.headers);
   }
-  if (curl_multi_add_handle(multi_, e) != CURLM_OK) {
-    t.response->error = "Cannot start an HTTP request";
-    t.response->done = true;
-    return t.response;
+  return c.multi_add_handle(multi_, e) == CURLM_OK;
+}
+
+void HttpClient::StartPending() {
+  if (pending_.empty()) return;
+  std::vector<std::unique_ptr<Transfer>> starting;
+  starting.swap(pending_);
+  std::string error;
+  if (!curl_) {
+    curl_ = CurlLibrary::Get(error);
+    if (curl_) multi_ = curl_->multi_init();
+    if (!curl_) Log::Error(error);
   }
-  std::shared_ptr<const HttpResponse> response = t.response;
-  transfers_.emplace(e, std::move(transfer));
-  return response;
+  for (auto& transfer : starting) {
+    if (!curl_ || !multi_ || !Begin(*transfer)) {
+      transfer->response->error = curl_ ? "Cannot start an HTTP request" : error;
+      transfer->response->done = true;
+      continue;
+    }
+    CURL* easy = transfer->easy;
+    transfers_.emplace(easy, std::move(transfer));
+  }
 }
 
 void HttpClient::Poll() {
+  StartPending();
   if (transfers_.empty()) return;
   int running = 0;
-  curl_multi_perform(multi_, &running);
+  curl_->multi_perform(multi_, &running);
   int queued = 0;
-  while (CURLMsg* message = curl_multi_info_read(multi_, &queued)) {
+  while (CURLMsg* message = curl_->multi_info_read(multi_, &queued)) {
     if (message->msg != CURLMSG_DONE) continue;
     const auto it = transfers_.find(message->easy_handle);
     if (it == transfers_.end()) continue;
     std::unique_ptr<Transfer> transfer = std::move(it->second);
     transfers_.erase(it);
-    curl_multi_remove_handle(multi_, transfer->easy);
+    curl_->multi_remove_handle(multi_, transfer->easy);
     Finish(*transfer, static_cast<int>(message->data.result));
   }
 }
@@ -160,14 +176,14 @@ void HttpClient::Poll() {
 void HttpClient::Finish(Transfer& t, int result) {
   HttpResponse& r = *t.response;
   long status = 0;
-  curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
+  curl_->easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
   r.status = status;
   r.body = std::move(t.received);
   const auto code = static_cast<CURLcode>(result);
   if (t.tooLarge || code == CURLE_FILESIZE_EXCEEDED) {
     r.error = "The answer is larger than " + std::to_string(t.maxBytes) + " bytes";
   } else if (code != CURLE_OK) {
-    r.error = t.errorText[0] ? std::string(t.errorText) : std::string(curl_easy_strerror(code));
+    r.error = t.errorText[0] ? std::string(t.errorText) : std::string(curl_->easy_strerror(code));
   } else if (status >= 400) {
     r.error = t.statusLine.empty() ? "HTTP status " + std::to_string(status) : t.statusLine;
   }
@@ -178,7 +194,13 @@ void HttpClient::CancelAll(std::string_view reason) {
   std::map<void*, std::unique_ptr<Transfer>> ending;
   ending.swap(transfers_);
   for (auto& [easy, transfer] : ending) {
-    curl_multi_remove_handle(multi_, easy);
+    curl_->multi_remove_handle(multi_, easy);
+    transfer->response->error = std::string(reason);
+    transfer->response->done = true;
+  }
+  std::vector<std::unique_ptr<Transfer>> waiting;
+  waiting.swap(pending_);
+  for (auto& transfer : waiting) {
     transfer->response->error = std::string(reason);
     transfer->response->done = true;
   }

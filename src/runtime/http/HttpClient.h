@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "runtime/http/Http.h"
 
@@ -27,18 +28,23 @@ class HttpClient {
   HttpClient(const HttpClient&) = delete;
   HttpClient& operator=(const HttpClient&) = delete;
 
+  // The request starts at the next Poll.
   std::shared_ptr<const HttpResponse> Start(HttpRequest request);
   void Poll();
-  size_t Running() const { return transfers_.size(); }
+  size_t Running() const { return transfers_.size() + pending_.size(); }
   // Ends every running transfer, each failed with this text.
   void CancelAll(std::string_view reason);
 
  private:
   struct Transfer;
+  void StartPending();
+  bool Begin(Transfer& transfer);
   void Finish(Transfer& transfer, int result);
 
+  const struct CurlLibrary* curl_ = nullptr;
   void* multi_ = nullptr;
   std::map<void*, std::unique_ptr<Transfer>> transfers_;
+  std::vector<std::unique_ptr<Transfer>> pending_;
 };
 
 }  // namespace runtime

@@ -1,6 +1,5 @@
 #include "runtime/sdl/SdlApp.h"
 
-#include <SDL_image.h>
 #include <SDL_ttf.h>
 
 #include <algorithm>
@@ -16,6 +15,7 @@
 #include "runtime/Log.h"
 #include "runtime/draw/Drawables.h"
 #include "runtime/draw/SceneDrawer.h"
+#include "runtime/sdl/PngFile.h"
 #include "runtime/sdl/RendererChoice.h"
 #include "runtime/sdl/SdlAudio.h"
 #include "runtime/sdl/SdlCanvas.h"
@@ -79,7 +79,6 @@ SdlApp::~SdlApp() {
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (window_) SDL_DestroyWindow(window_);
   if (sdlStarted_) {
-    IMG_Quit();
     TTF_Quit();
     SDL_Quit();
   }
@@ -91,14 +90,11 @@ bool SdlApp::Open(const SdlAppOptions& options, std::string& error) {
   if (!options.renderer.empty()) SDL_SetHint(SDL_HINT_RENDER_DRIVER, options.renderer.c_str());
   // A window that is not drawn to does not need the compositor switched off for it.
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
-  const Uint32 systems = SDL_INIT_VIDEO | SDL_INIT_EVENTS | (options.sound ? SDL_INIT_AUDIO : 0);
-  if (SDL_Init(systems) != 0) {
-    // Without a sound device the game still plays.
-    if (!(options.sound && SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0)) {
-      error = std::string("no display to open a window on (") + SDL_GetError() +
-              "); run it on a desktop, or with --video offscreen";
-      return false;
-    }
+  // Sound starts after the first frame (StartSound): opening the sound server costs a start.
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    error = std::string("no display to open a window on (") + SDL_GetError() +
+            "); run it on a desktop, or with --video offscreen";
+    return false;
   }
   sdlStarted_ = true;
   // Without a display SDL may quietly pick a driver that shows nothing; unless asked for, that is
@@ -112,7 +108,6 @@ bool SdlApp::Open(const SdlAppOptions& options, std::string& error) {
     error = std::string("the text renderer did not start: ") + TTF_GetError();
     return false;
   }
-  IMG_Init(IMG_INIT_PNG);
 
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (options.videoDriver == "offscreen") flags |= SDL_WINDOW_HIDDEN;
@@ -124,11 +119,12 @@ bool SdlApp::Open(const SdlAppOptions& options, std::string& error) {
   }
   SDL_SetWindowMinimumSize(window_, 320, 320);
   if (!options.icon.empty()) {
-    if (SDL_Surface* icon = IMG_Load((options.assets / (options.icon + ".png")).string().c_str())) {
+    std::string why;
+    if (SDL_Surface* icon = LoadPng(options.assets / (options.icon + ".png"), why)) {
       SDL_SetWindowIcon(window_, icon);
       SDL_FreeSurface(icon);
     } else {
-      Log::Warning("No window icon " + options.icon + ": " + IMG_GetError());
+      Log::Warning("No window icon " + options.icon + ": " + why);
     }
   }
   if (!CreateRenderer(options)) {
@@ -147,10 +143,6 @@ bool SdlApp::Open(const SdlAppOptions& options, std::string& error) {
 
   canvas_ = std::make_unique<SdlCanvas>(renderer_, options.assets);
   drawer_ = std::make_unique<SceneDrawer>();
-  if (options.sound && (SDL_WasInit(SDL_INIT_AUDIO) != 0)) {
-    audio_ = std::make_unique<SdlAudio>();
-    world_.GetAudio().output = [this](const std::string& sound, float volume) { audio_->Play(sound, volume); };
-  }
   SDL_SetEventFilter(&SdlApp::EventFilter, this);
   SDL_StartTextInput();
   UpdateSizes();
@@ -219,6 +211,18 @@ void SdlApp::UpdateSizes() {
   world_.SetOverlayScale(std::min(static_cast<float>(w) / REFERENCE_WIDTH, static_cast<float>(h) / REFERENCE_HEIGHT));
 }
 
+void SdlApp::StartSound() {
+  if (!options_.sound || audio_) return;
+  // Without a sound device the game still plays, silently.
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    Log::Info(std::string("No sound: ") + SDL_GetError());
+    options_.sound = false;
+    return;
+  }
+  audio_ = std::make_unique<SdlAudio>();
+  world_.GetAudio().output = [this](const std::string& sound, float volume) { audio_->Play(sound, volume); };
+}
+
 void SdlApp::ToggleFullscreen() {
   const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
   SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
@@ -277,8 +281,9 @@ bool SdlApp::SaveScreenshot(const std::filesystem::path& file, std::string& erro
   SceneDrawer drawer;
   drawer.Draw(world_, *canvas_, OutputScale(), Color{0.05f, 0.09f, 0.07f, 1});
   const bool read = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, surface->pixels, surface->pitch) == 0;
-  const bool saved = read && IMG_SavePNG(surface, file.string().c_str()) == 0;
-  if (!saved) error = "cannot write the screenshot " + file.string() + ": " + SDL_GetError();
+  std::string why = read ? "" : SDL_GetError();
+  const bool saved = read && SavePng(surface, file, why);
+  if (!saved) error = "cannot write the screenshot " + file.string() + ": " + why;
   SDL_FreeSurface(surface);
   return saved;
 }
@@ -309,6 +314,7 @@ int SdlApp::Run() {
   auto now = [&] { return static_cast<double>(SDL_GetPerformanceCounter()) / frequency; };
   double lastTime = now();
 
+  if (script_) StartSound();
   while (!world_.QuitRequested()) {
     if (script_) {
       SDL_Event event;
@@ -352,6 +358,7 @@ int SdlApp::Run() {
     if (!firstFrameReported_) {
       firstFrameReported_ = true;
       Log::Info("First frame drawn " + std::to_string(static_cast<int>(MillisecondsSinceStart())) + " ms after the start");
+      StartSound();
     }
     pacer_.FramePresented();
   }

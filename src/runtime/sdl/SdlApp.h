@@ -65,6 +65,7 @@ class SdlApp : private ScriptHost {
   void Handle(const SDL_Event& event);
   void UpdateSizes();
   void ToggleFullscreen();
+  void StartSound();
   void RunFrame(double seconds, bool realTime) override;
   bool Screenshot(const std::filesystem::path& file, std::string& error) override;
   void ScriptEnded() override;

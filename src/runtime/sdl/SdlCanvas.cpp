@@ -1,6 +1,5 @@
 #include "runtime/sdl/SdlCanvas.h"
 
-#include <SDL_image.h>
 
 #include <algorithm>
 #include <cmath>
@@ -8,6 +7,7 @@
 #include <vector>
 
 #include "runtime/Log.h"
+#include "runtime/sdl/PngFile.h"
 
 namespace runtime {
 
@@ -305,7 +305,8 @@ SdlCanvas::Picture* SdlCanvas::LoadPicture(const std::string& path) {
   // Resources are named without an extension, as the game refers to them.
   std::filesystem::path file = assets_ / path;
   if (file.extension() != ".png") file += ".png";
-  if (SDL_Surface* loaded = IMG_Load(file.string().c_str())) {
+  std::string error;
+  if (SDL_Surface* loaded = LoadPng(file, error)) {
     SDL_Surface* surface = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
     SDL_FreeSurface(loaded);
     if (surface) {
@@ -340,7 +341,7 @@ SdlCanvas::Picture* SdlCanvas::LoadPicture(const std::string& path) {
       }
     }
   } else {
-    Log::Warning("No picture " + path);
+    Log::Warning("No picture " + path + " (" + error + ")");
   }
   Picture& stored = pictures_[path] = p;
   return stored.texture ? &stored : nullptr;
