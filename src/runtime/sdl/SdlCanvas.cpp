@@ -4,6 +4,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 #include "runtime/Log.h"
@@ -31,6 +35,7 @@ constexpr uint64_t FONT_KEEP_FRAMES = 120;
 TtfMetrics::~TtfMetrics() {
   for (auto& [size, open] : fonts_)
     if (open.font) TTF_CloseFont(open.font);
+  if (data_) ::munmap(const_cast<void*>(data_), size_);
 }
 
 TTF_Font* TtfMetrics::Font(float size) {
@@ -47,8 +52,23 @@ TTF_Font* TtfMetrics::Font(float size) {
     if (oldest->second.font) TTF_CloseFont(oldest->second.font);
     fonts_.erase(oldest);
   }
-  TTF_Font* font = TTF_OpenFont(file_.string().c_str(), px);
-  if (!font) Log::Error("Cannot open the font " + file_.string() + ": " + TTF_GetError());
+  if (!mapped_) {
+    mapped_ = true;
+    const int fd = ::open(file_.string().c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat info {};
+    if (fd >= 0 && ::fstat(fd, &info) == 0 && info.st_size > 0 && info.st_size < (1 << 30)) {
+      void* map = ::mmap(nullptr, static_cast<size_t>(info.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+      if (map != MAP_FAILED) {
+        data_ = map;
+        size_ = static_cast<size_t>(info.st_size);
+      }
+    }
+    if (fd >= 0) ::close(fd);
+  }
+  TTF_Font* font = nullptr;
+  if (data_)
+    if (SDL_RWops* rw = SDL_RWFromConstMem(data_, static_cast<int>(size_))) font = TTF_OpenFontRW(rw, 1, px);
+  if (!font) Log::Error("Cannot open the font " + file_.string() + ": " + (data_ ? TTF_GetError() : "cannot read it"));
   fonts_[px] = {font, frame_};
   return font;
 }

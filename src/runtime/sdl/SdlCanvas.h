@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "runtime/draw/Canvas.h"
 
@@ -33,6 +34,11 @@ class TtfMetrics : public FontMetrics {
 
  private:
   std::filesystem::path file_;
+  // The font file, mapped once: every size opens a face on it instead of reading the file again,
+  // and only the parts a face reads are brought into memory.
+  const void* data_ = nullptr;
+  size_t size_ = 0;
+  bool mapped_ = false;
   struct Open {
     TTF_Font* font = nullptr;
     uint64_t lastUsed = 0;
