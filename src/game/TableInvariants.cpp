@@ -85,7 +85,7 @@ void CheckHand(Checker& check, const CardList& hand, size_t player) {
 
 std::optional<std::string> CheckTableInvariants(const GameState& s, const std::vector<int32_t>* previousScores) {
   Checker check(s);
-  if (s.discardPiles.size() != 4) check.Fail("there are " + std::to_string(s.discardPiles.size()) + " discard piles");
+  if (s.discardPiles.size() != GameState::PILE_COUNT) check.Fail("there are " + std::to_string(s.discardPiles.size()) + " discard piles");
   if (s.players.size() < 2 || s.players.size() > 4)
     check.Fail("there are " + std::to_string(s.players.size()) + " players");
   if (s.playerOnTurn < 0 || static_cast<size_t>(s.playerOnTurn) >= s.players.size())
@@ -104,7 +104,7 @@ std::optional<std::string> CheckTableInvariants(const GameState& s, const std::v
   for (size_t p = 0; p < s.players.size(); ++p) {
     const PlayerState& ps = s.players[p];
     CheckHand(check, ps.handCards, p);
-    if (ps.helpPiles.size() != 4)
+    if (ps.helpPiles.size() != PlayerState::HELP_PILE_COUNT)
       check.Fail("player " + std::to_string(p) + " has " + std::to_string(ps.helpPiles.size()) + " help piles");
     check.Visit(ps.stockPile, {Where::PlayerStock, p});
     check.Visit(ps.handCards, {Where::Hand, p});

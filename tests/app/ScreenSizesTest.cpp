@@ -133,9 +133,9 @@ const Case SCREENS[] = {
 
 INSTANTIATE_TEST_SUITE_P(Upright, FingerSizes,
                          testing::Combine(testing::ValuesIn(SCREENS), testing::Values(Size{720, 1280}, Size{1080, 2400})),
-                         [](const auto& info) {
-                           const Size size = std::get<1>(info.param);
-                           return std::string(std::get<0>(info.param).name) + "_" + std::to_string(size.width) + "x" +
+                         [](const auto& testInfo) {
+                           const Size size = std::get<1>(testInfo.param);
+                           return std::string(std::get<0>(testInfo.param).name) + "_" + std::to_string(size.width) + "x" +
                                   std::to_string(size.height);
                          });
 

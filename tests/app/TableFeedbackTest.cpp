@@ -154,7 +154,7 @@ TEST(TableFeedback, ThePilesLightWhileACardIsDraggedAndGoDarkWhenItIsLetGo) {
   t.world->GetInput().PointerDown(from.x, from.y);
   t.run->Step();
   for (int i = 1; i <= 5; ++i) {
-    t.world->GetInput().PointerMove(from.x + (to.x - from.x) * i / 5, from.y + (to.y - from.y) * i / 5);
+    t.world->GetInput().PointerMove(from.x + (to.x - from.x) * static_cast<float>(i) / 5, from.y + (to.y - from.y) * static_cast<float>(i) / 5);
     t.run->Step();
   }
   EXPECT_EQ(t.Lights(), Legal(t.State(), four, true));

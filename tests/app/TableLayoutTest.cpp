@@ -234,8 +234,9 @@ void ExpectATidyTable(World& w) {
     EXPECT_GE(e.box.top, edge);
     EXPECT_LE(e.box.right, window.x - edge);
     EXPECT_LE(e.box.bottom, window.y - edge);
-    if (e.name.ends_with("Button") && theme::IsUpright(window))
+    if (e.name.ends_with("Button") && theme::IsUpright(window)) {
       EXPECT_GE(e.box.Height(), theme::MIN_BUTTON_DP * theme::PixelsPerDp(window)) << "a finger's height upright";
+    }
   }
   // Cards lie on their own pile, whose reach holds them; piles, texts and controls lie apart.
   for (size_t i = 0; i < elements.size(); ++i)
@@ -278,7 +279,7 @@ std::vector<Case> Cases() {
   return cases;
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, TableLayout, testing::ValuesIn(Cases()), [](const auto& info) { return Name(info.param); });
+INSTANTIATE_TEST_SUITE_P(Sizes, TableLayout, testing::ValuesIn(Cases()), [](const auto& testInfo) { return Name(testInfo.param); });
 
 // The measures a player notices: cards large enough to read and to touch at every size.
 struct CardSizes {
@@ -307,7 +308,7 @@ TEST(TableLayout, CardsFollowTheWindow) {
     RecordProperty("hand_" + at, std::to_string(s.hand));
     RecordProperty("opponent_" + at, std::to_string(s.opponent));
     EXPECT_GE(s.hand, e.handAtLeast);
-    EXPECT_LE(s.hand, e.size.width / 5.0f);
+    EXPECT_LE(s.hand, static_cast<float>(e.size.width) / 5.0f);
     EXPECT_GE(s.opponent, e.opponentAtLeast);
   }
 }

@@ -78,9 +78,11 @@ TEST(TextTable, NoLanguageShowsTheEnglishTextButForSharedWords) {
   const TextMap& english = table.at(Language::English);
   for (const auto& [language, texts] : table) {
     if (language == Language::English) continue;
-    for (const auto& [key, text] : texts)
-      if (!shared.contains({language, key}))
+    for (const auto& [key, text] : texts) {
+      if (!shared.contains({language, key})) {
         EXPECT_NE(text, english.at(key)) << runtime::LanguageName(language) << " " << key << " is the English text";
+      }
+    }
   }
 }
 
