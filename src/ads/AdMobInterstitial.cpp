@@ -81,32 +81,26 @@ void AdMobInterstitial::RequestAd(std::function<void(IInterstitial*)> fail) {
     DropIfHeld(interstitial, raw);
     if (auto self = weakAd.lock()) self->Destroy();
   };
-  // A show that fails ends the show as a close does: whoever waits for the close goes on.
-  ad->OnAdFailedToShow += [this, weakAd, raw](const sdk::AdError& error) {
+  // The end of a show, closed or failed: whoever waits for the close goes on.
+  auto showEnded = [this, weakAd, raw](const std::function<void()>& logLine) {
     try {
+      logLine();
+      if (auto callback = callbackAdClosed.exchange(nullptr); callback && *callback) (*callback)();
+    } catch (const std::exception& e) {
+      LogHandlerFailure(e.what());
+    } catch (...) {
+      LogHandlerFailure("unknown error");
+    }
+    DropIfHeld(_shown, raw);
+    if (auto self = weakAd.lock()) self->Destroy();
+  };
+  ad->OnAdFailedToShow += [this, showEnded](const sdk::AdError& error) {
+    showEnded([&] {
       Log::Warning("AdMob interstitial failed to show: " + ObfuscatedAdUnit() + " " + error.GetMessage() +
                    "; counted as closed");
-      if (auto callback = callbackAdClosed.exchange(nullptr); callback && *callback) (*callback)();
-    } catch (const std::exception& e) {
-      LogHandlerFailure(e.what());
-    } catch (...) {
-      LogHandlerFailure("unknown error");
-    }
-    DropIfHeld(_shown, raw);
-    if (auto self = weakAd.lock()) self->Destroy();
+    });
   };
-  ad->OnAdClosed += [this, weakAd, raw] {
-    try {
-      Log::Info("AdMob ad closed: " + ObfuscatedAdUnit());
-      if (auto callback = callbackAdClosed.exchange(nullptr); callback && *callback) (*callback)();
-    } catch (const std::exception& e) {
-      LogHandlerFailure(e.what());
-    } catch (...) {
-      LogHandlerFailure("unknown error");
-    }
-    DropIfHeld(_shown, raw);
-    if (auto self = weakAd.lock()) self->Destroy();
-  };
+  ad->OnAdClosed += [this, showEnded] { showEnded([this] { Log::Info("AdMob ad closed: " + ObfuscatedAdUnit()); }); };
 
   interstitial = ad;
   Log::Info("AdMob loading interstitial: " + ObfuscatedAdUnit());
