@@ -42,11 +42,10 @@ void SetUpConfiguration(World& w) {
   ui::PlainCamera(w);
   ui::TableBackground(w);
 
-  GameObject& root = ui::OverlayRoot(w, "configurationUi");
-  auto& anchor = root.AddComponent<OverlayAnchor>();
-  anchor.fitSize = {PANEL_WIDTH + 60, PANEL_HEIGHT + 60};
-  anchor.uprightFitSize = {PANEL_WIDTH + 40, PANEL_HEIGHT + 60};
-  anchor.fingerUnits = BUTTON_HEIGHT;
+  GameObject& root = AnchoredRoot(w, "configurationUi",
+                                  {.fitSize = {PANEL_WIDTH + 60, PANEL_HEIGHT + 60},
+                                   .uprightFitSize = {PANEL_WIDTH + 40, PANEL_HEIGHT + 60},
+                                   .fingerUnits = BUTTON_HEIGHT});
   GameObject& panel = ui::Panel(w, "configurationPanel", &root, {0, 0, 0}, PANEL_WIDTH, PANEL_HEIGHT, theme::PANEL, 26);
   auto& config = panel.AddComponent<GameConfigController>();
   GameConfigController* c = &config;

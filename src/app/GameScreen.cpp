@@ -785,12 +785,9 @@ void SetUpGame(World& w) {
   driver.jokerRewardDialog = &rewardDialog;
 
   // The tips sit at the top of the window, clear of the middle piles they point at.
-  GameObject& tipsRoot = ui::OverlayRoot(w, "tutorialUi");
-  auto& tipsAnchor = tipsRoot.AddComponent<OverlayAnchor>();
-  tipsAnchor.anchor = {0.5f, 1.0f};
-  tipsAnchor.fitSize = {900, 720};
-  tipsAnchor.uprightFitSize = {510, 330};
-  tipsAnchor.fingerUnits = TIP_BUTTON_HEIGHT;
+  GameObject& tipsRoot = AnchoredRoot(
+      w, "tutorialUi",
+      {.anchor = {0.5f, 1.0f}, .fitSize = {900, 720}, .uprightFitSize = {510, 330}, .fingerUnits = TIP_BUTTON_HEIGHT});
   GameObject& tipsPanel = ui::Panel(w, "tutorialDialog", &tipsRoot, {0, -130, -55}, 860, 232, {0.12f, 0.10f, 0.08f, 1}, 26);
   tipsPanel.SetLocalScale({0, 0, 0});
   tipsPanel.AddComponent<AnimatedScaler>();

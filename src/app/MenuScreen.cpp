@@ -33,6 +33,7 @@ namespace {
 bool noticeDebugMode = false;
 // The corners grow only where the window is narrower than the reference: a phone held upright.
 constexpr Vec2 CORNER_FIT{800, 720};
+constexpr Vec2 CORNER_UPRIGHT_FIT{260, 200};
 constexpr float BUTTON_WIDTH = 380, BUTTON_HEIGHT = 70, ROW = 84;
 // Upright, the column sits below the title with room for the corner buttons under it.
 constexpr Vec2 UPRIGHT_COLUMN_ANCHOR{0.5f, 0.42f};
@@ -76,12 +77,11 @@ void SetUpMainMenu(World& w) {
   title.wrap = false;
   title.shrinkToFit = true;
 
-  GameObject& columnRoot = ui::OverlayRoot(w, "menuButtons");
-  auto& columnAnchor = columnRoot.AddComponent<OverlayAnchor>();
-  columnAnchor.fitSize = {720, 720};
-  columnAnchor.uprightAnchor = UPRIGHT_COLUMN_ANCHOR;
-  columnAnchor.uprightFitSize = {440, 600};
-  columnAnchor.fingerUnits = BUTTON_HEIGHT;
+  GameObject& columnRoot = AnchoredRoot(w, "menuButtons",
+                                        {.fitSize = {720, 720},
+                                         .uprightAnchor = UPRIGHT_COLUMN_ANCHOR,
+                                         .uprightFitSize = {440, 600},
+                                         .fingerUnits = BUTTON_HEIGHT});
   GameObject& column = w.CreateObject("buttons", &columnRoot);
   column.SetLocalPosition({0, -30, 0});
   column.AddComponent<ButtonColumn>();
@@ -98,21 +98,19 @@ void SetUpMainMenu(World& w) {
   ui::Button(w, "rulesButton", &column, row(), BUTTON_WIDTH, BUTTON_HEIGHT, ScreenText("rules"),
              [&w] { w.GetScreens().Open(screens::RULES); });
 
-  GameObject& corner = ui::OverlayRoot(w, "menuCorner");
-  auto& cornerAnchor = corner.AddComponent<OverlayAnchor>();
-  cornerAnchor.anchor = {1.0f, 0.0f};
-  cornerAnchor.fitSize = CORNER_FIT;
-  cornerAnchor.uprightFitSize = {260, 200};
-  cornerAnchor.fingerUnits = CORNER_BUTTON_HEIGHT;
+  GameObject& corner = AnchoredRoot(w, "menuCorner",
+                                    {.anchor = {1.0f, 0.0f},
+                                     .fitSize = CORNER_FIT,
+                                     .uprightFitSize = CORNER_UPRIGHT_FIT,
+                                     .fingerUnits = CORNER_BUTTON_HEIGHT});
   ui::Button(w, "exitButton", &corner, {-125, 50, 0}, 200, CORNER_BUTTON_HEIGHT, ScreenText("exit"), [m] { m->Exit(); }, "red");
 
   // The promotion of our other game: one button of the group is shown.
-  GameObject& suggestions = ui::OverlayRoot(w, "suggestionButtons");
-  auto& suggestionsAnchor = suggestions.AddComponent<OverlayAnchor>();
-  suggestionsAnchor.anchor = {0.0f, 0.0f};
-  suggestionsAnchor.fitSize = CORNER_FIT;
-  suggestionsAnchor.uprightFitSize = {260, 200};
-  suggestionsAnchor.fingerUnits = CORNER_BUTTON_HEIGHT;
+  GameObject& suggestions = AnchoredRoot(w, "suggestionButtons",
+                                         {.anchor = {0.0f, 0.0f},
+                                          .fitSize = CORNER_FIT,
+                                          .uprightFitSize = CORNER_UPRIGHT_FIT,
+                                          .fingerUnits = CORNER_BUTTON_HEIGHT});
   menu.suggestionButtons = &suggestions;
   suggestions.AddComponent<GameSuggestionController>().contentParent = &suggestions;
   auto& otherGame = ui::Button(w, "otherGameButton", &suggestions, {135, 50, 0}, 220, CORNER_BUTTON_HEIGHT, ScreenText("other_apps"), nullptr, "blue");
@@ -120,11 +118,8 @@ void SetUpMainMenu(World& w) {
   otherGame.onClick.push_back([&link] { link.OpenLink(); });
 
   // The dialogs, over everything else; upright they grow until their buttons suit a finger.
-  GameObject& dialogs = ui::OverlayRoot(w, "menuDialogs");
-  auto& dialogsAnchor = dialogs.AddComponent<OverlayAnchor>();
-  dialogsAnchor.fitSize = {720, 720};
-  dialogsAnchor.uprightFitSize = {680, 460};
-  dialogsAnchor.fingerUnits = DIALOG_BUTTON_HEIGHT;
+  GameObject& dialogs =
+      AnchoredRoot(w, "menuDialogs", {.fitSize = {720, 720}, .uprightFitSize = {680, 460}, .fingerUnits = DIALOG_BUTTON_HEIGHT});
 
   // Rating: the prompt, the button that opens it while the game is young, and a reminder that
   // brings it up by itself now and then once the game has been played for a few days.

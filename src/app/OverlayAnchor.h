@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include <string>
+
+#include "app/Ui.h"
 #include "runtime/Component.h"
 #include "runtime/GameObject.h"
 #include "runtime/World.h"
@@ -14,14 +17,17 @@
 // Upright, a root may take another place and box, and with fingerUnits (the height of its
 // smallest control) it grows further until that control is a finger's height, as far as its box
 // still fits the window.
-class OverlayAnchor : public runtime::Component {
- public:
-  static constexpr float MAX_FIT = 1.6f;
+struct AnchorPlace {
   runtime::Vec2 anchor{0.5f, 0.5f};
   runtime::Vec2 fitSize{0, 0};
   runtime::Vec2 uprightAnchor{-1, -1};  // unset: anchor
   runtime::Vec2 uprightFitSize{0, 0};   // unset: fitSize
   float fingerUnits = 0;
+};
+
+class OverlayAnchor : public runtime::Component, public AnchorPlace {
+ public:
+  static constexpr float MAX_FIT = 1.6f;
 
  protected:
   void Awake() override { Place(); }
@@ -49,3 +55,10 @@ class OverlayAnchor : public runtime::Component {
     }
   }
 };
+
+// An overlay root that sits and grows as `place` says.
+inline runtime::GameObject& AnchoredRoot(runtime::World& w, const std::string& name, const AnchorPlace& place) {
+  runtime::GameObject& root = ui::OverlayRoot(w, name);
+  static_cast<AnchorPlace&>(root.AddComponent<OverlayAnchor>()) = place;
+  return root;
+}

@@ -157,12 +157,9 @@ void SetUpRules(World& w) {
   page.rules = text.Text();
   page.track = &track;
 
-  GameObject& bottom = ui::OverlayRoot(w, "rulesBottom");
-  auto& bottomAnchor = bottom.AddComponent<OverlayAnchor>();
-  bottomAnchor.anchor = {0.5f, 0.0f};
-  bottomAnchor.fitSize = {800, 720};
-  bottomAnchor.uprightFitSize = {320, 200};
-  bottomAnchor.fingerUnits = BUTTON_HEIGHT;
+  GameObject& bottom = AnchoredRoot(
+      w, "rulesBottom",
+      {.anchor = {0.5f, 0.0f}, .fitSize = {800, 720}, .uprightFitSize = {320, 200}, .fingerUnits = BUTTON_HEIGHT});
   ui::Button(w, "menuButton", &bottom, {0, 46, 0}, 280, BUTTON_HEIGHT, ScreenText("menu"), [] { MainMenuController::LoadMainMenuScene(); });
   GameObject& keys = w.CreateObject("backKey");
   keys.AddComponent<xol::core::GlobalKeyInputHandler>().onEscape.push_back([] { MainMenuController::LoadMainMenuScene(); });

@@ -181,11 +181,10 @@ void SetUpSettings(World& w) {
   ui::PlainCamera(w);
   ui::TableBackground(w);
 
-  GameObject& root = ui::OverlayRoot(w, "settingsUi");
-  auto& anchor = root.AddComponent<OverlayAnchor>();
-  anchor.fitSize = {WIDE_PANEL.x + 40, WIDE_PANEL.y + 60};
-  anchor.uprightFitSize = {UPRIGHT_PANEL.x + 40, UPRIGHT_PANEL.y + 60};
-  anchor.fingerUnits = BUTTON_HEIGHT;
+  GameObject& root = AnchoredRoot(w, "settingsUi",
+                                  {.fitSize = {WIDE_PANEL.x + 40, WIDE_PANEL.y + 60},
+                                   .uprightFitSize = {UPRIGHT_PANEL.x + 40, UPRIGHT_PANEL.y + 60},
+                                   .fingerUnits = BUTTON_HEIGHT});
   GameObject& panel = ui::Panel(w, "settingsPanel", &root, {0, 0, 0}, WIDE_PANEL.x, WIDE_PANEL.y, theme::PANEL, 26);
   auto& title = ui::Label(w, "title", &panel, {0, 0, -1}, 540, 60, ScreenText("settings"), 36);
   title.bold = true;

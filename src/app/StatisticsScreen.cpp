@@ -38,11 +38,10 @@ void SetUpStatistics(World& w) {
   // The statistics owner: the first one made lives on and runs the leaderboard requests.
   w.CreateObject("GlobalPlayerStatsController").AddComponent<GlobalPlayerStatsController>();
 
-  GameObject& root = ui::OverlayRoot(w, "statisticsUi");
-  auto& anchor = root.AddComponent<OverlayAnchor>();
-  anchor.fitSize = {PANEL_WIDTH + 60, PANEL_HEIGHT + 60};
-  anchor.uprightFitSize = {PANEL_WIDTH + 40, PANEL_HEIGHT + 60};
-  anchor.fingerUnits = BUTTON_HEIGHT;
+  GameObject& root = AnchoredRoot(w, "statisticsUi",
+                                  {.fitSize = {PANEL_WIDTH + 60, PANEL_HEIGHT + 60},
+                                   .uprightFitSize = {PANEL_WIDTH + 40, PANEL_HEIGHT + 60},
+                                   .fingerUnits = BUTTON_HEIGHT});
   GameObject& panel = ui::Panel(w, "statisticsPanel", &root, {0, 0, 0}, PANEL_WIDTH, PANEL_HEIGHT, theme::PANEL, 26);
   auto& title = ui::Label(w, "title", &panel, {0, 272, -1}, PANEL_WIDTH - 60, 60, ScreenText("game_statistics"), 36);
   title.bold = true;
