@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "../runtime/RuntimeFixtures.h"
+#include "GameTable.h"
 #include "SmallTables.h"
 #include "app/ScreenNumbers.h"
 #include "app/ScreenSetups.h"
@@ -18,35 +19,9 @@
 using namespace runtime;
 
 namespace {
-// The real game screen on the headless backend, with a fresh preference store.
-struct Table {
-  TempFolder folder;
-  LogCapture log;
-  std::unique_ptr<World> world;
-  std::unique_ptr<HeadlessRunner> run;
-
-  explicit Table(const GameState* saved = nullptr) {
-    InitPreferences(folder.Path());
-    Preferences().SetInt(TUTORIAL_TIPS_KEY, 1);  // the first game's tips would cover the table
-    if (saved) Preferences().SetString(GameController::STATE_KEY, *GameController::SerializeState(*saved));
-    world = std::make_unique<World>();
-    world->SetWindowSize({1280, 800});
-    run = std::make_unique<HeadlessRunner>(*world);
-    RegisterScreens(*world);
-    world->GetScreens().Open(screens::GAME);
-    run->Step();
-  }
-  ~Table() {
-    run.reset();
-    world.reset();
-    ShutdownPreferences();
-  }
-  GameController& Driver() { return *GameController::instance; }
-  GameState& State() { return Driver().gameState; }
-  CardController2& View(const CardPtr& card) { return *Driver().cardElements.at(card->id); }
+struct Table : GameTable {
+  explicit Table(const GameState* saved = nullptr) : GameTable(saved) {}
   PlayerController& Seat(int i) { return *Driver().players[static_cast<size_t>(i)]; }
-  void Tap(const CardPtr& card) { run->TapObject(View(card).Object()); }
-  void Tap(PileController& pile) { run->TapObject(pile.Object()); }
   // Lets the table settle: animations played, the computer round over.
   void Settle(float seconds = 2.0f) {
     run->RunFor(seconds);
@@ -54,12 +29,6 @@ struct Table {
   }
   World& GetWorld() { return *world; }
   bool Logged(const std::string& text) const { return Count(text) > 0; }
-  int Count(const std::string& text) const {
-    int n = 0;
-    for (const auto& e : log.Entries())
-      if (e.text == text) ++n;
-    return n;
-  }
   // Presses on a card and keeps the finger there for this long.
   void Hold(const CardPtr& card, float seconds) {
     const Vec2 at = world->WindowPointOf(View(card).Object());
@@ -74,7 +43,6 @@ struct Table {
     const auto state = GameController::Deserialize(text);
     return state ? ToJson(*state) : std::string("(none)");
   }
-  PlayerStats Stats() const { return GlobalPlayerStatsController::GetPlayerStats().value_or(PlayerStats{}); }
 };
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "../runtime/RuntimeFixtures.h"
+#include "GameTable.h"
 #include "SmallTables.h"
 #include "app/ScreenNumbers.h"
 #include "app/ScreenSetups.h"
@@ -33,48 +34,20 @@ struct Options {
   bool soundEffects = true;
 };
 
-// The real game screen with a fresh preference store, resuming the given table.
-struct Table {
-  TempFolder folder;
-  LogCapture log;
-  std::unique_ptr<World> world;
-  std::unique_ptr<HeadlessRunner> run;
-
-  explicit Table(const GameState* saved, Options options = {}) {
-    InitPreferences(folder.Path());
-    Preferences().SetInt(TUTORIAL_TIPS_KEY, 1);
-    GameSettingsController::AnimationSpeed(options.speed);
-    GameSettingsController::SoundEffectsOn(options.soundEffects);
-    if (saved) Preferences().SetString(GameController::STATE_KEY, *GameController::SerializeState(*saved));
-    world = std::make_unique<World>();
-    world->SetWindowSize({1280, 800});
-    run = std::make_unique<HeadlessRunner>(*world);
-    RegisterScreens(*world);
-    world->GetScreens().Open(screens::GAME);
-    run->Step();
-  }
-  ~Table() {
-    run.reset();
-    world.reset();
-    ShutdownPreferences();
-  }
-  GameController& Driver() { return *GameController::instance; }
-  GameState& State() { return Driver().gameState; }
+// The game screen with the table's feel set as the test asks.
+struct Table : GameTable {
+  explicit Table(const GameState* saved, Options options = {})
+      : GameTable(saved, [options] {
+          GameSettingsController::AnimationSpeed(options.speed);
+          GameSettingsController::SoundEffectsOn(options.soundEffects);
+        }) {}
   PlayerState& Me() { return State().players[0]; }
-  CardController2& View(const CardPtr& card) { return *Driver().cardElements.at(card->id); }
   PlayerController& Seat() { return *Driver().players[0]; }
   PileController& Discard(size_t k) { return *Driver().discardPiles[k]; }
-  void Tap(const CardPtr& card) { run->TapObject(View(card).Object()); }
-  void Tap(PileController& pile) { run->TapObject(pile.Object()); }
   void Press(runtime::Key key) { run->PressKey(key); }
-  PlayerStats Stats() const { return GlobalPlayerStatsController::GetPlayerStats().value_or(PlayerStats{}); }
   void Settle(float seconds = 2.0f) {
     run->RunFor(seconds);
     run->RunUntil([&] { return !Driver().AiRoundRunning() && !Driver().MoveRunning() && world->Tweens().Playing() == 0; }, 120);
-  }
-  int Count(const std::string& text) const {
-    const auto entries = log.Entries();
-    return static_cast<int>(std::count_if(entries.begin(), entries.end(), [&](const auto& e) { return e.text == text; }));
   }
   int Sounds(const std::string& name) const {
     const auto& played = world->GetAudio().Played();
