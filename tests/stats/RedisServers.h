@@ -44,22 +44,25 @@ inline int FreeRedisPort() {
   throw std::runtime_error("no free loopback port for redis-server");
 }
 
+// In a forked child: becomes the program, its output appended to log.
+[[noreturn]] inline void ExecWithLog(std::vector<std::string>& args, const std::filesystem::path& log) {
+  const int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+  if (fd >= 0) {
+    ::dup2(fd, 1);
+    ::dup2(fd, 2);
+  }
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  ::execvp(argv[0], argv.data());
+  ::_exit(127);
+}
+
 // Runs a program and waits for it; its output goes to log. The exit status, or -1.
 inline int RunProgram(std::vector<std::string> args, const std::filesystem::path& log) {
   const pid_t pid = ::fork();
   if (pid < 0) return -1;
-  if (pid == 0) {
-    const int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-    if (fd >= 0) {
-      ::dup2(fd, 1);
-      ::dup2(fd, 2);
-    }
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    ::execvp(argv[0], argv.data());
-    ::_exit(127);
-  }
+  if (pid == 0) ExecWithLog(args, log);
   int status = 0;
   ::waitpid(pid, &status, 0);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -100,16 +103,7 @@ class RedisProcess {
     if (pid_ == 0) {
       ::prctl(PR_SET_PDEATHSIG, SIGKILL);
       if (::getppid() != parent) ::_exit(1);
-      const int fd = ::open((folder_ / "redis.log").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-      if (fd >= 0) {
-        ::dup2(fd, 1);
-        ::dup2(fd, 2);
-      }
-      std::vector<char*> argv;
-      for (std::string& a : args) argv.push_back(a.data());
-      argv.push_back(nullptr);
-      ::execvp(argv[0], argv.data());
-      ::_exit(127);
+      ExecWithLog(args, folder_ / "redis.log");
     }
     if (const char* pids = std::getenv("CARDGAME_REDIS_PIDS"); pids && *pids)
       std::ofstream(std::filesystem::path(pids) / std::to_string(pid_)) << pid_ << "\n";
