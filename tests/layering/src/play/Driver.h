@@ -1,3 +1,5 @@
 #pragma once
 
+#include "game/Card.h"
 #include "table/PileView.h"
+#include <vector>

@@ -1,0 +1,3 @@
+#include "game/GameAI.h"
+
+#include <sqlite3.h>

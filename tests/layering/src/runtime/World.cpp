@@ -1,0 +1,3 @@
+#include "runtime/World.h"
+
+#include "runtime/sdl/SdlApp.h"

@@ -1,0 +1,3 @@
+#pragma once
+
+#include "table/CardController2.h"
