@@ -10,7 +10,7 @@
 #include "ads/Dispatcher.h"
 #include "ads/sdk/TestAdNetwork.h"
 #include "app/OverlayAnchor.h"
-#include "app/ScreenTexts.h"
+#include "i18n/TextTable.h"
 #include "app/Ui.h"
 #include "runtime/Input.h"
 #include "runtime/Log.h"

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "app/ScreenNumbers.h"
+#include "app/ScreenTable.h"
 
 const char* const USAGE =
     "Usage: cardgame [options]\n"

@@ -2,9 +2,8 @@
 // screen loads meanwhile and opens on play.
 #include "app/OverlayAnchor.h"
 #include "app/ScreenSetups.h"
-#include "app/ScreenTexts.h"
-#include "app/Ui.h"
 #include "i18n/TextTable.h"
+#include "app/Ui.h"
 #include "play/GameConfigController.h"
 #include "runtime/PreferenceStore.h"
 #include "runtime/ui/Theme.h"
@@ -50,34 +49,34 @@ void SetUpConfiguration(World& w) {
   auto& config = panel.AddComponent<GameConfigController>();
   GameConfigController* c = &config;
 
-  ui::Label(w, "title", &panel, {0, 272, -1}, PANEL_WIDTH - 60, 60, ScreenText("new_game"), 36).bold = true;
+  ui::Label(w, "title", &panel, {0, 272, -1}, PANEL_WIDTH - 60, 60, I18n::GetI18nString("new_game"), 36).bold = true;
 
   const float left = -SLIDER_WIDTH / 2 + (SLIDER_WIDTH - 90) / 2;
   const float value = SLIDER_WIDTH / 2 - 40;
-  Caption(w, "numberOfPlayersCaption", &panel, {left, 204, -1}, ScreenText("number_of_players"));
+  Caption(w, "numberOfPlayersCaption", &panel, {left, 204, -1}, I18n::GetI18nString("number_of_players"));
   config.numberOfPlayersLabel = &Caption(w, "numberOfPlayersLabel", &panel, {value, 204, -1}, "", HAlign::Right, 80);
   config.numberOfPlayersLabel->bold = true;
   config.numberOfPlayers = &ui::Slider(w, "numberOfPlayersSlider", &panel, {0, 158, -1}, SLIDER_WIDTH, 2, 4, 4, true);
   config.numberOfPlayers->onValueChanged.push_back([c](float) { c->UpdateNumberOfPlayersLabel(); });
 
-  Caption(w, "easyCaption", &panel, {-SLIDER_WIDTH / 2 + 100, 104, -1}, ScreenText("easy"), HAlign::Left, 200);
-  Caption(w, "hardCaption", &panel, {SLIDER_WIDTH / 2 - 100, 104, -1}, ScreenText("hard"), HAlign::Right, 200);
+  Caption(w, "easyCaption", &panel, {-SLIDER_WIDTH / 2 + 100, 104, -1}, I18n::GetI18nString("easy"), HAlign::Left, 200);
+  Caption(w, "hardCaption", &panel, {SLIDER_WIDTH / 2 - 100, 104, -1}, I18n::GetI18nString("hard"), HAlign::Right, 200);
   config.difficulty = &ui::Slider(w, "difficultySlider", &panel, {0, 58, -1}, SLIDER_WIDTH, 0, 1, 0.5f, false);
 
-  Caption(w, "stockPileSizeCaption", &panel, {left, 4, -1}, ScreenText("stock_pile_size"));
+  Caption(w, "stockPileSizeCaption", &panel, {left, 4, -1}, I18n::GetI18nString("stock_pile_size"));
   config.pileSizeLabel = &Caption(w, "pileSizeLabel", &panel, {value, 4, -1}, "", HAlign::Right, 80);
   config.pileSizeLabel->bold = true;
   config.stockPileSize = &ui::Slider(w, "stockPileSizeSlider", &panel, {0, -42, -1}, SLIDER_WIDTH, 5, 30, 15, false);
   config.stockPileSize->onValueChanged.push_back([c](float) { c->UpdatePileSizeLabel(); });
 
-  Caption(w, "playerNameCaption", &panel, {-SLIDER_WIDTH / 2 + 210, -100, -1}, ScreenText("player_name"), HAlign::Left, 420);
+  Caption(w, "playerNameCaption", &panel, {-SLIDER_WIDTH / 2 + 210, -100, -1}, I18n::GetI18nString("player_name"), HAlign::Left, 420);
   config.playerName = &ui::TextField(w, "playerNameField", &panel, {0, -150, -1}, SLIDER_WIDTH, 60,
                                      I18n::GetI18nString("default_player_name"));
   panel.AddComponent<LocalisedDefaultName>().field = config.playerName;
 
   const float button = (SLIDER_WIDTH - 20) / 2;
-  ui::Button(w, "menuButton", &panel, {-(button + 20) / 2, -250, -1}, button, BUTTON_HEIGHT, ScreenText("menu"),
+  ui::Button(w, "menuButton", &panel, {-(button + 20) / 2, -250, -1}, button, BUTTON_HEIGHT, I18n::GetI18nString("menu"),
              [c] { c->ShowMainMenu(); });
-  ui::Button(w, "playButton", &panel, {(button + 20) / 2, -250, -1}, button, BUTTON_HEIGHT, ScreenText("play"),
+  ui::Button(w, "playButton", &panel, {(button + 20) / 2, -250, -1}, button, BUTTON_HEIGHT, I18n::GetI18nString("play"),
              [c] { c->StartGame(); }, "green");
 }

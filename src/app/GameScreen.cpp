@@ -9,12 +9,11 @@
 #include "ads/AdMediator.h"
 #include "app/AdOverlay.h"
 #include "app/OverlayAnchor.h"
-#include "app/ScreenNumbers.h"
+#include "app/ScreenTable.h"
 #include "app/ScreenSetups.h"
-#include "app/ScreenTexts.h"
+#include "i18n/TextTable.h"
 #include "app/Ui.h"
 #include "extras/FirstTimeRunner.h"
-#include "i18n/TextTable.h"
 #include "util/AnimatedScaler.h"
 #include "play/GameController.h"
 #include "play/GameEndDialogController.h"
@@ -572,7 +571,7 @@ class TutorialTips : public Component {
     // A language without the tips gets them in English rather than as their keys.
     if (text == key) text = I18n::GetI18nString(key, Language::English);
     dialog->SetText(text);
-    if (nextCaption) nextCaption->SetText(ScreenText(index_ == COUNT ? "ok" : "next"));
+    if (nextCaption) nextCaption->SetText(I18n::GetI18nString(index_ == COUNT ? "ok" : "next"));
     if (highlight) highlight->targets = targets[static_cast<size_t>(index_ - 1)];
   }
   void Close() {
@@ -741,7 +740,7 @@ void SetUpGame(World& w) {
   undo.Object().SetLocalScale({1, 0, 1});
   driver.undoButton = &undo.Object();
   // A suggested move, lit on the table (also the H key).
-  auto& hint = ui::Button(w, "hintButton", &topLeft, {340, -44, 0}, 200, 58, ScreenText("hint"), [d] { d->ShowHint(); });
+  auto& hint = ui::Button(w, "hintButton", &topLeft, {340, -44, 0}, 200, 58, I18n::GetI18nString("hint"), [d] { d->ShowHint(); });
 
   auto& joker = ui::Button(w, "jokerButton", &topRight, {-340, -44, 0}, 220, 58, I18n::GetI18nString("get_joker"), nullptr);
   auto& jokerButton = joker.Object().AddComponent<GetJokerButtonController>();

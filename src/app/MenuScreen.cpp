@@ -1,12 +1,13 @@
 // Screen 0, the main menu: new game, resume, statistics, settings, rules and exit, over the
 // chosen table picture.
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "app/OverlayAnchor.h"
-#include "app/ScreenNumbers.h"
+#include "app/ScreenTable.h"
 #include "app/ScreenSetups.h"
-#include "app/ScreenTexts.h"
+#include "i18n/TextTable.h"
 #include "app/Ui.h"
 #include "ads/ConsentDialogController.h"
 #include "extras/DelayedAction.h"
@@ -38,6 +39,16 @@ constexpr float BUTTON_WIDTH = 380, BUTTON_HEIGHT = 70, ROW = 84;
 // Upright, the column sits below the title with room for the corner buttons under it.
 constexpr Vec2 UPRIGHT_COLUMN_ANCHOR{0.5f, 0.42f};
 constexpr float CORNER_BUTTON_HEIGHT = 60, DIALOG_BUTTON_HEIGHT = 80;
+
+// The menu's own operations open the screens they name; any other screen opens by its number.
+void OpenFromMenu(MainMenuController& menu, int number) {
+  switch (number) {
+    case screens::CONFIGURATION: menu.StartNewGame(); break;
+    case screens::GAME: menu.ResumeGame(); break;
+    case screens::STATISTICS: menu.ShowStatisticsScreen(); break;
+    default: menu.GetWorld().GetScreens().Open(number);
+  }
+}
 
 // Keeps the shown buttons of a column evenly spaced and centred, so a hidden resume button
 // leaves no gap.
@@ -72,7 +83,7 @@ void SetUpMainMenu(World& w) {
   MainMenuController* m = &menu;
 
   ui::Image(w, "titleRibbon", &root, {0, 270, 0}, 620, 124, "Sprites/Ribbons/@1x/ribbon_title");
-  auto& title = ui::Label(w, "title", &root, {0, 282, -1}, 500, 70, ScreenText("title"), 42, theme::TEXT);
+  auto& title = ui::Label(w, "title", &root, {0, 282, -1}, 500, 70, I18n::GetI18nString("title"), 42, theme::TEXT);
   title.bold = true;
   title.wrap = false;
   title.shrinkToFit = true;
@@ -86,24 +97,26 @@ void SetUpMainMenu(World& w) {
   column.SetLocalPosition({0, -30, 0});
   column.AddComponent<ButtonColumn>();
   auto row = [] { return Vec3{0, 0, 0}; };
-  ui::Button(w, "newGameButton", &column, row(), BUTTON_WIDTH, BUTTON_HEIGHT, ScreenText("new_game"), [m] { m->StartNewGame(); },
-             "green");
-  auto& resume = ui::Button(w, "resumeGameButton", &column, row(), BUTTON_WIDTH, BUTTON_HEIGHT, ScreenText("resume_game"),
-                            [m] { m->ResumeGame(); });
-  menu.buttonResumeGame = &resume.Object();
-  ui::Button(w, "statisticsButton", &column, row(), BUTTON_WIDTH, BUTTON_HEIGHT, ScreenText("game_statistics"),
-             [m] { m->ShowStatisticsScreen(); });
-  ui::Button(w, "settingsButton", &column, row(), BUTTON_WIDTH, BUTTON_HEIGHT, ScreenText("settings"),
-             [&w] { w.GetScreens().Open(screens::SETTINGS); });
-  ui::Button(w, "rulesButton", &column, row(), BUTTON_WIDTH, BUTTON_HEIGHT, ScreenText("rules"),
-             [&w] { w.GetScreens().Open(screens::RULES); });
+  // The column holds a button for each screen of the table with a place in the menu, in order;
+  // the first is the one most players want and stands out.
+  std::vector<const ScreenRow*> entries;
+  for (const ScreenRow& screen : ScreenRows())
+    if (screen.menuSlot != NOT_IN_MENU) entries.push_back(&screen);
+  std::sort(entries.begin(), entries.end(), [](const ScreenRow* a, const ScreenRow* b) { return a->menuSlot < b->menuSlot; });
+  for (const ScreenRow* screen : entries) {
+    const int number = screen->number;
+    auto& button = ui::Button(w, screen->menuButton, &column, row(), BUTTON_WIDTH, BUTTON_HEIGHT,
+                              I18n::GetI18nString(screen->captionKey), [m, number] { OpenFromMenu(*m, number); },
+                              screen == entries.front() ? "green" : "gold");
+    if (number == screens::GAME) menu.buttonResumeGame = &button.Object();
+  }
 
   GameObject& corner = AnchoredRoot(w, "menuCorner",
                                     {.anchor = {1.0f, 0.0f},
                                      .fitSize = CORNER_FIT,
                                      .uprightFitSize = CORNER_UPRIGHT_FIT,
                                      .fingerUnits = CORNER_BUTTON_HEIGHT});
-  ui::Button(w, "exitButton", &corner, {-125, 50, 0}, 200, CORNER_BUTTON_HEIGHT, ScreenText("exit"), [m] { m->Exit(); }, "red");
+  ui::Button(w, "exitButton", &corner, {-125, 50, 0}, 200, CORNER_BUTTON_HEIGHT, I18n::GetI18nString("exit"), [m] { m->Exit(); }, "red");
 
   // The promotion of our other game: one button of the group is shown.
   GameObject& suggestions = AnchoredRoot(w, "suggestionButtons",
@@ -113,7 +126,7 @@ void SetUpMainMenu(World& w) {
                                           .fingerUnits = CORNER_BUTTON_HEIGHT});
   menu.suggestionButtons = &suggestions;
   suggestions.AddComponent<GameSuggestionController>().contentParent = &suggestions;
-  auto& otherGame = ui::Button(w, "otherGameButton", &suggestions, {135, 50, 0}, 220, CORNER_BUTTON_HEIGHT, ScreenText("other_apps"), nullptr, "blue");
+  auto& otherGame = ui::Button(w, "otherGameButton", &suggestions, {135, 50, 0}, 220, CORNER_BUTTON_HEIGHT, I18n::GetI18nString("other_apps"), nullptr, "blue");
   auto& link = otherGame.Object().AddComponent<LinkedAppButton>();
   otherGame.onClick.push_back([&link] { link.OpenLink(); });
 
@@ -132,15 +145,15 @@ void SetUpMainMenu(World& w) {
   for (int i = 0; i < 5; ++i)
     ui::Image(w, "ratingStar" + std::to_string(i), &prompt, {-100.0f + 50.0f * static_cast<float>(i), 115, -1}, 42, 42,
               "Sprites/Icons/star");
-  promptDialog.textField = &ui::Label(w, "ratingText", &prompt, {0, 35, -1}, 520, 100, ScreenText("rate_prompt"), 24);
+  promptDialog.textField = &ui::Label(w, "ratingText", &prompt, {0, 35, -1}, 520, 100, I18n::GetI18nString("rate_prompt"), 24);
   OkDialogControlller* pd = &promptDialog;
-  ui::Button(w, "ratingRate", &prompt, {-135, -95, -1}, 250, DIALOG_BUTTON_HEIGHT, ScreenText("rate_game"), [pd, &w] {
+  ui::Button(w, "ratingRate", &prompt, {-135, -95, -1}, 250, DIALOG_BUTTON_HEIGHT, I18n::GetI18nString("rate_game"), [pd, &w] {
     OpenRatingPage(w.GetPlatform());
     pd->Hide();
   }, "green");
-  ui::Button(w, "ratingLater", &prompt, {135, -95, -1}, 250, DIALOG_BUTTON_HEIGHT, ScreenText("later"), [pd] { pd->Hide(); });
+  ui::Button(w, "ratingLater", &prompt, {135, -95, -1}, 250, DIALOG_BUTTON_HEIGHT, I18n::GetI18nString("later"), [pd] { pd->Hide(); });
 
-  auto& rate = ui::Button(w, "rateButton", &corner, {-125, 128, 0}, 200, CORNER_BUTTON_HEIGHT, ScreenText("rate_game"), [pd] { pd->Show(); });
+  auto& rate = ui::Button(w, "rateButton", &corner, {-125, 128, 0}, 200, CORNER_BUTTON_HEIGHT, I18n::GetI18nString("rate_game"), [pd] { pd->Show(); });
   auto& rateWindow = rate.Object().AddComponent<RateButton>();
   rateWindow.daysSinceInstall = 30;
   rateWindow.minStarts = 3;
@@ -166,12 +179,12 @@ void SetUpMainMenu(World& w) {
   informer.debugMode = noticeDebugMode;
   // Trying a notice out should not wait for the one-in-ten draw.
   if (noticeDebugMode) informer.random = [] { return 0.0; };
-  ui::Label(w, "newVersionText", &notice, {0, 55, -1}, 520, 110, ScreenText("new_version"), 26).bold = true;
+  ui::Label(w, "newVersionText", &notice, {0, 55, -1}, 520, 110, I18n::GetI18nString("new_version"), 26).bold = true;
   NewAppInformer* inf = &informer;
-  ui::Button(w, "newVersionInstall", &notice, {-135, -85, -1}, 250, DIALOG_BUTTON_HEIGHT, ScreenText("install"),
+  ui::Button(w, "newVersionInstall", &notice, {-135, -85, -1}, 250, DIALOG_BUTTON_HEIGHT, I18n::GetI18nString("install"),
              [inf] { inf->InstallButtonClicked(); }, "green");
   // A notice that asks to leave this version for the new one offers no way around it.
-  ui::Button(w, "newVersionLater", &notice, {135, -85, -1}, 250, DIALOG_BUTTON_HEIGHT, ScreenText("later"), [inf, &notice] {
+  ui::Button(w, "newVersionLater", &notice, {135, -85, -1}, 250, DIALOG_BUTTON_HEIGHT, I18n::GetI18nString("later"), [inf, &notice] {
     if (!inf->dataFromServer || !inf->dataFromServer->exitApp) notice.SetLocalScale({0, 0, 0});
   });
 
@@ -198,14 +211,14 @@ void SetUpMainMenu(World& w) {
   consent.AddComponent<DialogDim>();
   auto& consentDialog = consent.AddComponent<xol::ConsentDialogController>();
   consentDialog.showOnStart = AdsEnabled();
-  ui::Label(w, "consentTitle", &consent, {0, 160, -1}, 600, 50, ScreenText("consent_title"), 30).bold = true;
-  ui::Label(w, "consentText", &consent, {0, 45, -1}, 600, 170, ScreenText("consent_text"), 23);
+  ui::Label(w, "consentTitle", &consent, {0, 160, -1}, 600, 50, I18n::GetI18nString("consent_title"), 30).bold = true;
+  ui::Label(w, "consentText", &consent, {0, 45, -1}, 600, 170, I18n::GetI18nString("consent_text"), 23);
   xol::ConsentDialogController* cd = &consentDialog;
   // Without a privacy-policy page in this deployment there is nothing to link to.
   const bool details = !consentDialog.detailsLink.empty();
   if (details)
-    ui::Button(w, "consentDetails", &consent, {-150, -145, -1}, 280, DIALOG_BUTTON_HEIGHT, ScreenText("consent_details"), [cd] { cd->ShowDetails(); });
-  ui::Button(w, "consentAccept", &consent, {details ? 150.0f : 0.0f, -145, -1}, 280, DIALOG_BUTTON_HEIGHT, ScreenText("consent_accept"),
+    ui::Button(w, "consentDetails", &consent, {-150, -145, -1}, 280, DIALOG_BUTTON_HEIGHT, I18n::GetI18nString("consent_details"), [cd] { cd->ShowDetails(); });
+  ui::Button(w, "consentAccept", &consent, {details ? 150.0f : 0.0f, -145, -1}, 280, DIALOG_BUTTON_HEIGHT, I18n::GetI18nString("consent_accept"),
              [cd] { cd->OnAccept(); }, "green");
 
   GameObject& keys = w.CreateObject("backKey");

@@ -8,7 +8,7 @@
 
 #include "app/OverlayAnchor.h"
 #include "app/ScreenSetups.h"
-#include "app/ScreenTexts.h"
+#include "i18n/TextTable.h"
 #include "app/Ui.h"
 #include "play/MainMenuController.h"
 #include "runtime/GameObject.h"
@@ -137,7 +137,7 @@ void SetUpRules(World& w) {
   GameObject& root = ui::OverlayRoot(w, "rulesUi");
   root.AddComponent<OverlayAnchor>().fitSize = {1060, 740};
   GameObject& panel = ui::Panel(w, "rulesPanel", &root, {0, 30, 0}, PANEL_WIDTH, 600, theme::PANEL, 26);
-  auto& text = ui::Label(w, "rulesText", &panel, {-6, 0, -1}, PANEL_WIDTH - 80, 550, ScreenText("help_text"), BODY_SIZE);
+  auto& text = ui::Label(w, "rulesText", &panel, {-6, 0, -1}, PANEL_WIDTH - 80, 550, I18n::GetI18nString("help_text"), BODY_SIZE);
   text.align = HAlign::Left;
   text.verticalAlign = VAlign::Top;
   text.clip = true;
@@ -160,7 +160,7 @@ void SetUpRules(World& w) {
   GameObject& bottom = AnchoredRoot(
       w, "rulesBottom",
       {.anchor = {0.5f, 0.0f}, .fitSize = {800, 720}, .uprightFitSize = {320, 200}, .fingerUnits = BUTTON_HEIGHT});
-  ui::Button(w, "menuButton", &bottom, {0, 46, 0}, 280, BUTTON_HEIGHT, ScreenText("menu"), [] { MainMenuController::LoadMainMenuScene(); });
+  ui::Button(w, "menuButton", &bottom, {0, 46, 0}, 280, BUTTON_HEIGHT, I18n::GetI18nString("menu"), [] { MainMenuController::LoadMainMenuScene(); });
   GameObject& keys = w.CreateObject("backKey");
   keys.AddComponent<xol::core::GlobalKeyInputHandler>().onEscape.push_back([] { MainMenuController::LoadMainMenuScene(); });
 }

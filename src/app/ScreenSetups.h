@@ -2,19 +2,10 @@
 
 #include "runtime/World.h"
 
-// Registers the set-up function of every screen of the game.
+// Registers the set-up function of every screen of the table in app/ScreenTable.h.
 void RegisterScreens(runtime::World& world);
 // The screen the game opens with.
 int FirstScreen(runtime::World& world);
-
-// The set-up of each screen, one file each.
-void SetUpGallery(runtime::World& world);
-void SetUpGame(runtime::World& world);
-void SetUpMainMenu(runtime::World& world);
-void SetUpConfiguration(runtime::World& world);
-void SetUpStatistics(runtime::World& world);
-void SetUpSettings(runtime::World& world);
-void SetUpRules(runtime::World& world);
 
 // Set once the first game's tips were shown.
 inline constexpr const char* TUTORIAL_TIPS_KEY = "tutorial_tips_shown";

@@ -8,7 +8,7 @@
 
 #include "app/OverlayAnchor.h"
 #include "app/ScreenSetups.h"
-#include "app/ScreenTexts.h"
+#include "i18n/TextTable.h"
 #include "app/Ui.h"
 #include "play/MainMenuController.h"
 #include "runtime/ui/ColorPicker.h"
@@ -102,7 +102,7 @@ TextLabel& Caption(World& w, const std::string& name, GameObject* parent, Vec3 a
 // The picture buttons and the colour picker, in a column whose middle is its origin.
 void LookColumn(World& w, GameObject& column, GameSettingsController& settings) {
   GameSettingsController* s = &settings;
-  Caption(w, "picturesCaption", &column, {0, 180, -1}, COLUMN_WIDTH, ScreenText("background"));
+  Caption(w, "picturesCaption", &column, {0, 180, -1}, COLUMN_WIDTH, I18n::GetI18nString("background"));
   GameObject& frame = ui::Panel(w, "chosenPicture", &column, {0, 0, -1}, THUMB_WIDTH + 12, THUMB_HEIGHT + 12, theme::ACCENT, 10);
   frame.SetTouchable(false);
   auto& chosen = frame.AddComponent<ChosenFrame>();
@@ -121,7 +121,7 @@ void LookColumn(World& w, GameObject& column, GameSettingsController& settings) 
     chosen.buttons.push_back(&o);
   }
 
-  Caption(w, "tintCaption", &column, {0, 42, -1}, COLUMN_WIDTH, ScreenText("tint"));
+  Caption(w, "tintCaption", &column, {0, 42, -1}, COLUMN_WIDTH, I18n::GetI18nString("tint"));
   GameObject& picker = w.CreateObject("colorPicker", &column);
   picker.SetLocalPosition({0, -87, -1});
   picker.SetRect(COLUMN_WIDTH, 196);
@@ -133,7 +133,7 @@ void LookColumn(World& w, GameObject& column, GameSettingsController& settings) 
 
 // The volume, the effects switch and the animation speed.
 void SoundColumn(World& w, GameObject& column) {
-  Caption(w, "volumeCaption", &column, {0, 180, -1}, COLUMN_WIDTH, ScreenText("volume"));
+  Caption(w, "volumeCaption", &column, {0, 180, -1}, COLUMN_WIDTH, I18n::GetI18nString("volume"));
   auto& volume = ui::Slider(w, "volumeSlider", &column, {0, 130, -1}, COLUMN_WIDTH - 60, 0, 1,
                             GameSettingsController::AudioVolume(), false);
   volume.onValueChanged.push_back([&w](float value) {
@@ -141,17 +141,17 @@ void SoundColumn(World& w, GameObject& column) {
     GameSettingsController::ApplyVolume(w);
   });
 
-  Caption(w, "soundEffectsCaption", &column, {-COLUMN_WIDTH / 2 + 150, 50, -1}, 300, ScreenText("sound_effects"));
+  Caption(w, "soundEffectsCaption", &column, {-COLUMN_WIDTH / 2 + 150, 50, -1}, 300, I18n::GetI18nString("sound_effects"));
   auto& effects = ui::Button(w, "soundEffectsButton", &column, {COLUMN_WIDTH / 2 - 100, 50, -1}, 200, BUTTON_HEIGHT, "", [&w] {
     GameSettingsController::SoundEffectsOn(!GameSettingsController::SoundEffectsOn());
     GameSettingsController::ApplyVolume(w);
   });
   auto& caption = effects.Object().AddComponent<EffectsCaption>();
   caption.label = effects.Object().GetComponentInChildren<TextLabel>();
-  caption.on = ScreenText("on");
-  caption.off = ScreenText("off");
+  caption.on = I18n::GetI18nString("on");
+  caption.off = I18n::GetI18nString("off");
 
-  Caption(w, "animationSpeedCaption", &column, {0, -30, -1}, COLUMN_WIDTH, ScreenText("animation_speed"));
+  Caption(w, "animationSpeedCaption", &column, {0, -30, -1}, COLUMN_WIDTH, I18n::GetI18nString("animation_speed"));
   GameObject& frame = ui::Panel(w, "chosenSpeed", &column, {0, 0, -1}, 0, 0, theme::ACCENT, 14);
   frame.SetTouchable(false);
   auto& chosen = frame.AddComponent<ChosenFrame>();
@@ -163,7 +163,7 @@ void SoundColumn(World& w, GameObject& column) {
   constexpr float width = (COLUMN_WIDTH - 40) / 3;
   float x = -(width + 20);
   for (const auto& [key, speed] : speeds) {
-    auto& button = ui::Button(w, std::string("speedButton_") + key, &column, {x, -100, -2}, width, BUTTON_HEIGHT, ScreenText(key),
+    auto& button = ui::Button(w, std::string("speedButton_") + key, &column, {x, -100, -2}, width, BUTTON_HEIGHT, I18n::GetI18nString(key),
                               [s = speed] { GameSettingsController::AnimationSpeed(s); });
     // Smaller than other captions: three buttons share the column's width.
     button.Object().GetComponentInChildren<TextLabel>()->fontSize = 26;
@@ -186,7 +186,7 @@ void SetUpSettings(World& w) {
                                    .uprightFitSize = {UPRIGHT_PANEL.x + 40, UPRIGHT_PANEL.y + 60},
                                    .fingerUnits = BUTTON_HEIGHT});
   GameObject& panel = ui::Panel(w, "settingsPanel", &root, {0, 0, 0}, WIDE_PANEL.x, WIDE_PANEL.y, theme::PANEL, 26);
-  auto& title = ui::Label(w, "title", &panel, {0, 0, -1}, 540, 60, ScreenText("settings"), 36);
+  auto& title = ui::Label(w, "title", &panel, {0, 0, -1}, 540, 60, I18n::GetI18nString("settings"), 36);
   title.bold = true;
 
   GameObject& look = w.CreateObject("lookColumn", &panel);
@@ -194,7 +194,7 @@ void SetUpSettings(World& w) {
   GameObject& sound = w.CreateObject("soundColumn", &panel);
   SoundColumn(w, sound);
 
-  auto& menu = ui::Button(w, "menuButton", &panel, {0, 0, -1}, 280, BUTTON_HEIGHT, ScreenText("menu"),
+  auto& menu = ui::Button(w, "menuButton", &panel, {0, 0, -1}, 280, BUTTON_HEIGHT, I18n::GetI18nString("menu"),
                           [] { MainMenuController::LoadMainMenuScene(); });
   auto& columns = panel.AddComponent<SettingsColumns>();
   columns.panel = &panel;

@@ -3,7 +3,7 @@
 
 #include "app/OverlayAnchor.h"
 #include "app/ScreenSetups.h"
-#include "app/ScreenTexts.h"
+#include "i18n/TextTable.h"
 #include "app/Ui.h"
 #include "play/MainMenuController.h"
 #include "runtime/ui/Theme.h"
@@ -43,7 +43,7 @@ void SetUpStatistics(World& w) {
                                    .uprightFitSize = {PANEL_WIDTH + 40, PANEL_HEIGHT + 60},
                                    .fingerUnits = BUTTON_HEIGHT});
   GameObject& panel = ui::Panel(w, "statisticsPanel", &root, {0, 0, 0}, PANEL_WIDTH, PANEL_HEIGHT, theme::PANEL, 26);
-  auto& title = ui::Label(w, "title", &panel, {0, 272, -1}, PANEL_WIDTH - 60, 60, ScreenText("game_statistics"), 36);
+  auto& title = ui::Label(w, "title", &panel, {0, 272, -1}, PANEL_WIDTH - 60, 60, I18n::GetI18nString("game_statistics"), 36);
   title.bold = true;
   title.wrap = false;
   title.shrinkToFit = true;
@@ -55,22 +55,22 @@ void SetUpStatistics(World& w) {
     y -= ROW;
     return at;
   };
-  stats.labelTotalGames = &Row(w, &panel, "labelTotalGames", next(), ScreenText("games_total"));
-  stats.labelGamesWon = &Row(w, &panel, "labelGamesWon", next(), ScreenText("games_won"));
-  stats.labelGamesLost = &Row(w, &panel, "labelGamesLost", next(), ScreenText("games_lost"));
-  stats.labelTotalScore = &Row(w, &panel, "labelTotalScore", next(), ScreenText("total_score"));
+  stats.labelTotalGames = &Row(w, &panel, "labelTotalGames", next(), I18n::GetI18nString("games_total"));
+  stats.labelGamesWon = &Row(w, &panel, "labelGamesWon", next(), I18n::GetI18nString("games_won"));
+  stats.labelGamesLost = &Row(w, &panel, "labelGamesLost", next(), I18n::GetI18nString("games_lost"));
+  stats.labelTotalScore = &Row(w, &panel, "labelTotalScore", next(), I18n::GetI18nString("total_score"));
   y -= 14;
-  stats.worldRankPlace = &Row(w, &panel, "worldRankPlace", next(), ScreenText("world_rank"));
-  stats.pointsUntilLevelUp = &Row(w, &panel, "pointsUntilLevelUp", next(), ScreenText("points_until_level_up"));
-  stats.totalPlayers = &Row(w, &panel, "totalPlayers", next(), ScreenText("total_players"));
+  stats.worldRankPlace = &Row(w, &panel, "worldRankPlace", next(), I18n::GetI18nString("world_rank"));
+  stats.pointsUntilLevelUp = &Row(w, &panel, "pointsUntilLevelUp", next(), I18n::GetI18nString("points_until_level_up"));
+  stats.totalPlayers = &Row(w, &panel, "totalPlayers", next(), I18n::GetI18nString("total_players"));
   // Why the rank shows no numbers, when it shows none.
   auto& status = ui::Label(w, "rankStatus", &panel, {0, y - 3, -1}, PANEL_WIDTH - 60, 60, "", 21, theme::TEXT);
   status.Object().SetActive(false);
   stats.rankStatus = &status;
-  stats.offlineText = ScreenText("offline");
-  stats.noRankText = ScreenText("no_rank");
+  stats.offlineText = I18n::GetI18nString("offline");
+  stats.noRankText = I18n::GetI18nString("no_rank");
 
-  ui::Button(w, "menuButton", &panel, {0, -260, -1}, 280, BUTTON_HEIGHT, ScreenText("menu"), [] { MainMenuController::LoadMainMenuScene(); });
+  ui::Button(w, "menuButton", &panel, {0, -260, -1}, 280, BUTTON_HEIGHT, I18n::GetI18nString("menu"), [] { MainMenuController::LoadMainMenuScene(); });
   GameObject& keys = w.CreateObject("backKey");
   keys.AddComponent<xol::core::GlobalKeyInputHandler>().onEscape.push_back([] { MainMenuController::LoadMainMenuScene(); });
 }

@@ -16,7 +16,7 @@
 #include "app/AdOverlay.h"
 #include "app/AssetsFolder.h"
 #include "app/CommandLine.h"
-#include "app/ScreenNumbers.h"
+#include "app/ScreenTable.h"
 #include "app/ScreenSetups.h"
 #include "runtime/Log.h"
 #include "runtime/PreferenceStore.h"

@@ -17,7 +17,7 @@
 #include "ads/sdk/MobileAds.h"
 #include "ads/sdk/TestAdNetwork.h"
 #include "app/AdOverlay.h"
-#include "app/ScreenNumbers.h"
+#include "app/ScreenTable.h"
 #include "app/ScreenSetups.h"
 #include "play/GameController.h"
 #include "runtime/PreferenceStore.h"

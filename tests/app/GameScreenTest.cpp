@@ -3,7 +3,7 @@
 #include "../runtime/RuntimeFixtures.h"
 #include "GameTable.h"
 #include "SmallTables.h"
-#include "app/ScreenNumbers.h"
+#include "app/ScreenTable.h"
 #include "app/ScreenSetups.h"
 #include "game/StateJson.h"
 #include "play/GameController.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "../runtime/RuntimeFixtures.h"
-#include "app/ScreenNumbers.h"
+#include "app/ScreenTable.h"
 #include "app/ScreenSetups.h"
 #include "play/GameController.h"
 #include "runtime/PreferenceStore.h"

@@ -4,6 +4,7 @@
 #include <functional>
 #include <thread>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
 
@@ -11,9 +12,8 @@
 #include "../stats/TestServers.h"
 #include "SmallTables.h"
 #include "ads/ConsentDialogController.h"
-#include "app/ScreenNumbers.h"
+#include "app/ScreenTable.h"
 #include "app/ScreenSetups.h"
-#include "app/ScreenTexts.h"
 #include "i18n/TextTable.h"
 #include "play/GameConfigController.h"
 #include "play/GameController.h"
@@ -190,13 +190,19 @@ TEST(MenuScreens, ANameNeverTypedIsTheDeviceLanguagesDefaultAndIsStoredOnPlay) {
   EXPECT_EQ(typed.Get<TextField>("playerNameField").Text(), "Ann") << "a typed name stays";
 }
 
-TEST(ScreenTexts, EveryOwnCaptionHasATextInAllFourLanguages) {
+TEST(ScreenTable, EveryScreenIsRegisteredOnceWithACaptionInAllFourLanguages) {
+  runtime::World world;
+  RegisterScreens(world);
+  std::set<int> numbers;
   std::string missing;
-  for (const std::string& key : ScreenTextKeys())
+  for (const ScreenRow& screen : ScreenRows()) {
+    EXPECT_TRUE(numbers.insert(screen.number).second) << "screen " << screen.number << " has two rows";
+    EXPECT_TRUE(world.GetScreens().IsRegistered(screen.number)) << screen.number;
     for (Language language : {Language::German, Language::French, Language::English, Language::Russian}) {
-      const std::string text = ScreenText(key, language);
-      if (text.empty() || text == key) missing += " " + std::string(LanguageName(language)) + ":" + key;
+      const std::string text = I18n::GetI18nString(screen.captionKey, language);
+      if (text.empty() || text == screen.captionKey) missing += " " + std::string(LanguageName(language)) + ":" + screen.captionKey;
     }
+  }
   EXPECT_EQ(missing, "");
 }
 

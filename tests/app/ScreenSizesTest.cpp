@@ -9,7 +9,7 @@
 
 #include "../runtime/RuntimeFixtures.h"
 #include "ads/ConsentDialogController.h"
-#include "app/ScreenNumbers.h"
+#include "app/ScreenTable.h"
 #include "app/ScreenSetups.h"
 #include "play/GameController.h"
 #include "runtime/PreferenceStore.h"

@@ -11,7 +11,7 @@
 #include "../runtime/RuntimeFixtures.h"
 #include "SmallTables.h"
 #include "ads/ConsentDialogController.h"
-#include "app/ScreenNumbers.h"
+#include "app/ScreenTable.h"
 #include "extras/LinkedAppButton.h"
 #include "app/ScreenSetups.h"
 #include "play/GameConfigController.h"

@@ -9,7 +9,7 @@
 #include "../runtime/RuntimeFixtures.h"
 #include "GameTable.h"
 #include "SmallTables.h"
-#include "app/ScreenNumbers.h"
+#include "app/ScreenTable.h"
 #include "app/ScreenSetups.h"
 #include "game/GameAI.h"
 #include "game/StateJson.h"

@@ -12,7 +12,7 @@
 #include "../runtime/RuntimeFixtures.h"
 #include "SmallTables.h"
 #include "app/AdOverlay.h"
-#include "app/ScreenNumbers.h"
+#include "app/ScreenTable.h"
 #include "app/ScreenSetups.h"
 #include "extras/FirstTimeRunner.h"
 #include "play/GameController.h"

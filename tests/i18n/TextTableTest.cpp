@@ -73,7 +73,8 @@ TEST(TextTable, NoLanguageShowsTheEnglishTextButForSharedWords) {
   // Names and words the languages share; anything else equal to English was left untranslated.
   const std::set<std::pair<Language, std::string>> shared = {
       {Language::German, "other_apps"}, {Language::French, "other_apps"}, {Language::Russian, "other_apps"},
-      {Language::German, "ok"},         {Language::French, "menu"}};
+      {Language::German, "ok"},         {Language::French, "menu"},        {Language::French, "volume"},
+      {Language::German, "speed_normal"}};
   const TextTable& table = BuiltInTextTable();
   const TextMap& english = table.at(Language::English);
   for (const auto& [language, texts] : table) {

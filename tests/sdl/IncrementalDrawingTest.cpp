@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "app/ScreenNumbers.h"
+#include "app/ScreenTable.h"
 #include "app/ScreenSetups.h"
 #include "play/GameController.h"
 #include "runtime/Log.h"
