@@ -37,7 +37,7 @@ struct Screen {
     const auto w = static_cast<float>(state.range(0)), h = static_cast<float>(state.range(1));
     world.SetWindowSize({w, h});
     world.SetOverlayScale(std::min(w / 1280.0f, h / 720.0f));  // as the window sets it
-    RegisterScreens(world);
+    RegisterScreens(world, {.preferences = Preferences()});
     world.GetScreens().Open(screens::GAME);
     for (int i = 0; i < 150; ++i) Frame();
   }

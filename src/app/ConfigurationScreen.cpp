@@ -28,16 +28,17 @@ TextLabel& Caption(World& w, const std::string& name, GameObject* parent, Vec3 a
 class LocalisedDefaultName : public Component {
  public:
   runtime::TextField* field = nullptr;
+  const runtime::PreferenceStore* preferences = nullptr;
 
  protected:
   void Start() override {
-    if (field && !Preferences().HasKey(GameConfigController::PLAYER_NAME_KEY))
+    if (field && preferences && !preferences->HasKey(GameConfigController::PLAYER_NAME_KEY))
       field->SetText(I18n::GetI18nString("default_player_name"));
   }
 };
 }  // namespace
 
-void SetUpConfiguration(World& w) {
+void SetUpConfiguration(World& w, const Services& services) {
   ui::PlainCamera(w);
   ui::TableBackground(w);
 
@@ -72,7 +73,9 @@ void SetUpConfiguration(World& w) {
   Caption(w, "playerNameCaption", &panel, {-SLIDER_WIDTH / 2 + 210, -100, -1}, I18n::GetI18nString("player_name"), HAlign::Left, 420);
   config.playerName = &ui::TextField(w, "playerNameField", &panel, {0, -150, -1}, SLIDER_WIDTH, 60,
                                      I18n::GetI18nString("default_player_name"));
-  panel.AddComponent<LocalisedDefaultName>().field = config.playerName;
+  auto& defaultName = panel.AddComponent<LocalisedDefaultName>();
+  defaultName.field = config.playerName;
+  defaultName.preferences = &services.preferences;
 
   const float button = (SLIDER_WIDTH - 20) / 2;
   ui::Button(w, "menuButton", &panel, {-(button + 20) / 2, -250, -1}, button, BUTTON_HEIGHT, I18n::GetI18nString("menu"),

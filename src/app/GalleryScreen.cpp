@@ -74,7 +74,7 @@ GameObject& Card(World& w, int value, Vec3 at) {
 }
 }  // namespace
 
-void SetUpGallery(World& w) {
+void SetUpGallery(World& w, const Services&) {
   GameObject& camera = w.CreateObject("mainCamera");
   camera.SetLocalPosition({0, 0, -10});
   camera.AddComponent<Camera>().orthographicSize = 5;

@@ -136,6 +136,7 @@ class TableArrangement : public Component {
   GameObject* joker = nullptr;
   GameObject* hint = nullptr;  // the hint button
   int players = 4;
+  bool ads = true;  // the banner takes its strip at the top
 
   void Arrange(int count) {
     players = count;
@@ -160,7 +161,7 @@ class TableArrangement : public Component {
   };
   Inputs Key() const {
     const World& w = GetWorld();
-    return {w.WindowSize(), w.OverlayScale(), menu && menu->Parent() ? menu->Parent()->LocalScale().x : 1.0f, AdsEnabled(),
+    return {w.WindowSize(), w.OverlayScale(), menu && menu->Parent() ? menu->Parent()->LocalScale().x : 1.0f, ads,
             players};
   }
 
@@ -498,12 +499,13 @@ TipHighlight& MakeTipHighlight(World& w, GameObject& panel) {
 class TableHint : public Component {
  public:
   TextLabel* label = nullptr;
+  PreferenceStore* preferences = nullptr;
 
   void TurnChanged(bool onTurn) {
     announcing_.Stop();
     if (!onTurn) {
       // The player's turn ends only by laying a hand card on a help pile.
-      if (playerHadTurn_ && !Preferences().GetInt(HELP_PILE_HINT_KEY, 0)) Preferences().SetInt(HELP_PILE_HINT_KEY, 1);
+      if (playerHadTurn_ && !HintDone()) preferences->SetInt(HELP_PILE_HINT_KEY, 1);
       label->SetText("");
       return;
     }
@@ -520,8 +522,9 @@ class TableHint : public Component {
     ScaleTo(o, {1, 1, 1}, 0.25f);
     co_await WaitSeconds(1.6f);
     label->color = theme::TEXT;
-    label->SetText(Preferences().GetInt(HELP_PILE_HINT_KEY, 0) ? "" : I18n::GetI18nString("help_pile_hint"));
+    label->SetText(HintDone() ? "" : I18n::GetI18nString("help_pile_hint"));
   }
+  bool HintDone() const { return !preferences || preferences->GetInt(HELP_PILE_HINT_KEY, 0) != 0; }
   RoutineHandle announcing_;
   bool playerHadTurn_ = false;
 };
@@ -653,7 +656,7 @@ GameEndDialogController& EndDialog(World& w, GameObject& root, const std::string
 }
 }  // namespace
 
-void SetUpGame(World& w) {
+void SetUpGame(World& w, const Services& services) {
   GameObject& area = w.CreateObject("tableArea");
   area.SetRect(TABLE_HEIGHT * 16 / 9, TABLE_HEIGHT);
   GameObject& camera = w.CreateObject("mainCamera");
@@ -711,6 +714,7 @@ void SetUpGame(World& w) {
   TextLabel& hintLabel = WorldLabel(w, "tableHint", nullptr, {0, 0, -1}, 10, 0.4f);
   auto& tableHint = hintLabel.Object().AddComponent<TableHint>();
   tableHint.label = &hintLabel;
+  tableHint.preferences = &services.preferences;
   human.onTurnChanged = [&tableHint](bool onTurn) { tableHint.TurnChanged(onTurn); };
 
   GameObject& ui = ui::OverlayRoot(w, "gameUi");
@@ -751,6 +755,7 @@ void SetUpGame(World& w) {
 
   auto& arrangement = area.AddComponent<TableArrangement>();
   arrangement.tableArea = &area;
+  arrangement.ads = services.ads;
   arrangement.middle = &middle;
   arrangement.hintLine = &hintLabel;
   for (size_t i = 0; i < 4; ++i) arrangement.seats[i] = &driver.players[i]->Object();
@@ -827,5 +832,5 @@ void SetUpGame(World& w) {
   // The statistics owner: the first one made lives on and runs the leaderboard requests.
   w.CreateObject("GlobalPlayerStatsController").AddComponent<GlobalPlayerStatsController>();
 
-  AddAdFront(w);
+  AddAdFront(w, services);
 }

@@ -31,7 +31,6 @@
 using namespace runtime;
 
 namespace {
-bool noticeDebugMode = false;
 // The corners grow only where the window is narrower than the reference: a phone held upright.
 constexpr Vec2 CORNER_FIT{800, 720};
 constexpr Vec2 CORNER_UPRIGHT_FIT{260, 200};
@@ -71,9 +70,7 @@ class ButtonColumn : public Component {
 };
 }  // namespace
 
-void SetNoticeDebugMode(bool debug) { noticeDebugMode = debug; }
-
-void SetUpMainMenu(World& w) {
+void SetUpMainMenu(World& w, const Services& services) {
   ui::PlainCamera(w);
   ui::TableBackground(w);
 
@@ -128,6 +125,7 @@ void SetUpMainMenu(World& w) {
   suggestions.AddComponent<GameSuggestionController>().contentParent = &suggestions;
   auto& otherGame = ui::Button(w, "otherGameButton", &suggestions, {135, 50, 0}, 220, CORNER_BUTTON_HEIGHT, I18n::GetI18nString("other_apps"), nullptr, "blue");
   auto& link = otherGame.Object().AddComponent<LinkedAppButton>();
+  link.androidPackage = services.addresses.otherGamePackage;
   otherGame.onClick.push_back([&link] { link.OpenLink(); });
 
   // The dialogs, over everything else; upright they grow until their buttons suit a finger.
@@ -147,8 +145,8 @@ void SetUpMainMenu(World& w) {
               "Sprites/Icons/star");
   promptDialog.textField = &ui::Label(w, "ratingText", &prompt, {0, 35, -1}, 520, 100, I18n::GetI18nString("rate_prompt"), 24);
   OkDialogControlller* pd = &promptDialog;
-  ui::Button(w, "ratingRate", &prompt, {-135, -95, -1}, 250, DIALOG_BUTTON_HEIGHT, I18n::GetI18nString("rate_game"), [pd, &w] {
-    OpenRatingPage(w.GetPlatform());
+  ui::Button(w, "ratingRate", &prompt, {-135, -95, -1}, 250, DIALOG_BUTTON_HEIGHT, I18n::GetI18nString("rate_game"), [pd, &w, ratingPage = services.addresses.ratingPage] {
+    OpenRatingPage(w.GetPlatform(), ratingPage);
     pd->Hide();
   }, "green");
   ui::Button(w, "ratingLater", &prompt, {135, -95, -1}, 250, DIALOG_BUTTON_HEIGHT, I18n::GetI18nString("later"), [pd] { pd->Hide(); });
@@ -176,9 +174,10 @@ void SetUpMainMenu(World& w) {
   GameObject& notice = ui::Panel(w, "newVersionDialog", &dialogs, {0, 20, -70}, 580, 300, {0.12f, 0.10f, 0.08f, 1}, 26);
   notice.AddComponent<DialogDim>();
   auto& informer = notice.AddComponent<NewAppInformer>();
-  informer.debugMode = noticeDebugMode;
+  informer.serverUrl = services.addresses.notice;
+  informer.debugMode = services.noticeDebug;
   // Trying a notice out should not wait for the one-in-ten draw.
-  if (noticeDebugMode) informer.random = [] { return 0.0; };
+  if (services.noticeDebug) informer.random = [] { return 0.0; };
   ui::Label(w, "newVersionText", &notice, {0, 55, -1}, 520, 110, I18n::GetI18nString("new_version"), 26).bold = true;
   NewAppInformer* inf = &informer;
   ui::Button(w, "newVersionInstall", &notice, {-135, -85, -1}, 250, DIALOG_BUTTON_HEIGHT, I18n::GetI18nString("install"),
@@ -210,7 +209,7 @@ void SetUpMainMenu(World& w) {
   consent.AddComponent<TransformScaler>();
   consent.AddComponent<DialogDim>();
   auto& consentDialog = consent.AddComponent<xol::ConsentDialogController>();
-  consentDialog.showOnStart = AdsEnabled();
+  consentDialog.showOnStart = services.ads;
   ui::Label(w, "consentTitle", &consent, {0, 160, -1}, 600, 50, I18n::GetI18nString("consent_title"), 30).bold = true;
   ui::Label(w, "consentText", &consent, {0, 45, -1}, 600, 170, I18n::GetI18nString("consent_text"), 23);
   xol::ConsentDialogController* cd = &consentDialog;
@@ -224,5 +223,5 @@ void SetUpMainMenu(World& w) {
   GameObject& keys = w.CreateObject("backKey");
   keys.AddComponent<xol::core::GlobalKeyInputHandler>().onEscape.push_back([m] { m->Exit(); });
   // The front starts fetching the ad configuration here, so ads are ready when a game starts.
-  AddAdFront(w);
+  AddAdFront(w, services);
 }

@@ -130,7 +130,7 @@ class RulesPage : public Component {
 };
 }  // namespace
 
-void SetUpRules(World& w) {
+void SetUpRules(World& w, const Services&) {
   ui::PlainCamera(w);
   ui::TableBackground(w);
 

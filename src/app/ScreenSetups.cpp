@@ -2,15 +2,8 @@
 
 #include "ads/AdMediator.h"
 
-namespace {
-bool adsEnabled = true;
-}
-
-void SetAdsEnabled(bool enabled) { adsEnabled = enabled; }
-bool AdsEnabled() { return adsEnabled; }
-
-void AddAdFront(runtime::World& world) {
-  if (!adsEnabled) return;
+void AddAdFront(runtime::World& world, const Services& services) {
+  if (!services.ads) return;
   auto& mediator = world.CreateObject("adMediator").AddComponent<xol::AdMediator::AdMediator>();
   mediator.interstitials = {"turn_end", "leave_game"};
   mediator.rewardedVideos = {"joker"};

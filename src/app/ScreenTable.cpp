@@ -1,9 +1,13 @@
 #include "app/ScreenTable.h"
 
+#include <memory>
+#include <utility>
+
 #include "app/ScreenSetups.h"
+#include "app/Services.h"
 #include "runtime/World.h"
 
-#define CARDGAME_SCREEN_SET_UP(constant, number, name, caption, slot, button) void SetUp##name(runtime::World& world);
+#define CARDGAME_SCREEN_SET_UP(constant, number, name, caption, slot, button) void SetUp##name(runtime::World& world, const Services& services);
 CARDGAME_SCREENS(CARDGAME_SCREEN_SET_UP)
 #undef CARDGAME_SCREEN_SET_UP
 
@@ -15,8 +19,10 @@ constexpr ScreenRow ROWS[] = {CARDGAME_SCREENS(CARDGAME_SCREEN_ROW)};
 
 std::span<const ScreenRow> ScreenRows() { return ROWS; }
 
-void RegisterScreens(runtime::World& world) {
-  for (const ScreenRow& row : ROWS) world.GetScreens().Register(row.number, row.setUp);
+void RegisterScreens(runtime::World& world, Services services) {
+  const auto shared = std::make_shared<const Services>(std::move(services));
+  for (const ScreenRow& row : ROWS)
+    world.GetScreens().Register(row.number, [setUp = row.setUp, shared](runtime::World& w) { setUp(w, *shared); });
 }
 
 int FirstScreen(runtime::World&) { return screens::MAIN_MENU; }

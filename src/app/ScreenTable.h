@@ -5,7 +5,7 @@
 #include "play/MainMenuController.h"
 
 // Every screen of the game, one row each: its constant in namespace screens, its number, the
-// set-up function SetUp<name> (in <name>Screen.cpp), the text key of its caption, its place in the
+// set-up function SetUp<name>(World&, const Services&) (in <name>Screen.cpp), the text key of its caption, its place in the
 // menu's column (NOT_IN_MENU: none) and the name of its menu button. A new screen is its file and
 // its row here.
 #define CARDGAME_SCREENS(ROW)                                                                              \
@@ -28,10 +28,11 @@ CARDGAME_SCREENS(CARDGAME_SCREEN_CONSTANT)
 namespace runtime {
 class World;
 }
+struct Services;
 
 struct ScreenRow {
   int number;
-  void (*setUp)(runtime::World&);
+  void (*setUp)(runtime::World&, const Services&);
   const char* captionKey;
   int menuSlot;
   const char* menuButton;

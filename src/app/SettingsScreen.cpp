@@ -174,7 +174,7 @@ void SoundColumn(World& w, GameObject& column) {
 }
 }  // namespace
 
-void SetUpSettings(World& w) {
+void SetUpSettings(World& w, const Services&) {
   // Made before the background, so a tint picked in a frame reaches the background in that frame.
   auto& settings = w.CreateObject("gameSettings").AddComponent<GameSettingsController>();
   settings.backgroundImages = &ui::TableBackgrounds();

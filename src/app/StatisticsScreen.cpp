@@ -32,7 +32,7 @@ TextLabel& Row(World& w, GameObject* panel, const std::string& name, float y, co
 }
 }  // namespace
 
-void SetUpStatistics(World& w) {
+void SetUpStatistics(World& w, const Services&) {
   ui::PlainCamera(w);
   ui::TableBackground(w);
   // The statistics owner: the first one made lives on and runs the leaderboard requests.

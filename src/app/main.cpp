@@ -5,6 +5,7 @@
 #endif
 
 #include <iostream>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -18,13 +19,11 @@
 #include "app/CommandLine.h"
 #include "app/ScreenTable.h"
 #include "app/ScreenSetups.h"
+#include "app/Services.h"
 #include "runtime/Log.h"
 #include "runtime/PreferenceStore.h"
 #include "runtime/World.h"
 #include "runtime/sdl/SdlApp.h"
-#include "extras/LinkedAppButton.h"
-#include "extras/NewAppInformer.h"
-#include "extras/RatingPage.h"
 #include "settings/GameSettingsController.h"
 #include "stats/GlobalPlayerStatsController.h"
 
@@ -65,7 +64,7 @@ int main(int argc, char** argv) {
     }
     prefsFolder = *found;
   }
-  runtime::InitPreferences(prefsFolder);
+  runtime::PreferenceStore& preferences = runtime::InitPreferences(prefsFolder);
 
   int status = 0;
   {
@@ -76,12 +75,14 @@ int main(int argc, char** argv) {
     GlobalPlayerStatsController::SetConfiguredServerUrl(cl->leaderboardUrl);
     if (cl->platform == "android") platform.kind = runtime::PlatformKind::Android;
     if (cl->platform == "ios") platform.kind = runtime::PlatformKind::IOS;
-    NewAppInformer::SetConfiguredServerUrl(cl->noticeUrl);
-    SetNoticeDebugMode(cl->noticeDebug);
-    SetConfiguredRatingPage(cl->ratingUrl);
-    LinkedAppButton::SetConfiguredOtherGamePackage(cl->otherGamePackage.empty() ? std::string(OTHER_GAME_PACKAGE)
-                                                                                 : cl->otherGamePackage);
-    RegisterScreens(world);
+    Services services{.preferences = preferences,
+                      .addresses = {.notice = cl->noticeUrl,
+                                    .ratingPage = cl->ratingUrl,
+                                    .otherGamePackage = cl->otherGamePackage.empty() ? std::string(OTHER_GAME_PACKAGE)
+                                                                                      : cl->otherGamePackage},
+                      .ads = cl->ads,
+                      .noticeDebug = cl->noticeDebug};
+    RegisterScreens(world, std::move(services));
     GameSettingsController::Initialize(world);
 
     runtime::SdlAppOptions options;
@@ -100,7 +101,7 @@ int main(int argc, char** argv) {
     }
     runtime::SdlApp app(world);
     // Called when the app goes to the background or is closed: nothing stored may be lost.
-    app.onSuspend = [] { runtime::Preferences().Flush(); };
+    app.onSuspend = [&preferences] { preferences.Flush(); };
     if (!app.Open(options, error)) {
       std::cerr << "cardgame: " << error << "\n";
       runtime::ShutdownPreferences();
@@ -115,7 +116,6 @@ int main(int argc, char** argv) {
     // Ads come from the local test network, shown by the game's own overlay; the dispatcher that
     // hands their callbacks to this thread exists before the first screen.
     xol::AdMediator::Dispatcher::Create(world);
-    SetAdsEnabled(cl->ads);
     std::shared_ptr<xol::AdMediator::sdk::TestAdNetwork> network;
     if (cl->ads) {
       remote::RemoteConfig::SetConfiguredUrl(

@@ -4,10 +4,6 @@
 #include "runtime/GameObject.h"
 #include "runtime/World.h"
 
-std::string LinkedAppButton::ConfiguredOtherGamePackage() { return _configuredOtherGamePackage; }
-
-void LinkedAppButton::SetConfiguredOtherGamePackage(std::string package) { _configuredOtherGamePackage = std::move(package); }
-
 void LinkedAppButton::Awake() {
   if (androidPackage.empty()) Object().SetActive(false);
 }

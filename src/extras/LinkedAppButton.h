@@ -8,20 +8,14 @@
 // created, so it is never picked.
 class LinkedAppButton : public runtime::Component {
  public:
-  // The promoted game's Android package; the deployment's one unless the screen sets another.
-  std::string androidPackage = ConfiguredOtherGamePackage();
+  // The promoted game's Android package, as the screen's set-up names it.
+  std::string androidPackage;
   // Its App Store id; kept with the button, not used to open anything.
   std::string iOSAppId;
 
   // Opens the Android store page of androidPackage.
   void OpenLink();
 
-  static std::string ConfiguredOtherGamePackage();
-  static void SetConfiguredOtherGamePackage(std::string package);
-
  protected:
   void Awake() override;
-
- private:
-  static inline std::string _configuredOtherGamePackage;
 };

@@ -16,13 +16,6 @@ namespace {
 bool IsEmpty(const std::optional<std::string>& text) { return !text || text->empty(); }
 }  // namespace
 
-std::string NewAppInformer::ConfiguredServerUrl() { return _configuredServerUrl; }
-
-void NewAppInformer::SetConfiguredServerUrl(std::string url) {
-  while (!url.empty() && url.back() == '/') url.pop_back();
-  _configuredServerUrl = std::move(url);
-}
-
 double NewAppInformer::UniformDraw() {
   // An integer draw over 0..2^53 keeps both ends of [0, 1] reachable.
   constexpr uint64_t STEPS = uint64_t{1} << 53;
@@ -33,6 +26,7 @@ double NewAppInformer::UniformDraw() {
 
 void NewAppInformer::Awake() {
   Hide();
+  while (!serverUrl.empty() && serverUrl.back() == '/') serverUrl.pop_back();
   if (serverUrl.empty() || alreadyChecked) return;
   if (!random || !(random() < CHECK_CHANCE)) return;
   alreadyChecked = true;

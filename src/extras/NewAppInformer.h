@@ -20,8 +20,8 @@ class NewAppInformer : public runtime::Component {
 
   // Set when a check starts: no second check in the same run.
   static inline bool alreadyChecked = false;
-  // Base address of the notice server, without a trailing "/"; empty: no check at all.
-  std::string serverUrl = ConfiguredServerUrl();
+  // Base address of the notice server (a trailing "/" is dropped on creation); empty: no check.
+  std::string serverUrl;
   std::optional<DataEntry> dataFromServer;
   // Fetches the test notice and allows the dialog on any platform.
   bool debugMode = false;
@@ -32,9 +32,6 @@ class NewAppInformer : public runtime::Component {
   void InstallButtonClicked();
   void OpenLink();
 
-  // The address new instances start with (the deployment's notice server).
-  static std::string ConfiguredServerUrl();
-  static void SetConfiguredServerUrl(std::string url);
   static double UniformDraw();
 
  protected:
@@ -43,6 +40,4 @@ class NewAppInformer : public runtime::Component {
  private:
   runtime::Routine CheckForNewVersion();
   void Hide();
-
-  static inline std::string _configuredServerUrl;
 };

@@ -4,23 +4,14 @@
 #include "runtime/Log.h"
 #include "runtime/Platform.h"
 
-namespace {
-std::string& Configured() {
-  static std::string url;
-  return url;
-}
-}  // namespace
-
-void SetConfiguredRatingPage(std::string url) { Configured() = std::move(url); }
-
-std::optional<std::string> RatingPage(const runtime::Platform& platform) {
-  if (!Configured().empty()) return Configured();
+std::optional<std::string> RatingPage(const runtime::Platform& platform, const std::string& deployed) {
+  if (!deployed.empty()) return deployed;
   if (platform.kind == runtime::PlatformKind::Android) return AndroidStorePage(platform.packageIdentifier);
   return std::nullopt;
 }
 
-bool OpenRatingPage(runtime::Platform& platform) {
-  const auto page = RatingPage(platform);
+bool OpenRatingPage(runtime::Platform& platform, const std::string& deployed) {
+  const auto page = RatingPage(platform, deployed);
   if (!page) {
     runtime::Log::Info("No store page to rate the game on this platform");
     return false;

@@ -7,9 +7,8 @@ namespace runtime {
 class Platform;
 }
 
-// The store page where the player rates this game: the deployment's address when one is set,
+// The store page where the player rates this game: the deployment's address when one is given,
 // else this game's page in the Android store when it runs on Android; none elsewhere.
-void SetConfiguredRatingPage(std::string url);
-std::optional<std::string> RatingPage(const runtime::Platform& platform);
+std::optional<std::string> RatingPage(const runtime::Platform& platform, const std::string& deployed);
 // Opens the rating page with the URL opener; false (logged) when there is none.
-bool OpenRatingPage(runtime::Platform& platform);
+bool OpenRatingPage(runtime::Platform& platform, const std::string& deployed);

@@ -104,8 +104,7 @@ struct AdSession {
     presenter = std::make_shared<ThreadCheckingPresenter>(MakeAdOverlay(*world));
     network->SetPresenter(presenter);
     sdk::MobileAds::SetBackend(network);
-    SetAdsEnabled(true);
-    RegisterScreens(*world);
+    RegisterScreens(*world, {.preferences = Preferences()});
   }
   ~AdSession() {
     network->SetPresenter(nullptr);

@@ -33,7 +33,7 @@ struct GameTable {
     world = std::make_unique<runtime::World>();
     world->SetWindowSize({1280, 800});
     run = std::make_unique<runtime::HeadlessRunner>(*world);
-    RegisterScreens(*world);
+    RegisterScreens(*world, {.preferences = runtime::Preferences()});
     world->GetScreens().Open(screens::GAME);
     run->Step();
   }

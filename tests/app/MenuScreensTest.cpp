@@ -60,7 +60,7 @@ struct Program {
     world->GetPlatform().languageOverride = language;
     world->SetWindowSize({1280, 800});
     run = std::make_unique<HeadlessRunner>(*world);
-    RegisterScreens(*world);
+    RegisterScreens(*world, {.preferences = runtime::Preferences()});
     world->GetScreens().Open(FirstScreen(*world));
     run->Step(2);
   }
@@ -192,7 +192,10 @@ TEST(MenuScreens, ANameNeverTypedIsTheDeviceLanguagesDefaultAndIsStoredOnPlay) {
 
 TEST(ScreenTable, EveryScreenIsRegisteredOnceWithACaptionInAllFourLanguages) {
   runtime::World world;
-  RegisterScreens(world);
+  TempFolder folder;
+  InitPreferences(folder.Path());
+  RegisterScreens(world, {.preferences = Preferences()});
+  ShutdownPreferences();
   std::set<int> numbers;
   std::string missing;
   for (const ScreenRow& screen : ScreenRows()) {

@@ -63,7 +63,7 @@ class Screen {
     world_->SetWindowSize({static_cast<float>(size.width), static_cast<float>(size.height)});
     world_->SetOverlayScale(std::min(static_cast<float>(size.width) / 1280.0f, static_cast<float>(size.height) / 720.0f));
     run_ = std::make_unique<HeadlessRunner>(*world_);
-    RegisterScreens(*world_);
+    RegisterScreens(*world_, {.preferences = Preferences(), .ads = consent});
     world_->GetScreens().Open(screen);
     run_->RunFor(1.0f);
   }
@@ -91,7 +91,6 @@ class FingerSizes : public testing::TestWithParam<std::tuple<Case, Size>> {};
 
 TEST_P(FingerSizes, ShownButtonsAndKnobsSuitAFingerAndLieInsideTheWindow) {
   const auto& [c, size] = GetParam();
-  SetAdsEnabled(c.consent);
   Screen s(c.screen, size, c.consent);
   World& w = s.world();
   const Vec2 window = w.WindowSize();
@@ -119,7 +118,6 @@ TEST_P(FingerSizes, ShownButtonsAndKnobsSuitAFingerAndLieInsideTheWindow) {
     EXPECT_LE(box.bottom, window.y);
   }
   EXPECT_GT(buttons + knobs, 0) << "nothing to touch on " << c.name;
-  SetAdsEnabled(true);
 }
 
 const Case SCREENS[] = {

@@ -42,6 +42,7 @@ struct Options {
   std::string language = "en";
   Vec2 window{1280, 800};
   std::function<void()> beforeStart;
+  Addresses addresses;
 };
 
 // The program on the headless backend with a fresh preference store, opened at one screen.
@@ -62,7 +63,7 @@ struct Program {
     world->SetWindowSize(o.window);
     world->SetOverlayScale(std::min(o.window.x / 1280.0f, o.window.y / 720.0f));  // as the window sets it
     run = std::make_unique<HeadlessRunner>(*world);
-    RegisterScreens(*world);
+    RegisterScreens(*world, {.preferences = Preferences(), .addresses = o.addresses});
     world->GetScreens().Open(o.screen);
     run->Step(2);  // the screen is set up at the end of the first frame and starts in the next
   }
@@ -434,12 +435,12 @@ TEST(Dialogs, ADialogDimsAndBlocksTheControlsBehindIt) {
       {"Korvel under the consent notice", "consentDialog", "otherGameButton"},
       {"rules button under the consent notice", "consentDialog", "rulesButton"},
   };
-  // The promotion button shows once the deployment names the other game.
-  LinkedAppButton::SetConfiguredOtherGamePackage("com.example.korvel");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Options o;
     o.screen = screens::MAIN_MENU;
+    // The promotion button shows once the deployment names the other game.
+    o.addresses.otherGamePackage = "com.example.korvel";
     Program p(o);
     p.run->Step(2);
     ASSERT_TRUE(p.Find(c.behind).ActiveInHierarchy());
@@ -461,7 +462,6 @@ TEST(Dialogs, ADialogDimsAndBlocksTheControlsBehindIt) {
       EXPECT_TRUE(Inside(Rect{0, 0, window.x, window.y}, p.ScreenBox(dim))) << "the dim covers the window";
     }
   }
-  LinkedAppButton::SetConfiguredOtherGamePackage("");
 }
 
 TEST(Dialogs, TheEndDialogAndTheJokerDialogBlockTheTableAndItsControls) {

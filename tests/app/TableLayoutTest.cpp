@@ -125,7 +125,6 @@ class Game {
     if (hintDone) Preferences().SetInt(HELP_PILE_HINT_KEY, 1);
     const GameState saved = table ? *table : BusyTable(c.players);
     Preferences().SetString(GameController::STATE_KEY, *GameController::SerializeState(saved));
-    SetAdsEnabled(c.ads);
     world_ = std::make_unique<World>();
     world_->GetPlatform().languageOverride = language;
     const Vec2 window{static_cast<float>(c.size.width), static_cast<float>(c.size.height)};
@@ -133,7 +132,7 @@ class Game {
     world_->SetOverlayScale(std::min(window.x / 1280.0f, window.y / 720.0f));
     run_ = std::make_unique<HeadlessRunner>(*world_);
     if (c.ads) presenter_ = MakeAdOverlay(*world_);
-    RegisterScreens(*world_);
+    RegisterScreens(*world_, {.preferences = Preferences(), .ads = c.ads});
     world_->GetScreens().Open(screens::GAME);
     run_->RunFor(1.2f);
     run_->RunUntil([&] { return world_->Tweens().Playing() == 0; }, 10);
@@ -154,7 +153,6 @@ class Game {
     world_.reset();
     presenter_.reset();
     ShutdownPreferences();
-    SetAdsEnabled(true);
   }
   World& world() { return *world_; }
   HeadlessRunner& run() { return *run_; }

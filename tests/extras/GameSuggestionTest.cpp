@@ -103,13 +103,12 @@ TEST(LinkedAppButton, OpensTheAndroidStorePageOfItsPackage) {
             std::vector<std::string>{"https://play.google.com/store/apps/details?id=com.xol.korvel"});
 }
 
-TEST(LinkedAppButton, StartsWithTheDeploymentsPackageAndRefusesOneThatIsNoIdentifier) {
+TEST(LinkedAppButton, StaysWithTheDeploymentsPackageAndRefusesOneThatIsNoIdentifier) {
   ExtrasScreen s;
   s.world.GetPlatform().urlOpener = [](std::string_view) { return true; };
-  LinkedAppButton::SetConfiguredOtherGamePackage("com.xol.korvel");
-  auto& deployed = s.Create<LinkedAppButton>([](LinkedAppButton&) {});
-  LinkedAppButton::SetConfiguredOtherGamePackage("");
-  EXPECT_EQ(deployed.androidPackage, "com.xol.korvel");
+  auto& none = s.Create<LinkedAppButton>([](LinkedAppButton&) {});
+  EXPECT_FALSE(none.Object().ActiveSelf()) << "no package: never picked";
+  auto& deployed = s.Create<LinkedAppButton>([](LinkedAppButton& b) { b.androidPackage = "com.xol.korvel"; });
   EXPECT_TRUE(deployed.Object().ActiveSelf());
 
   auto& odd = s.Create<LinkedAppButton>([](LinkedAppButton& b) { b.androidPackage = "com.xol.korvel&referrer=x"; });

@@ -268,12 +268,12 @@ TEST(NewAppInformer, ChecksAtMostOncePerRunButDrawsAgainUntilItHas) {
   EXPECT_TRUE(Hidden(*later));
 }
 
-TEST(NewAppInformer, TakesTheDeploymentsServerWithoutATrailingSlashAndNoneMeansNoCheck) {
+TEST(NewAppInformer, DropsATrailingSlashAndNoServerMeansNoCheck) {
   NoticeScreen t;
   t.server.Script(OWN_NOTICE, {200, R"({"androidIdentifier":"com.xol.korvel2"})"});
   bool drawn = false;
-  NewAppInformer::SetConfiguredServerUrl("");
   t.screen.Create<NewAppInformer>([&](NewAppInformer& n) {
+    n.serverUrl = "";
     n.random = [&] {
       drawn = true;
       return 0.0;
@@ -282,9 +282,10 @@ TEST(NewAppInformer, TakesTheDeploymentsServerWithoutATrailingSlashAndNoneMeansN
   EXPECT_FALSE(drawn);
   EXPECT_FALSE(NewAppInformer::alreadyChecked);
 
-  NewAppInformer::SetConfiguredServerUrl(t.server.Url() + "/");
-  NewAppInformer& dialog = t.screen.Create<NewAppInformer>([&](NewAppInformer& n) { n.random = [] { return 0.0; }; });
-  NewAppInformer::SetConfiguredServerUrl("");
+  NewAppInformer& dialog = t.screen.Create<NewAppInformer>([&](NewAppInformer& n) {
+    n.serverUrl = t.server.Url() + "/";
+    n.random = [] { return 0.0; };
+  });
   EXPECT_EQ(dialog.serverUrl, t.server.Url());
   ASSERT_TRUE(t.PumpUntilIdle());
   EXPECT_EQ(t.server.Seen(), std::vector<std::string>{OWN_NOTICE});

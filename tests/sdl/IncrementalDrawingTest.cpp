@@ -47,7 +47,7 @@ TEST(IncrementalDrawing, FramesDrawnInPartsLookLikeWholeOnes) {
       World world;
       world.SetWindowSize({static_cast<float>(w), static_cast<float>(h)});
       world.SetOverlayScale(std::min(static_cast<float>(w) / 1280.0f, static_cast<float>(h) / 720.0f));
-      RegisterScreens(world);
+      RegisterScreens(world, {.preferences = Preferences()});
       world.GetScreens().Open(screens::GAME);
       SceneDrawer drawer;
       const Color background{0.05f, 0.09f, 0.07f, 1};

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+
+namespace runtime {
+class PreferenceStore;
+}
+
+// Where this deployment's servers and store pages are; empty: none.
+struct Addresses {
+  // The new-version notice server.
+  std::string notice;
+  // The page where the player rates the game (else the platform's own store page, if any).
+  std::string ratingPage;
+  // The store package of the maker's other game that the menu promotes.
+  std::string otherGamePackage;
+};
+
+// What every screen is set up with, made once by the program (tests make their own) and handed to
+// each screen's set-up instead of being read from process-wide settings.
+struct Services {
+  runtime::PreferenceStore& preferences;
+  Addresses addresses{};
+  // Without ads no screen carries the ad front or the consent notice.
+  bool ads = true;
+  // The menu's notice check asks for the notice server's test notice and shows it on any platform.
+  bool noticeDebug = false;
+};
