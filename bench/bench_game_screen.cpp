@@ -8,6 +8,7 @@
 
 #include "app/ScreenTable.h"
 #include "app/ScreenSetups.h"
+#include "play/TutorialTips.h"
 #include "play/GameController.h"
 #include "runtime/Log.h"
 #include "runtime/PreferenceStore.h"

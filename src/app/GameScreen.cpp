@@ -20,7 +20,9 @@
 #include "play/GetJokerButtonController.h"
 #include "play/MainMenuController.h"
 #include "play/OkDialogControlller.h"
+#include "play/TableHint.h"
 #include "play/TableKeys.h"
+#include "play/TutorialTips.h"
 #include "runtime/Audio.h"
 #include "runtime/Camera.h"
 #include "runtime/Log.h"
@@ -32,284 +34,17 @@
 #include "table/CardLayouts.h"
 #include "table/PileController.h"
 #include "table/PlayerController.h"
+#include "table/TableArrangement.h"
 #include "util/BackgroundScaler.h"
 #include "util/CameraScaler.h"
 #include "util/DialogDim.h"
 #include "util/GlobalKeyInputHandler.h"
 
 using namespace runtime;
+using namespace tabledesign;
 
 namespace {
-// The table's world: always TABLE_HEIGHT units tall, as wide as the window's shape makes it, so the
-// camera shows exactly the window and every part is placed and scaled to the room it has.
-constexpr float TABLE_HEIGHT = 16.5f;
-constexpr float EDGE_PX = 10;  // cards and names keep off the window's edge
-constexpr float GAP_PX = 12;   // between the parts of the table
 constexpr float DIALOG_BUTTON_HEIGHT = 68, TIP_BUTTON_HEIGHT = 60;
-
-// Each part of the table is designed once, in units of a card one unit wide, and scaled to fit:
-// the box it needs around its own origin, stacks grown and names included.
-struct Design {
-  float left, right, bottom, top;
-  float Width() const { return right - left; }
-  float Height() const { return top - bottom; }
-  float MidX() const { return (left + right) / 2; }
-};
-
-// An opponent: the name and the face-down hand in a row above the stock and help piles.
-constexpr float PILE_STEP = 1.2f;
-constexpr float OPPONENT_HELP_STEP_Y = -0.16f, OPPONENT_ROW_Y = 1.324f;
-constexpr Design OPPONENT{-2.9f, 2.9f, -0.7f + 3 * OPPONENT_HELP_STEP_Y * CARD_HEIGHT, OPPONENT_ROW_Y + 0.45f};
-// The player's own seat: one row on a wide window (piles, then the hand, name and score above
-// it); upright, the name and score above the piles and the hand below them.
-constexpr float HUMAN_HELP_STEP_Y = 0.2f;
-constexpr Design HUMAN_WIDE{-6.5f, 6.3f, -0.77f, 1.68f};
-constexpr Design HUMAN_TALL{-2.95f, 2.95f, -2.37f, 2.22f};
-// The game stock, its count below it, and the four discard piles.
-constexpr float DISCARD_STEP_Y = 0.14f;
-constexpr Design MIDDLE{-3.5f, 2.6f, -1.25f, 0.7f + 3 * DISCARD_STEP_Y * CARD_HEIGHT};
-
-// A window held upright: taller than wide by a margin, so a square one stays landscape.
-bool Upright(const World& w) {
-  const Vec2 size = w.WindowSize();
-  return size.y > size.x * 1.05f;
-}
-
-// Sets a button's size, its caption with it.
-void SizeButton(GameObject& button, float width, float height) {
-  if (std::abs(button.RectWidth() - width) < 0.01f) return;
-  button.SetRect(width, height);
-  for (GameObject* child : button.Children())
-    if (child->GetComponent<TextLabel>()) child->SetRect(width - 28, height);
-}
-
-// The objects of the player's seat that sit elsewhere on an upright window.
-struct HumanSeatParts {
-  GameObject* stock = nullptr;
-  std::array<GameObject*, 4> help{};
-  GameObject* hand = nullptr;
-  GameObject* name = nullptr;
-  GameObject* counter = nullptr;
-  GameObject* plate = nullptr;  // the lit one; the dark one lies just behind it
-  GameObject* darkPlate = nullptr;
-
-  void Arrange(bool upright) {
-    const float pilesLeft = upright ? -2.4f : -6.0f;
-    stock->SetLocalPosition({pilesLeft, 0, 0});
-    for (size_t h = 0; h < help.size(); ++h)
-      help[h]->SetLocalPosition({pilesLeft + PILE_STEP * static_cast<float>(h + 1) + (upright ? 0.0f : 0.1f), 0, 0});
-    if (upright) {
-      hand->SetLocalPosition({0, -1.595f, 0});
-      hand->SetRect(5.9f, 1.55f);
-      name->SetLocalPosition({-0.9f, 1.92f, -1});
-      counter->SetLocalPosition({1.95f, 1.92f, -1});
-      Plate({0, 1.92f}, {5.9f, 0.6f});
-    } else {
-      hand->SetLocalPosition({2.85f, 0, 0});
-      hand->SetRect(6.9f, 1.54f);
-      name->SetLocalPosition({1.3f, 1.37f, -1});
-      counter->SetLocalPosition({4.45f, 1.37f, -1});
-      Plate({2.4f, 1.37f}, {6.0f, 0.62f});
-    }
-  }
-  void Plate(Vec2 at, Vec2 size) {
-    plate->SetLocalPosition({at.x, at.y, 5});
-    plate->SetRect(size.x, size.y);
-    darkPlate->SetLocalPosition({at.x, at.y, 6});
-    darkPlate->SetRect(size.x, size.y);
-  }
-};
-
-// Places the table's parts for the window: the controls and the banner in a strip at the top, the
-// player's seat at the bottom, the opponents above (around the middle on a wide window), the
-// middle piles between, and the line of hints just above the player's seat. It follows every
-// change of the window and lets the driver lay the cards out again.
-class TableArrangement : public Component {
- public:
-  GameObject* tableArea = nullptr;
-  GameObject* middle = nullptr;
-  TextLabel* hintLine = nullptr;
-  std::array<GameObject*, 4> seats{};
-  HumanSeatParts human;
-  GameObject* menu = nullptr;
-  GameObject* undo = nullptr;
-  GameObject* joker = nullptr;
-  GameObject* hint = nullptr;  // the hint button
-  int players = 4;
-  bool ads = true;  // the banner takes its strip at the top
-
-  void Arrange(int count) {
-    players = count;
-    Apply();
-  }
-
- protected:
-  void Start() override { Apply(); }
-  void Update() override {
-    if (Key() == key_) return;
-    Apply();
-    if (GameController* d = GameController::instance; d && !d->cardElements.empty()) d->SynchWithBackend();
-  }
-
- private:
-  struct Inputs {
-    Vec2 window;
-    float overlay, root;
-    bool ads;
-    int players;
-    bool operator==(const Inputs&) const = default;
-  };
-  Inputs Key() const {
-    const World& w = GetWorld();
-    return {w.WindowSize(), w.OverlayScale(), menu && menu->Parent() ? menu->Parent()->LocalScale().x : 1.0f, ads,
-            players};
-  }
-
-  // The controls' places; answers the bottom of the strip they and the banner take, in pixels.
-  float PlaceControls(const Inputs& in) {
-    const bool upright = theme::IsUpright(in.window);
-    const float unit = std::max(0.01f, in.root * in.overlay);  // pixels per unit of the corner roots
-    const BannerStrip banner = BannerStripFor(in.window, in.overlay);
-    float bottom = in.ads ? banner.Bottom() : 0;
-    if (!menu || !undo || !joker || !hint) return bottom;
-    if (upright) {
-      // Under the banner, each a finger's height: menu, hint and undo in a row, the joker under
-      // the undo button.
-      const float top = (in.ads ? banner.Bottom() : 8.0f) / unit;
-      const float y = -(top + 29);
-      const float side = 8 / unit + 75;
-      SizeButton(*menu, 150, 58);
-      SizeButton(*undo, 150, 58);
-      SizeButton(*hint, 150, 58);
-      SizeButton(*joker, 170, 58);
-      menu->SetLocalPosition({side, y, 0});
-      undo->SetLocalPosition({-side, y, 0});
-      hint->SetLocalPosition({in.window.x / 2 / unit, y, 0});
-      joker->SetLocalPosition({-(8 / unit + 85), y - 58 - 10, 0});
-      return std::max(bottom, (top + 58 + 10 + 58) * unit);
-    }
-    SizeButton(*menu, 200, 58);
-    SizeButton(*undo, 200, 58);
-    SizeButton(*hint, 200, 58);
-    SizeButton(*joker, 220, 58);
-    menu->SetLocalPosition({120, -44, 0});
-    undo->SetLocalPosition({-120, -44, 0});
-    // Beside the menu and the undo buttons, or under them where the banner (or the other side)
-    // would be in the way.
-    const float hintRight = 440 * unit, jokerLeft = in.window.x - 450 * unit;
-    const float middleLeft = in.ads ? (in.window.x - banner.width) / 2 : in.window.x / 2;
-    const float middleRight = in.ads ? (in.window.x + banner.width) / 2 : in.window.x / 2;
-    const bool hintBeside = hintRight + 6 <= middleLeft;
-    const bool jokerBeside = jokerLeft >= middleRight + 6;
-    hint->SetLocalPosition(hintBeside ? Vec3{340, -44, 0} : Vec3{120, -112, 0});
-    joker->SetLocalPosition(jokerBeside ? Vec3{-340, -44, 0} : Vec3{-130, -112, 0});
-    return std::max(bottom, (hintBeside && jokerBeside ? 73.0f : 141.0f) * unit);
-  }
-
-  void Apply() {
-    key_ = Key();
-    const Inputs& in = key_;
-    if (in.window.x <= 0 || in.window.y <= 0) return;
-    const float strip = PlaceControls(in) + GAP_PX;
-    const float p = in.window.y / TABLE_HEIGHT;  // pixels per world unit
-    const float width = in.window.x / p;
-    if (tableArea) {
-      tableArea->SetRect(width, TABLE_HEIGHT);
-      tableArea->SetLocalPosition({0, 0, 0});
-    }
-    const float m = EDGE_PX / p, g = GAP_PX / p;
-    const float left = -width / 2 + m, right = width / 2 - m, bottom = -TABLE_HEIGHT / 2 + m;
-    const float top = TABLE_HEIGHT / 2 - strip / p;
-    const float aw = right - left, ah = top - bottom;
-    const bool upright = theme::IsUpright(in.window) && Upright(GetWorld());
-    const int n = std::clamp(players, 2, 4);
-    human.Arrange(upright);
-    const Design& own = upright ? HUMAN_TALL : HUMAN_WIDE;
-
-    // The player's own cards first, then the middle piles, then the opponents with what is left.
-    const float sh = std::min(aw / own.Width(), (upright ? 0.56f : 0.30f) * ah / own.Height());
-    // Upright, the line reads at arm's length.
-    const float readable = theme::MIN_BODY_TEXT_DP * theme::PixelsPerDp(in.window) / p;
-    const float hintSize = upright ? std::max(0.22f * sh, readable) : 0.30f * sh;
-    const float hintHeight = hintSize * 1.4f;
-    const float above = bottom + own.Height() * sh + hintHeight + 2 * g;  // the lowest y above the hint
-    float so = 0, sm = 0;
-    const float room = top - above;
-    if (upright) {
-      sm = std::min({aw / MIDDLE.Width(), 0.9f * sh, 0.20f * ah / MIDDLE.Height()});
-      const float rest = room - MIDDLE.Height() * sm - g;
-      const auto row = [&](int k) {
-        return std::min((aw - static_cast<float>(k - 1) * g) / (static_cast<float>(k) * OPPONENT.Width()), rest / OPPONENT.Height());
-      };
-      const float twoRows = std::min((aw - g) / (2 * OPPONENT.Width()), (rest - g) / (2 * OPPONENT.Height()));
-      so = n == 2 ? row(1) : n == 3 ? row(2) : std::max(row(3), twoRows);
-      so = std::min(so, 0.8f * sh);
-      // Opponents from the top, in one row or two (two, then one in the middle below them).
-      const bool threeInARow = n == 4 && row(3) >= twoRows;
-      const float rowHeight = OPPONENT.Height() * so;
-      const float y1 = top - OPPONENT.top * so;
-      const float y2 = y1 - rowHeight - g;
-      const float spread = std::min(aw / 2 - OPPONENT.Width() * so / 2, OPPONENT.Width() * so * 0.5f + g / 2 + aw / 4);
-      std::array<Vec3, 3> at{};
-      if (n == 2) at = {Vec3{0, y1, 0}};
-      if (n == 3) at = {Vec3{-spread, y1, 0}, Vec3{spread, y1, 0}};
-      if (n == 4 && threeInARow) {
-        const float step = (aw - OPPONENT.Width() * so) / 2;
-        at = {Vec3{-step, y1, 0}, Vec3{0, y1, 0}, Vec3{step, y1, 0}};
-      }
-      if (n == 4 && !threeInARow) at = {Vec3{-spread, y1, 0}, Vec3{0, y2, 0}, Vec3{spread, y1, 0}};
-      const float opponentsBottom = (n == 4 && !threeInARow ? y2 : y1) + OPPONENT.bottom * so;
-      PlaceSeats(n, at, so);
-      // The middle piles halfway between the opponents and the hint.
-      const float mid = (opponentsBottom - g + above) / 2;
-      PlaceMiddle({-MIDDLE.MidX() * sm, mid - (MIDDLE.top + MIDDLE.bottom) / 2 * sm, 0}, sm);
-    } else {
-      const float sides = (aw - 2 * g) / (2 * OPPONENT.Width() + 1.3f * MIDDLE.Width());
-      if (n == 2) so = std::min(aw / OPPONENT.Width(), (room - g) / (OPPONENT.Height() + 1.3f * MIDDLE.Height()));
-      if (n == 3) so = std::min({room / OPPONENT.Height(), room / (1.3f * MIDDLE.Height()), sides});
-      if (n == 4)
-        so = std::min((room - g) / (OPPONENT.Height() + std::max(OPPONENT.Height(), 1.3f * MIDDLE.Height())), sides);
-      so = std::min(so, 0.9f * sh);
-      sm = std::min({1.3f * so, sh, aw / MIDDLE.Width()});
-      const float yTop = top - OPPONENT.top * so;
-      const float bandTop = n == 3 ? top : top - OPPONENT.Height() * so - g;
-      const float mid = (bandTop + above) / 2;
-      const float sideX = right - OPPONENT.right * so;
-      const float sideY = mid - (OPPONENT.top + OPPONENT.bottom) / 2 * so;
-      std::array<Vec3, 3> at{};
-      if (n == 2) at = {Vec3{0, yTop, 0}};
-      if (n == 3) at = {Vec3{-sideX, sideY, 0}, Vec3{sideX, sideY, 0}};
-      if (n == 4) at = {Vec3{-sideX, sideY, 0}, Vec3{0, yTop, 0}, Vec3{sideX, sideY, 0}};
-      PlaceSeats(n, at, so);
-      PlaceMiddle({-MIDDLE.MidX() * sm, mid - (MIDDLE.top + MIDDLE.bottom) / 2 * sm, 0}, sm);
-    }
-    if (GameObject* own0 = seats[0]) {
-      own0->SetLocalPosition({-own.MidX() * sh, bottom - own.bottom * sh, 0});
-      own0->SetLocalScale({sh, sh, 1});
-    }
-    if (hintLine) {
-      GameObject& o = hintLine->Object();
-      o.SetLocalPosition({0, bottom + own.Height() * sh + g + hintHeight / 2, -1});
-      o.SetRect(aw, hintHeight);
-      hintLine->fontSize = hintSize;
-    }
-  }
-
-  void PlaceSeats(int n, const std::array<Vec3, 3>& at, float scale) {
-    for (int i = 1; i < n; ++i)
-      if (GameObject* seat = seats[static_cast<size_t>(i)]) {
-        seat->SetLocalPosition(at[static_cast<size_t>(i - 1)]);
-        seat->SetLocalScale({scale, scale, 1});
-      }
-  }
-  void PlaceMiddle(Vec3 at, float scale) {
-    if (!middle) return;
-    middle->SetLocalPosition(at);
-    middle->SetLocalScale({scale, scale, 1});
-  }
-
-  Inputs key_{};
-};
 
 // A pile's area: its rectangle is where the layout puts the cards and where touches land.
 template <typename Pile>
@@ -400,70 +135,6 @@ PlayerController& Seat(World& w, int index, bool human) {
   return view;
 }
 
-// A lit frame round the table area a tip talks about, and the shade round it: the tips' own dim
-// takes the touches but draws nothing, so the spot the tip speaks of stays bright. Both lie on the
-// overlay just behind the tips' panel.
-class TipHighlight : public Component {
- public:
-  static constexpr float PAD = 10, BAR = 5, PULSE_SECONDS = 1.2f, SHADE = 0.5f;
-  GameObject* frame = nullptr;  // the fill and four bars
-  GameObject* shade = nullptr;  // four dark rectangles round the frame
-  GameObject* panel = nullptr;  // the tips' panel, for the depth and whether it is up
-  std::vector<GameObject*> targets;
-
- protected:
-  void Update() override {
-    const float open = panel ? std::min(panel->LocalScale().x, panel->LocalScale().y) : 0.0f;
-    const bool up = open > 0.001f && !targets.empty();
-    if (frame->ActiveSelf() != up) frame->SetActive(up);
-    if (shade->ActiveSelf() != up) shade->SetActive(up);
-    if (!up) return;
-    World& w = GetWorld();
-    const float unit = w.OverlayScale();
-    const Vec2 window{w.WindowSize().x / unit, w.WindowSize().y / unit};
-    float left = 1e9f, right = -1e9f, bottom = 1e9f, top = -1e9f;
-    for (GameObject* t : targets)
-      for (const Vec3& c : t->WorldCorners()) {
-        const Vec2 s = w.LayerToScreen(c, Layer::World);
-        left = std::min(left, s.x / unit);
-        right = std::max(right, s.x / unit);
-        bottom = std::min(bottom, s.y / unit);
-        top = std::max(top, s.y / unit);
-      }
-    left -= PAD;
-    right += PAD;
-    bottom -= PAD;
-    top += PAD;
-    const float z = panel->Position().z;
-    frame->SetPosition({(left + right) / 2, (bottom + top) / 2, z + 0.3f});
-    const float width = right - left, height = top - bottom;
-    const auto& parts = frame->Children();
-    parts[0]->SetRect(width, height);
-    parts[1]->SetLocalPosition({0, height / 2, 0});
-    parts[1]->SetRect(width + BAR, BAR);
-    parts[2]->SetLocalPosition({0, -height / 2, 0});
-    parts[2]->SetRect(width + BAR, BAR);
-    parts[3]->SetLocalPosition({-width / 2, 0, 0});
-    parts[3]->SetRect(BAR, height + BAR);
-    parts[4]->SetLocalPosition({width / 2, 0, 0});
-    parts[4]->SetRect(BAR, height + BAR);
-    const float phase = static_cast<float>(w.Time().time) * 6.2831853f / PULSE_SECONDS;
-    frame->SetAlpha(std::clamp(open, 0.0f, 1.0f) * (0.75f + 0.25f * std::sin(phase)));
-    // Above, below, and left and right of the frame, to the window's edges.
-    // On whole pixels, so the four pieces meet without a seam.
-    auto snap = [unit](float v, float most) { return std::clamp(std::round(v * unit) / unit, 0.0f, most); };
-    const float l = snap(left, window.x), r = snap(right, window.x);
-    const float b = snap(bottom, window.y), t = snap(top, window.y);
-    const Rect pieces[4] = {{0, t, window.x, window.y - t}, {0, 0, window.x, b}, {0, b, l, t - b}, {r, b, window.x - r, t - b}};
-    const auto& shades = shade->Children();
-    for (size_t i = 0; i < 4; ++i) {
-      shades[i]->SetPosition({pieces[i].x + pieces[i].width / 2, pieces[i].y + pieces[i].height / 2, z + 0.4f});
-      shades[i]->SetRect(std::max(pieces[i].width, 0.0f), std::max(pieces[i].height, 0.0f));
-    }
-    shade->SetAlpha(SHADE * std::clamp(open, 0.0f, 1.0f));
-  }
-};
-
 TipHighlight& MakeTipHighlight(World& w, GameObject& panel) {
   GameObject& holder = ui::OverlayRoot(w, "tutorialHighlight");
   auto group = [&](const std::string& name) -> GameObject& {
@@ -493,129 +164,6 @@ TipHighlight& MakeTipHighlight(World& w, GameObject& panel) {
   highlight.panel = &panel;
   return highlight;
 }
-
-// One line above the player's seat: "Your turn" when the turn comes to the player, then, until the
-// player has once ended a turn on a help pile, what ends a turn.
-class TableHint : public Component {
- public:
-  TextLabel* label = nullptr;
-  PreferenceStore* preferences = nullptr;
-
-  void TurnChanged(bool onTurn) {
-    announcing_.Stop();
-    if (!onTurn) {
-      // The player's turn ends only by laying a hand card on a help pile.
-      if (playerHadTurn_ && !HintDone()) preferences->SetInt(HELP_PILE_HINT_KEY, 1);
-      label->SetText("");
-      return;
-    }
-    playerHadTurn_ = true;
-    announcing_ = StartRoutine("announceTurn", Announce());
-  }
-
- private:
-  Routine Announce() {
-    label->SetText(I18n::GetI18nString("your_turn"));
-    label->color = theme::ACCENT;
-    GameObject& o = label->Object();
-    o.SetLocalScale({0.6f, 0.6f, 1});
-    ScaleTo(o, {1, 1, 1}, 0.25f);
-    co_await WaitSeconds(1.6f);
-    label->color = theme::TEXT;
-    label->SetText(HintDone() ? "" : I18n::GetI18nString("help_pile_hint"));
-  }
-  bool HintDone() const { return !preferences || preferences->GetInt(HELP_PILE_HINT_KEY, 0) != 0; }
-  RoutineHandle announcing_;
-  bool playerHadTurn_ = false;
-};
-
-// The rules in five short tips, shown one after the other the first time a game is played. Each
-// lights the piles it talks about; Skip ends them at once.
-class TutorialTips : public Component {
- public:
-  static constexpr int COUNT = 5;
-  OkDialogControlller* dialog = nullptr;
-  TextLabel* nextCaption = nullptr;
-  TipHighlight* highlight = nullptr;
-  // The table areas each tip talks about, tip 1 first.
-  std::array<std::vector<GameObject*>, COUNT> targets;
-
-  void Begin() { pending_ = true; }
-  void Next() {
-    if (index_ < 1 || index_ > COUNT) return;
-    if (++index_ > COUNT) return Close();
-    Show();
-  }
-  void Skip() {
-    if (index_ < 1 || index_ > COUNT) return;
-    Log::Info("Tips skipped at tip " + std::to_string(index_));
-    index_ = COUNT + 1;
-    Close();
-  }
-  // The tip shown, 1 to COUNT; 0 before the first, COUNT + 1 once they are over.
-  int Current() const { return index_; }
-
- protected:
-  void Start() override {
-    if (pending_) StartRoutine("tutorialTips", AfterTheDeal());
-  }
-
- private:
-  Routine AfterTheDeal() {
-    co_await WaitSeconds(1.8f);
-    if (index_ != 0) co_return;
-    index_ = 1;
-    Show();
-    dialog->Show();
-  }
-  void Show() {
-    const std::string key = "tut_" + std::to_string(index_);
-    std::string text = I18n::GetI18nString(key);
-    // A language without the tips gets them in English rather than as their keys.
-    if (text == key) text = I18n::GetI18nString(key, Language::English);
-    dialog->SetText(text);
-    if (nextCaption) nextCaption->SetText(I18n::GetI18nString(index_ == COUNT ? "ok" : "next"));
-    if (highlight) highlight->targets = targets[static_cast<size_t>(index_ - 1)];
-  }
-  void Close() {
-    if (highlight) highlight->targets.clear();
-    dialog->Hide();
-  }
-  bool pending_ = false;
-  int index_ = 0;
-};
-
-// The tips' panel lies over the top of the table, above the middle piles, and is laid out anew
-// when the window turns: wide and low on a landscape window, narrower and taller upright.
-class TipsPlace : public Component {
- public:
-  TextLabel* text = nullptr;
-  GameObject* next = nullptr;
-  GameObject* skip = nullptr;
-
- protected:
-  void Update() override {
-    const bool upright = Upright(GetWorld());
-    if (placed_ && upright == upright_) return;
-    placed_ = true;
-    upright_ = upright;
-    // Upright the panel is narrow, so that it can grow until its buttons suit a finger.
-    const float width = upright ? 500 : 800, height = upright ? 310 : 232;
-    Object().SetRect(width, height);
-    Object().SetLocalPosition({0, -height / 2 - 14, Object().LocalPosition().z});
-    text->Object().SetLocalPosition({0, 36, -1});
-    text->Object().SetRect(width - 50, height - 100);
-    text->fontSize = upright ? 21 : 22;
-    const float buttons = -height / 2 + 42;
-    const float apart = upright ? 118 : 130;
-    next->SetLocalPosition({apart, buttons, -1});
-    skip->SetLocalPosition({-apart, buttons, -1});
-  }
-
- private:
-  bool placed_ = false;
-  bool upright_ = false;
-};
 
 GameEndDialogController& EndDialog(World& w, GameObject& root, const std::string& name, const std::string& title,
                                    bool withWinner, GameController& driver) {
@@ -756,6 +304,13 @@ void SetUpGame(World& w, const Services& services) {
   auto& arrangement = area.AddComponent<TableArrangement>();
   arrangement.tableArea = &area;
   arrangement.ads = services.ads;
+  arrangement.banner = [](Vec2 window, float overlay) {
+    const BannerStrip strip = BannerStripFor(window, overlay);
+    return TopStrip{strip.Bottom(), strip.width};
+  };
+  arrangement.rearranged = [d] {
+    if (!d->cardElements.empty()) d->SynchWithBackend();
+  };
   arrangement.middle = &middle;
   arrangement.hintLine = &hintLabel;
   for (size_t i = 0; i < 4; ++i) arrangement.seats[i] = &driver.players[i]->Object();

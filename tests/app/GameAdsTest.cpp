@@ -19,6 +19,7 @@
 #include "app/AdOverlay.h"
 #include "app/ScreenTable.h"
 #include "app/ScreenSetups.h"
+#include "play/TutorialTips.h"
 #include "play/GameController.h"
 #include "runtime/PreferenceStore.h"
 #include "runtime/World.h"

@@ -8,6 +8,7 @@
 #include "../runtime/RuntimeFixtures.h"
 #include "app/ScreenTable.h"
 #include "app/ScreenSetups.h"
+#include "play/TutorialTips.h"
 #include "play/GameController.h"
 #include "runtime/PreferenceStore.h"
 #include "runtime/World.h"

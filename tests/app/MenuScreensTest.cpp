@@ -14,6 +14,7 @@
 #include "ads/ConsentDialogController.h"
 #include "app/ScreenTable.h"
 #include "app/ScreenSetups.h"
+#include "play/TutorialTips.h"
 #include "i18n/TextTable.h"
 #include "play/GameConfigController.h"
 #include "play/GameController.h"

@@ -11,6 +11,7 @@
 #include "ads/ConsentDialogController.h"
 #include "app/ScreenTable.h"
 #include "app/ScreenSetups.h"
+#include "play/TutorialTips.h"
 #include "play/GameController.h"
 #include "runtime/PreferenceStore.h"
 #include "runtime/World.h"

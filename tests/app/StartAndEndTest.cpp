@@ -14,6 +14,7 @@
 #include "app/ScreenTable.h"
 #include "extras/LinkedAppButton.h"
 #include "app/ScreenSetups.h"
+#include "play/TutorialTips.h"
 #include "play/GameConfigController.h"
 #include "play/GameController.h"
 #include "play/GameEndDialogController.h"

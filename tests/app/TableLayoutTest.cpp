@@ -14,6 +14,8 @@
 #include "app/AdOverlay.h"
 #include "app/ScreenTable.h"
 #include "app/ScreenSetups.h"
+#include "play/TableHint.h"
+#include "play/TutorialTips.h"
 #include "extras/FirstTimeRunner.h"
 #include "play/GameController.h"
 #include "runtime/PreferenceStore.h"

@@ -1,0 +1,35 @@
+#include "play/TableHint.h"
+
+#include "i18n/TextTable.h"
+#include "runtime/GameObject.h"
+#include "runtime/PreferenceStore.h"
+#include "runtime/Tween.h"
+#include "runtime/draw/Drawables.h"
+#include "runtime/ui/Theme.h"
+
+using namespace runtime;
+
+void TableHint::TurnChanged(bool onTurn) {
+  announcing_.Stop();
+  if (!onTurn) {
+    // The player's turn ends only by laying a hand card on a help pile.
+    if (playerHadTurn_ && !HintDone()) preferences->SetInt(HELP_PILE_HINT_KEY, 1);
+    label->SetText("");
+    return;
+  }
+  playerHadTurn_ = true;
+  announcing_ = StartRoutine("announceTurn", Announce());
+}
+
+Routine TableHint::Announce() {
+  label->SetText(I18n::GetI18nString("your_turn"));
+  label->color = theme::ACCENT;
+  GameObject& o = label->Object();
+  o.SetLocalScale({0.6f, 0.6f, 1});
+  ScaleTo(o, {1, 1, 1}, 0.25f);
+  co_await WaitSeconds(1.6f);
+  label->color = theme::TEXT;
+  label->SetText(HintDone() ? "" : I18n::GetI18nString("help_pile_hint"));
+}
+
+bool TableHint::HintDone() const { return !preferences || preferences->GetInt(HELP_PILE_HINT_KEY, 0) != 0; }

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "runtime/Component.h"
+#include "runtime/Routine.h"
+
+namespace runtime {
+class PreferenceStore;
+class TextLabel;
+}  // namespace runtime
+
+// An integer, 1 once the player has ended a turn on a help pile: the table stops saying how.
+inline constexpr const char* HELP_PILE_HINT_KEY = "help_pile_hint_done";
+
+// One line above the player's seat: "Your turn" when the turn comes to the player, then, until the
+// player has once ended a turn on a help pile, what ends a turn.
+class TableHint : public runtime::Component {
+ public:
+  runtime::TextLabel* label = nullptr;
+  runtime::PreferenceStore* preferences = nullptr;
+
+  void TurnChanged(bool onTurn);
+
+ private:
+  runtime::Routine Announce();
+  // Once the player has ended a turn on a help pile, the line no longer says how.
+  bool HintDone() const;
+  runtime::RoutineHandle announcing_;
+  bool playerHadTurn_ = false;
+};
