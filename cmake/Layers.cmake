@@ -76,7 +76,7 @@ layer(tests/i18n         USES ${TEST_RUNTIME} i18n LIBS gtest posix)
 layer(tests/util         USES ${TEST_RUNTIME} runtime/ui util tests/runtime LIBS gtest)
 layer(tests/counter      USES ${TEST_RUNTIME} stats/counter LIBS gtest)
 layer(tests/dialogs      USES ${TEST_RUNTIME} util play LIBS gtest)
-layer(tests/joker        USES ${TEST_RUNTIME} runtime/ui ads play tests/runtime LIBS gtest)
+layer(tests/joker        USES ${TEST_RUNTIME} runtime/ui ads play app tests/runtime LIBS gtest)
 layer(tests/play         USES game play runtime tests/runtime LIBS gtest)
 layer(tests/install      USES app tests/runtime LIBS gtest)
 layer(tests/stats        USES ${TEST_RUNTIME} runtime/http stats tools/leaderboard tests/runtime

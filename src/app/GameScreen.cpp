@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ads/AdMediator.h"
+#include "app/AdJokerVideos.h"
 #include "app/AdOverlay.h"
 #include "app/OverlayAnchor.h"
 #include "app/ScreenTable.h"
@@ -297,6 +298,7 @@ void SetUpGame(World& w, const Services& services) {
   auto& joker = ui::Button(w, "jokerButton", &topRight, {-340, -44, 0}, 220, 58, I18n::GetI18nString("get_joker"), nullptr);
   auto& jokerButton = joker.Object().AddComponent<GetJokerButtonController>();
   jokerButton.label = joker.Object().GetComponentInChildren<TextLabel>();
+  jokerButton.videoSource = &joker.Object().AddComponent<AdJokerVideos>();
   jokerButton.onShowRewardDialog = [d] { d->ShowJokerRewardDialog(); };
   joker.onClick.push_back([&jokerButton] { jokerButton.GetJoker(); });
   driver.jokerRewardButton = &jokerButton;

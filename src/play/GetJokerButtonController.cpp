@@ -1,6 +1,5 @@
 #include "play/GetJokerButtonController.h"
 
-#include "ads/AdMediator.h"
 #include "i18n/TextTable.h"
 #include "runtime/GameObject.h"
 #include "runtime/World.h"
@@ -8,15 +7,14 @@
 
 namespace {
 
-constexpr int JOKER_VIDEO_SLOT = 0;
 constexpr float CHECK_SECONDS = 0.5f;
 constexpr float SCALE_SECONDS = 0.2f;
 constexpr float REQUEST_INTERVAL_SECONDS = 60;
 
-class AdFrontVideos : public JokerVideoSource {
+class NoVideos : public JokerVideoSource {
  public:
-  bool IsRewardedVideoLoaded() override { return xol::AdMediator::AdMediator::IsRewardedVideoLoaded(JOKER_VIDEO_SLOT); }
-  void FetchAsyncRewardedVideo() override { xol::AdMediator::AdMediator::FetchAsyncRewardedVideo(JOKER_VIDEO_SLOT); }
+  bool IsRewardedVideoLoaded() override { return false; }
+  void FetchAsyncRewardedVideo() override {}
 };
 
 }  // namespace
@@ -25,8 +23,8 @@ class AdFrontVideos : public JokerVideoSource {
 void GetJokerButtonController::Start() { StartRoutine("CheckJockerAvailability", CheckJockerAvailability()); }
 
 JokerVideoSource& GetJokerButtonController::Videos() {
-  static AdFrontVideos front;
-  return videoSource ? *videoSource : front;
+  static NoVideos none;
+  return videoSource ? *videoSource : none;
 }
 
 runtime::Routine GetJokerButtonController::CheckJockerAvailability() {

@@ -29,7 +29,7 @@ class GetJokerButtonController : public runtime::Component {
   float _rewardedVideoRequestedTime = -1000;
   // The game driver's ShowJokerRewardDialog.
   std::function<void()> onShowRewardDialog;
-  // Borrowed; none means the ad front's joker slot.
+  // Borrowed, set by the screen (the ad front's joker slot); none: never a video.
   JokerVideoSource* videoSource = nullptr;
 
   // The press (the screen wires its button to it): opens the reward dialog when the button may be

@@ -5,6 +5,7 @@
 
 #include "../runtime/RuntimeFixtures.h"
 #include "ads/AdMediator.h"
+#include "app/AdJokerVideos.h"
 #include "play/GetJokerButtonController.h"
 #include "runtime/World.h"
 #include "runtime/draw/Drawables.h"
@@ -43,7 +44,7 @@ struct JokerButton {
     object.AddComponent<Button>().onClick.push_back([this] { joker.GetJoker(); });
     joker.label = &caption;
     joker.onShowRewardDialog = [this] { ++dialogsOpened; };
-    if (!useFront) joker.videoSource = &videos;
+    joker.videoSource = useFront ? static_cast<JokerVideoSource*>(&object.AddComponent<AdJokerVideos>()) : &videos;
   }
   float Height() const { return object.LocalScale().y; }
   void Press() { run.TapObject(object); }
@@ -114,7 +115,7 @@ TEST(GetJokerButton, WhileNotToBeShownItCollapsesAndIgnoresPresses) {
   EXPECT_TRUE(b.videos.requests.empty());
 }
 
-TEST(GetJokerButton, ByDefaultItAsksTheAdFrontForTheJokerSlot) {
+TEST(GetJokerButton, TheGameScreensSourceAsksTheAdFrontForTheJokerSlot) {
   LogCapture log;
   JokerButton b(true);
   auto& front = b.world.CreateObject("adMediator").AddComponent<xol::AdMediator::AdMediator>();
@@ -126,6 +127,17 @@ TEST(GetJokerButton, ByDefaultItAsksTheAdFrontForTheJokerSlot) {
     if (e.text.find("joker") != std::string::npos) lines.push_back(e.text);
   EXPECT_EQ(lines, (std::vector<std::string>{"Fetch rewarded video for: joker", "No mediator for rewarded video initialized: joker"}));
   EXPECT_EQ(b.Height(), 0.0f) << "no video before the ad configuration has arrived";
+  b.joker.GetJoker();
+  EXPECT_EQ(b.dialogsOpened, 0);
+}
+
+TEST(GetJokerButton, WithoutASourceItStaysCollapsedAndOpensNothing) {
+  JokerButton b;
+  b.joker.videoSource = nullptr;
+  b.videos.loaded = true;
+  b.run.RunFor(1);
+  EXPECT_EQ(b.Height(), 0.0f);
+  EXPECT_TRUE(b.videos.requests.empty());
   b.joker.GetJoker();
   EXPECT_EQ(b.dialogsOpened, 0);
 }
