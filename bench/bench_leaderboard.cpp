@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -61,10 +62,18 @@ std::filesystem::path MakeFolder() {
   return pattern;
 }
 
+// Identifiers as long as the game's: a device's advertising id and a GUID, 36 characters each.
+std::string DeviceId(int64_t i, unsigned kind) {
+  char text[40];
+  std::snprintf(text, sizeof text, "%08x-%04x-4000-8000-%012llx", static_cast<unsigned>(i * 2654435761u), kind,
+                static_cast<unsigned long long>(i));
+  return text;
+}
+
 PlayerStats Record(int64_t i, int64_t score) {
   PlayerStats r;
-  r.advId = "player-" + std::to_string(i);
-  r.clientId = r.advId;
+  r.advId = DeviceId(i, 0xadu);
+  r.clientId = DeviceId(i, 0xc1u);
   r.clientVersion = 1;
   r.scorePoints = score;
   r.gamesStarted = 10;
@@ -86,6 +95,7 @@ struct Board {
   std::unique_ptr<RedisProcess> redis;
   std::shared_ptr<RedisClient> client;
   std::unique_ptr<LeaderboardStore> store;
+  double redisBytesPerRecord = 0;
 
   ~Board() {
     store.reset();
@@ -103,6 +113,13 @@ struct Board {
 
 std::unique_ptr<Board> g_board;
 
+// What Redis says it holds for data, in bytes ("used_memory" of INFO memory).
+long long RedisUsedMemory(RedisClient& redis) {
+  const std::string info = redis.Command("", {"INFO", "memory"}).text;
+  const size_t at = info.find("used_memory:");
+  return at == std::string::npos ? 0 : std::atoll(info.c_str() + at + 12);
+}
+
 Board& BoardOf(const std::string& engine, int64_t size) {
   if (g_board && g_board->engine == engine && g_board->size == size) return *g_board;
   g_board.reset();
@@ -115,8 +132,14 @@ Board& BoardOf(const std::string& engine, int64_t size) {
     board->client = std::make_shared<RedisClient>("127.0.0.1", board->redis->Port());
   }
   board->store = board->NewStore();
-  // The fill is an import, not acknowledged uploads: Redis need not sync each batch to disk.
-  if (board->client) board->client->Command("", {"CONFIG", "SET", "appendfsync", "no"});
+  // The fill is an import, not acknowledged uploads: Redis need not sync each batch to disk, nor
+  // rewrite its file while it grows (the rewrite forks, and a large board's copy may not fit).
+  long long emptyMemory = 0;
+  if (board->client) {
+    board->client->Command("", {"CONFIG", "SET", "appendfsync", "no"});
+    board->client->Command("", {"CONFIG", "SET", "auto-aof-rewrite-percentage", "0"});
+    emptyMemory = RedisUsedMemory(*board->client);
+  }
   // Every record active within the last 47 hours; filled in batches, as an import would, from a
   // few threads so that Redis always has the next batch at hand.
   const int64_t now = NowMs();
@@ -136,9 +159,14 @@ Board& BoardOf(const std::string& engine, int64_t size) {
       }
     });
   for (std::thread& t : threads) t.join();
-  if (board->client) board->client->Command("", {"CONFIG", "SET", "appendfsync", AppendFsync()});
+  const double fillSeconds = std::chrono::duration<double>(Clock::now() - start).count();
+  if (board->client) {
+    board->client->Command("", {"CONFIG", "SET", "appendfsync", AppendFsync()});
+    board->redisBytesPerRecord =
+        static_cast<double>(RedisUsedMemory(*board->client) - emptyMemory) / static_cast<double>(size);
+  }
   std::fprintf(stderr, "filled %s with %lld records in %.1f s\n", engine.c_str(), static_cast<long long>(size),
-               std::chrono::duration<double>(Clock::now() - start).count());
+               fillSeconds);
   g_board = std::move(board);
   return *g_board;
 }
@@ -201,6 +229,7 @@ void Rank(benchmark::State& state, const std::string& engine) {
     if (!res || res->status != 200) state.SkipWithError("a rank request failed");
   }
   ReportPercentiles(state, ms);
+  if (board.redisBytesPerRecord > 0) state.counters["redis_bytes_per_record"] = board.redisBytesPerRecord;
 }
 
 // Uploads one after another, alone or while rankClients ask for ranks all the time.

@@ -115,7 +115,8 @@ RedisBatch RedisLeaderboardStore::WriteBatch(const PlayerStats& record) const {
            {"ZADD", ShardKey(shard, "all:points"), points, member},
            {"ZADD", ShardKey(shard, "window:active"), now, member},
            {"ZADD", ShardKey(shard, "window:points"), points, member},
-           {"EXEC"}}};
+           {"EXEC"}},
+          /*replicated=*/true};
 }
 
 void RedisLeaderboardStore::CheckWrite(const std::vector<RedisValue>& replies) {
@@ -127,8 +128,7 @@ void RedisLeaderboardStore::CheckWrite(const std::vector<RedisValue>& replies) {
 
 PlayerStats RedisLeaderboardStore::Put(PlayerStats record, int64_t nowMs) {
   record.lastActivityTimestamp = nowMs;
-  const RedisBatch batch = WriteBatch(record);
-  CheckWrite(redis_->Run(batch.key, batch.commands));
+  CheckWrite(redis_->Run({WriteBatch(record)}).front());
   return record;
 }
 

@@ -12,7 +12,8 @@
 // The records are spread over a fixed number of shards by their key. Each shard lives in one
 // cluster slot (its keys carry the hash tag "{lbN}"): a record's hash, and four sorted sets of its
 // shard's record keys: by last activity and by points, once for every record and once for those
-// active within the window. An upload writes all five in one transaction. The rank for the window
+// active within the window. An upload writes all five in one transaction, and counts as stored
+// only once the node's replicas have confirmed it (so a failover loses none). The rank for the window
 // is a count above the points, a count and the lowest score above, summed over the shards: each
 // O(log n). Records that left the window are swept out of its two sets first. Other time ranges
 // walk the shard's records active in that range: correct, but they cost in proportion to them.

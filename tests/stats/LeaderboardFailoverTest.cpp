@@ -1,0 +1,237 @@
+// The leaderboard keeps every acknowledged upload through the failures of a deployment: a replica
+// that falls behind, a Redis Cluster master killed and replaced by its replica, a server process
+// killed behind the load balancer.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "../runtime/RuntimeFixtures.h"
+#include "RedisLeaderboardStore.h"
+#include "RedisServers.h"
+#include "ServerProcesses.h"
+#include "TestServers.h"
+#include "stats/PlayerStats.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+const char* const PLAYER_STATS = "/rest/leaderboard/v3/playerStats";
+
+PlayerStats Device(const std::string& advId, int64_t score) {
+  PlayerStats s;
+  s.advId = advId;
+  s.clientId = "client-" + advId;
+  s.clientVersion = 1;
+  s.scorePoints = score;
+  s.gamesStarted = 10;
+  s.gamesWon = 4;
+  s.gamesLost = 6;
+  return s;
+}
+
+int Put(httplib::Client& http, const PlayerStats& s) {
+  const auto res = http.Put(PLAYER_STATS, ToJson(s), "application/json");
+  return res ? res->status : -1;
+}
+
+// Waits up to limit for condition; whether it came true.
+bool WaitFor(const std::function<bool()>& condition, std::chrono::seconds limit) {
+  const auto end = Clock::now() + limit;
+  while (!condition()) {
+    if (Clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return true;
+}
+
+// Clients uploading new records one after another to one port as fast as they are answered, each
+// on its own kept-alive connection, until Stop. Remembers every answer.
+class UploadLoad {
+ public:
+  struct Answer {
+    Clock::time_point at;
+    PlayerStats record;
+    int status = 0;
+  };
+
+  UploadLoad(int port, int clients) {
+    for (int c = 0; c < clients; ++c)
+      threads_.emplace_back([this, port, c] {
+        httplib::Client http("127.0.0.1", port);
+        http.set_keep_alive(true);
+        http.set_read_timeout(10);
+        for (int n = 0; !stop_; ++n) {
+          const PlayerStats record = Device("load-" + std::to_string(c) + "-" + std::to_string(n), 100 + n % 1000);
+          const int status = Put(http, record);
+          const std::lock_guard lock(mutex_);
+          answers_.push_back({Clock::now(), record, status});
+        }
+      });
+  }
+  ~UploadLoad() { Stop(); }
+
+  void Stop() {
+    stop_ = true;
+    for (std::thread& t : threads_)
+      if (t.joinable()) t.join();
+  }
+  // The answers that came at or after since.
+  std::vector<Answer> Since(Clock::time_point since) const {
+    const std::lock_guard lock(mutex_);
+    std::vector<Answer> answers;
+    for (const Answer& a : answers_)
+      if (a.at >= since) answers.push_back(a);
+    return answers;
+  }
+
+ private:
+  std::atomic<bool> stop_{false};
+  mutable std::mutex mutex_;
+  std::vector<Answer> answers_;
+  std::vector<std::thread> threads_;
+};
+
+size_t CountStatus(const std::vector<UploadLoad::Answer>& answers, bool ok) {
+  return static_cast<size_t>(
+      std::count_if(answers.begin(), answers.end(), [&](const auto& a) { return (a.status == 200) == ok; }));
+}
+
+// Every upload answered 200 is restored through port, as it was uploaded.
+void ExpectEveryAcknowledgedUploadReadsBack(int port, const std::vector<UploadLoad::Answer>& answers) {
+  httplib::Client http("127.0.0.1", port);
+  http.set_keep_alive(true);
+  size_t lost = 0;
+  for (const UploadLoad::Answer& a : answers) {
+    if (a.status != 200) continue;
+    const auto res = http.Get(std::string(PLAYER_STATS) + "?advId=" + a.record.advId);
+    std::string error;
+    const auto back = res && res->status == 200 ? PlayerStatsFromJson(res->body, error) : std::nullopt;
+    if (!back || back->scorePoints != a.record.scorePoints) {
+      if (++lost <= 5) ADD_FAILURE() << a.record.advId << " was acknowledged and lost";
+    }
+  }
+  EXPECT_EQ(lost, 0u) << "of " << CountStatus(answers, true) << " acknowledged uploads";
+}
+
+}  // namespace
+
+TEST(RedisReplication, AnUploadIsAnsweredOnlyOnceTheReplicaHoldsIt) {
+  TempFolder data;
+  RedisProcess master(data / "master");
+  RedisProcess replica(data / "replica", {"--replicaof", "127.0.0.1", std::to_string(master.Port())});
+  ASSERT_TRUE(WaitFor(
+      [&] { return AskRedisNode(master.Port(), {"INFO", "replication"}).find("state=online") != std::string::npos; },
+      std::chrono::seconds(20)));
+  TestLeaderboard server(std::make_unique<RedisLeaderboardStore>(
+      std::make_shared<RedisClient>("127.0.0.1", master.Port()), RedisLeaderboardStore::Options{}));
+  httplib::Client http("127.0.0.1", server.Port());
+  const auto onReplica = [&](const std::string& advId) {
+    return AskRedisNode(replica.Port(), {"HGET", "cardgame:lb:{lb0}:r:" + advId, "scorePoints"});
+  };
+
+  ASSERT_EQ(Put(http, Device("dev-1", 500)), 200);
+  EXPECT_EQ(onReplica("dev-1"), "500\n") << "answered before the replica had it";
+
+  // A replica that is there but does not confirm: the upload is not acknowledged, ranks still are.
+  replica.Pause();
+  EXPECT_EQ(Put(http, Device("dev-2", 600)), 500);
+  const auto rank = http.Get("/rest/leaderboard/v3/leaderboardStats?points=0&clientVersion=1&hours=48");
+  replica.Resume();
+  ASSERT_TRUE(rank);
+  EXPECT_EQ(rank->status, 200);
+
+  ASSERT_EQ(Put(http, Device("dev-3", 700)), 200);
+  EXPECT_EQ(onReplica("dev-3"), "700\n");
+}
+
+TEST(RedisCluster, AMasterKilledUnderUploadsFailsOverAndLosesNoAcknowledgedUpload) {
+  TempFolder data;
+  RedisClusterProcesses cluster(data / "cluster", {}, 1);
+  // The seed node the server was given is the master that dies: afterwards the server must learn
+  // the cluster from the nodes that are left.
+  ASSERT_TRUE(RedisClusterProcesses::IsMaster(cluster.SeedPort()));
+  size_t replica = 0;
+  for (size_t i = 1; i < cluster.Size(); ++i)
+    if (AskRedisNode(cluster.Node(i).Port(), {"ROLE"}).find("\n" + std::to_string(cluster.SeedPort()) + "\n") !=
+        std::string::npos)
+      replica = i;
+  ASSERT_NE(replica, 0u) << "the seed has no replica";
+  LeaderboardProcess server(data / "server", {"--redis", "127.0.0.1:" + std::to_string(cluster.SeedPort())});
+
+  UploadLoad load(server.Port(), 4);
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  const auto killed = Clock::now();
+  cluster.Node(0).Kill();
+  const bool failedOver = WaitFor(
+      [&] {
+        if (!RedisClusterProcesses::IsMaster(cluster.Node(replica).Port())) return false;
+        for (size_t i = 1; i < cluster.Size(); ++i)
+          if (!RedisClusterProcesses::Settled(cluster.Node(i).Port())) return false;
+        return true;
+      },
+      std::chrono::seconds(30));
+  const auto settled = Clock::now();
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  load.Stop();
+  ASSERT_TRUE(failedOver) << "the replica did not take over";
+
+  const auto before = load.Since({});
+  EXPECT_GT(CountStatus(load.Since(killed), false), 0u) << "the kill went unnoticed: no upload was refused";
+  // Once the cluster is whole again, the server writes to the new master: every upload is stored.
+  const auto after = load.Since(settled + std::chrono::milliseconds(500));
+  EXPECT_GT(after.size(), 0u);
+  EXPECT_EQ(CountStatus(after, false), 0u) << "uploads refused after the failover, of " << after.size();
+  ExpectEveryAcknowledgedUploadReadsBack(server.Port(), before);
+}
+
+TEST(LoadBalancer, AServerKilledUnderLoadLosesNoAcknowledgedUpload) {
+  TempFolder data;
+  RedisProcess redis(data / "redis");
+  const std::vector<std::string> args = {"--redis", "127.0.0.1:" + std::to_string(redis.Port()),
+                                         "--connections-per-client", "1000"};
+  LeaderboardProcess first(data / "first", args);
+  LeaderboardProcess second(data / "second", args);
+  const int listen = FreeRedisPort();
+  int stats = FreeRedisPort();
+  while (stats == listen) stats = FreeRedisPort();
+  // The deployment example as it is, given loopback ports.
+  HaproxyProcess proxy(data / "haproxy", CARDGAME_HAPROXY_CONFIG, listen,
+                       {{"LEADERBOARD_LISTEN", "127.0.0.1:" + std::to_string(listen)},
+                        {"LEADERBOARD_SERVER1", first.Address()},
+                        {"LEADERBOARD_SERVER2", second.Address()},
+                        {"LEADERBOARD_STATS", "127.0.0.1:" + std::to_string(stats)}});
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        return HaproxyServerStatus(stats, "servers", "s1") == "UP" && HaproxyServerStatus(stats, "servers", "s2") == "UP";
+      },
+      std::chrono::seconds(20)))
+      << ReadText(proxy.Log());
+
+  UploadLoad load(listen, 4);
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  first.Kill();
+  const bool takenOut =
+      WaitFor([&] { return HaproxyServerStatus(stats, "servers", "s1").starts_with("DOWN"); }, std::chrono::seconds(20));
+  const auto out = Clock::now();
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  load.Stop();
+  ASSERT_TRUE(takenOut) << "the health check did not take the dead server out\n" << ReadText(proxy.Log());
+  EXPECT_EQ(HaproxyServerStatus(stats, "servers", "s2"), "UP");
+
+  const auto all = load.Since({});
+  const auto after = load.Since(out);
+  EXPECT_GT(after.size(), 0u);
+  EXPECT_EQ(CountStatus(after, false), 0u) << "uploads refused with one server left, of " << after.size();
+  // The balancer sends a request that met the dead server to the other one: no client saw the kill.
+  std::string refused;
+  for (const auto& a : all)
+    if (a.status != 200) refused += " " + std::to_string(a.status);
+  EXPECT_EQ(CountStatus(all, false), 0u) << "of " << all.size() << " uploads:" << refused << "\n" << ReadText(proxy.Log());
+  ExpectEveryAcknowledgedUploadReadsBack(listen, all);
+}
