@@ -182,6 +182,10 @@ TEST(RedisCluster, AMasterKilledUnderUploadsFailsOverAndLosesNoAcknowledgedUploa
   ASSERT_TRUE(failedOver) << "the replica did not take over";
 
   const auto before = load.Since({});
+  RecordProperty("failover_ms",
+                 static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(settled - killed).count()));
+  RecordProperty("acknowledged", static_cast<int>(CountStatus(before, true)));
+  RecordProperty("refused", static_cast<int>(CountStatus(before, false)));
   EXPECT_GT(CountStatus(load.Since(killed), false), 0u) << "the kill went unnoticed: no upload was refused";
   // Once the cluster is whole again, the server writes to the new master: every upload is stored.
   const auto after = load.Since(settled + std::chrono::milliseconds(500));
@@ -226,6 +230,7 @@ TEST(LoadBalancer, AServerKilledUnderLoadLosesNoAcknowledgedUpload) {
 
   const auto all = load.Since({});
   const auto after = load.Since(out);
+  RecordProperty("uploads", static_cast<int>(all.size()));
   EXPECT_GT(after.size(), 0u);
   EXPECT_EQ(CountStatus(after, false), 0u) << "uploads refused with one server left, of " << after.size();
   // The balancer sends a request that met the dead server to the other one: no client saw the kill.

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <httplib.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 #include <stdexcept>
@@ -49,6 +51,17 @@ class LeaderboardProcess {
   int port_ = 0;
 };
 
+// Where haproxy is: on the PATH, or in the system folders a user's PATH may leave out.
+inline std::string HaproxyProgram() {
+  std::string folders = std::getenv("PATH") ? std::getenv("PATH") : "";
+  folders += ":/usr/sbin:/usr/local/sbin";
+  std::istringstream list(folders);
+  for (std::string folder; std::getline(list, folder, ':');)
+    if (!folder.empty() && ::access((std::filesystem::path(folder) / "haproxy").c_str(), X_OK) == 0)
+      return (std::filesystem::path(folder) / "haproxy").string();
+  return "haproxy";
+}
+
 // HAProxy running a configuration file, its settings given through the environment, its log in
 // folder, for the life of the object; started with StartTracked, so it dies with the test.
 class HaproxyProcess {
@@ -58,7 +71,7 @@ class HaproxyProcess {
                  const Environment& environment)
       : log_(folder / "haproxy.log") {
     std::filesystem::create_directories(folder);
-    pid_ = StartTracked({"haproxy", "-db", "-f", config.string()}, log_, environment);
+    pid_ = StartTracked({HaproxyProgram(), "-db", "-f", config.string()}, log_, environment);
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (std::chrono::steady_clock::now() < end) {
       if (pid_ > 0 && !LoopbackPortFree(listenPort)) return;
