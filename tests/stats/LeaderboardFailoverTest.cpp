@@ -23,16 +23,10 @@ namespace {
 using Clock = std::chrono::steady_clock;
 const char* const PLAYER_STATS = "/rest/leaderboard/v3/playerStats";
 
+// A device's record after ten games, as the game would upload it.
 PlayerStats Device(const std::string& advId, int64_t score) {
-  PlayerStats s;
-  s.advId = advId;
-  s.clientId = "client-" + advId;
-  s.clientVersion = 1;
-  s.scorePoints = score;
-  s.gamesStarted = 10;
-  s.gamesWon = 4;
-  s.gamesLost = 6;
-  return s;
+  return {.scorePoints = score, .advId = advId, .clientId = "client-" + advId, .clientVersion = 1,
+          .gamesStarted = 10, .gamesWon = 4, .gamesLost = 6};
 }
 
 int Put(httplib::Client& http, const PlayerStats& s) {
