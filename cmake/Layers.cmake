@@ -80,7 +80,7 @@ layer(tests/joker        USES ${TEST_RUNTIME} runtime/ui ads play app tests/runt
 layer(tests/play         USES game play runtime tests/runtime LIBS gtest)
 layer(tests/install      USES app tests/runtime LIBS gtest)
 layer(tests/stats        USES ${TEST_RUNTIME} runtime/http stats tools/leaderboard tests/runtime
-                              LIBS gtest httplib posix)
+                              LIBS gtest httplib hiredis posix)
 layer(tests/extras       USES ${TEST_RUNTIME} util extras tests/runtime LIBS gtest httplib posix)
 layer(tests/ads          USES ${TEST_RUNTIME} util ads ads/remote ads/sdk tests/runtime
                               LIBS gtest httplib json)
