@@ -3,10 +3,13 @@
 // killed behind the load balancer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
 #include <mutex>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -16,6 +19,7 @@
 #include "RedisServers.h"
 #include "ServerProcesses.h"
 #include "TestServers.h"
+#include "stats/LeaderboardStats.h"
 #include "stats/PlayerStats.h"
 
 namespace {
@@ -96,6 +100,15 @@ size_t CountStatus(const std::vector<UploadLoad::Answer>& answers, bool ok) {
       std::count_if(answers.begin(), answers.end(), [&](const auto& a) { return (a.status == 200) == ok; }));
 }
 
+// The score of the record the server restores for advId, or none.
+std::optional<int64_t> RestoredScore(httplib::Client& http, const std::string& advId) {
+  const auto res = http.Get(std::string(PLAYER_STATS) + "?advId=" + advId);
+  std::string error;
+  const auto record = res && res->status == 200 ? PlayerStatsFromJson(res->body, error) : std::nullopt;
+  if (!record) return std::nullopt;
+  return record->scorePoints;
+}
+
 // Every upload answered 200 is restored through port, as it was uploaded.
 void ExpectEveryAcknowledgedUploadReadsBack(int port, const std::vector<UploadLoad::Answer>& answers) {
   httplib::Client http("127.0.0.1", port);
@@ -103,14 +116,39 @@ void ExpectEveryAcknowledgedUploadReadsBack(int port, const std::vector<UploadLo
   size_t lost = 0;
   for (const UploadLoad::Answer& a : answers) {
     if (a.status != 200) continue;
-    const auto res = http.Get(std::string(PLAYER_STATS) + "?advId=" + a.record.advId);
-    std::string error;
-    const auto back = res && res->status == 200 ? PlayerStatsFromJson(res->body, error) : std::nullopt;
-    if (!back || back->scorePoints != a.record.scorePoints) {
+    if (RestoredScore(http, a.record.advId) != a.record.scorePoints) {
       if (++lost <= 5) ADD_FAILURE() << a.record.advId << " was acknowledged and lost";
     }
   }
   EXPECT_EQ(lost, 0u) << "of " << CountStatus(answers, true) << " acknowledged uploads";
+}
+
+// A master of a cluster as CLUSTER NODES tells it: its id, its port and whether it serves slot.
+struct ClusterMaster {
+  std::string id;
+  int port = 0;
+  bool servesSlot = false;
+};
+
+std::vector<ClusterMaster> ClusterMasters(int anyPort, int slot) {
+  std::vector<ClusterMaster> masters;
+  std::istringstream lines(AskRedisNode(anyPort, {"CLUSTER", "NODES"}));
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream fields(line);
+    std::vector<std::string> f;
+    for (std::string field; fields >> field;) f.push_back(field);
+    if (f.size() < 8 || f[2].find("master") == std::string::npos) continue;
+    ClusterMaster m{f[0], std::stoi(f[1].substr(f[1].rfind(':') + 1)), false};
+    for (size_t i = 8; i < f.size(); ++i) {
+      const size_t dash = f[i].find('-');
+      if (f[i].starts_with("[")) continue;  // a slot in migration, not one it serves
+      const int first = std::stoi(f[i].substr(0, dash));
+      const int last = dash == std::string::npos ? first : std::stoi(f[i].substr(dash + 1));
+      m.servesSlot = m.servesSlot || (slot >= first && slot <= last);
+    }
+    masters.push_back(m);
+  }
+  return masters;
 }
 
 }  // namespace
@@ -186,6 +224,52 @@ TEST(RedisCluster, AMasterKilledUnderUploadsFailsOverAndLosesNoAcknowledgedUploa
   EXPECT_GT(after.size(), 0u);
   EXPECT_EQ(CountStatus(after, false), 0u) << "uploads refused after the failover, of " << after.size();
   ExpectEveryAcknowledgedUploadReadsBack(server.Port(), before);
+}
+
+TEST(RedisCluster, AnUploadDuringASlotMigrationFollowsAskToTheImportingNode) {
+  TempFolder data;
+  RedisClusterProcesses cluster(data / "cluster");
+  // One shard: the whole board lives in the slot of its hash tag.
+  TestLeaderboard server(std::make_unique<RedisLeaderboardStore>(
+      std::make_shared<RedisClient>("127.0.0.1", cluster.SeedPort()), RedisLeaderboardStore::Options{}));
+  httplib::Client http("127.0.0.1", server.Port());
+  const auto rankCount = [&] {
+    const auto res = http.Get("/rest/leaderboard/v3/leaderboardStats?points=0&clientVersion=1&hours=48");
+    std::string error;
+    const auto rank = res && res->status == 200 ? LeaderboardStatsFromJson(res->body, error) : std::nullopt;
+    return rank ? rank->overallPlaces : -1;
+  };
+  ASSERT_EQ(Put(http, Device("before", 300)), 200);
+
+  const std::string slot = std::to_string(RedisKeySlot("{lb0}"));
+  const std::vector<ClusterMaster> masters = ClusterMasters(cluster.SeedPort(), std::stoi(slot));
+  ASSERT_EQ(masters.size(), 3u);
+  const auto source = std::find_if(masters.begin(), masters.end(), [](const auto& m) { return m.servesSlot; });
+  ASSERT_NE(source, masters.end());
+  const ClusterMaster target = masters[source == masters.begin() ? 1 : 0];
+  ASSERT_EQ(AskRedisNode(target.port, {"CLUSTER", "SETSLOT", slot, "IMPORTING", source->id}), "OK\n");
+  ASSERT_EQ(AskRedisNode(source->port, {"CLUSTER", "SETSLOT", slot, "MIGRATING", target.id}), "OK\n");
+  // Every key of the slot moves over while the slot is still the source's: the source answers ASK.
+  std::vector<std::string> migrate = {"MIGRATE", "127.0.0.1", std::to_string(target.port), "", "0", "5000", "KEYS"};
+  std::istringstream keys(AskRedisNode(source->port, {"CLUSTER", "GETKEYSINSLOT", slot, "100"}));
+  for (std::string key; std::getline(keys, key);) migrate.push_back(key);
+  ASSERT_GT(migrate.size(), 7u);
+  ASSERT_EQ(AskRedisNode(source->port, migrate), "OK\n");
+
+  // A record whose keys have all moved is written on the importing node; a new record, whose hash
+  // is on neither node yet, cannot be written in one transaction until the migration ends.
+  EXPECT_EQ(Put(http, Device("before", 350)), 200);
+  EXPECT_EQ(RestoredScore(http, "before"), 350);
+  EXPECT_EQ(rankCount(), 1);
+  EXPECT_EQ(Put(http, Device("new", 400)), 500);
+
+  // The migration ends: the slot is the target's, and the server meets MOVED where it went before.
+  for (const ClusterMaster& m : masters)
+    ASSERT_EQ(AskRedisNode(m.port, {"CLUSTER", "SETSLOT", slot, "NODE", target.id}), "OK\n");
+  EXPECT_EQ(Put(http, Device("new", 400)), 200);
+  EXPECT_EQ(RestoredScore(http, "new"), 400);
+  EXPECT_EQ(RestoredScore(http, "before"), 350);
+  EXPECT_EQ(rankCount(), 2);
 }
 
 TEST(LoadBalancer, AServerKilledUnderLoadLosesNoAcknowledgedUpload) {
