@@ -398,7 +398,10 @@ std::vector<std::vector<RedisValue>> RedisClient::Run(const std::vector<RedisBat
         dropConnections(g, c);
         continue;
       }
-      if (g.replicas > 0 && (acknowledged.kind != RedisValue::Kind::Integer || acknowledged.integer < g.replicas)) {
+      // Only what the node carried out needs its replicas; a batch it sent elsewhere is tried again.
+      const bool confirming = g.replicas > 0 && std::any_of(answered.begin(), answered.end(),
+                                                            [&](size_t i) { return batches[i].replicated; });
+      if (confirming && (acknowledged.kind != RedisValue::Kind::Integer || acknowledged.integer < g.replicas)) {
         // A replica that went away no longer counts; one that is there and silent does.
         const int now = ReplicasOf(*g.node, c, true);
         const long long confirmed = acknowledged.kind == RedisValue::Kind::Integer ? acknowledged.integer : 0;
