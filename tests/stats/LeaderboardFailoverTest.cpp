@@ -53,9 +53,10 @@ bool WaitFor(const std::function<bool()>& condition, std::chrono::seconds limit)
 class UploadLoad {
  public:
   struct Answer {
-    Clock::time_point at;
+    Clock::time_point sent;
     PlayerStats record;
     int status = 0;
+    std::string body;
   };
 
   UploadLoad(int port, int clients) {
@@ -66,9 +67,10 @@ class UploadLoad {
         http.set_read_timeout(10);
         for (int n = 0; !stop_; ++n) {
           const PlayerStats record = Device("load-" + std::to_string(c) + "-" + std::to_string(n), 100 + n % 1000);
-          const int status = Put(http, record);
+          const auto sent = Clock::now();
+          const auto res = http.Put(PLAYER_STATS, ToJson(record), "application/json");
           const std::lock_guard lock(mutex_);
-          answers_.push_back({Clock::now(), record, status});
+          answers_.push_back({sent, record, res ? res->status : -1, res ? res->body : httplib::to_string(res.error())});
         }
       });
   }
@@ -79,12 +81,12 @@ class UploadLoad {
     for (std::thread& t : threads_)
       if (t.joinable()) t.join();
   }
-  // The answers that came at or after since.
+  // The answers to the uploads sent at or after since.
   std::vector<Answer> Since(Clock::time_point since) const {
     const std::lock_guard lock(mutex_);
     std::vector<Answer> answers;
     for (const Answer& a : answers_)
-      if (a.at >= since) answers.push_back(a);
+      if (a.sent >= since) answers.push_back(a);
     return answers;
   }
 
@@ -98,6 +100,14 @@ class UploadLoad {
 size_t CountStatus(const std::vector<UploadLoad::Answer>& answers, bool ok) {
   return static_cast<size_t>(
       std::count_if(answers.begin(), answers.end(), [&](const auto& a) { return (a.status == 200) == ok; }));
+}
+
+// The refused answers, one a line, for a failure's message.
+std::string Refusals(const std::vector<UploadLoad::Answer>& answers) {
+  std::string text;
+  for (const UploadLoad::Answer& a : answers)
+    if (a.status != 200) text += "\n  " + std::to_string(a.status) + " " + a.body;
+  return text;
 }
 
 // The score of the record the server restores for advId, or none.
@@ -222,7 +232,8 @@ TEST(RedisCluster, AMasterKilledUnderUploadsFailsOverAndLosesNoAcknowledgedUploa
   // Once the cluster is whole again, the server writes to the new master: every upload is stored.
   const auto after = load.Since(settled + std::chrono::milliseconds(500));
   EXPECT_GT(after.size(), 0u);
-  EXPECT_EQ(CountStatus(after, false), 0u) << "uploads refused after the failover, of " << after.size();
+  EXPECT_EQ(CountStatus(after, false), 0u) << "uploads refused after the failover, of " << after.size()
+                                            << Refusals(after);
   ExpectEveryAcknowledgedUploadReadsBack(server.Port(), before);
 }
 
@@ -310,11 +321,10 @@ TEST(LoadBalancer, AServerKilledUnderLoadLosesNoAcknowledgedUpload) {
   const auto after = load.Since(out);
   RecordProperty("uploads", static_cast<int>(all.size()));
   EXPECT_GT(after.size(), 0u);
-  EXPECT_EQ(CountStatus(after, false), 0u) << "uploads refused with one server left, of " << after.size();
+  EXPECT_EQ(CountStatus(after, false), 0u) << "uploads refused with one server left, of " << after.size()
+                                            << Refusals(after);
   // The balancer sends a request that met the dead server to the other one: no client saw the kill.
-  std::string refused;
-  for (const auto& a : all)
-    if (a.status != 200) refused += " " + std::to_string(a.status);
-  EXPECT_EQ(CountStatus(all, false), 0u) << "of " << all.size() << " uploads:" << refused << "\n" << ReadText(proxy.Log());
+  EXPECT_EQ(CountStatus(all, false), 0u) << "of " << all.size() << " uploads:" << Refusals(all) << "\n"
+                                          << ReadText(proxy.Log());
   ExpectEveryAcknowledgedUploadReadsBack(listen, all);
 }
