@@ -19,7 +19,9 @@ std::span<const uint8_t> ByteReader::Bytes(size_t count, const char* what) {
   return part;
 }
 
-std::string ByteReader::String(const char* what) {
+std::string ByteReader::String(const char* what) { return std::string(StringView(what)); }
+
+std::string_view ByteReader::StringView(const char* what) {
   // Seven bits per byte, low bits first; at most five bytes, and the length fits in 31 bits.
   uint32_t length = 0;
   for (int shift = 0;; shift += 7) {
@@ -29,7 +31,7 @@ std::string ByteReader::String(const char* what) {
     if ((part & 0x80) == 0) break;
   }
   const std::span<const uint8_t> text = Bytes(length, what);
-  std::string result(reinterpret_cast<const char*>(text.data()), text.size());
+  const std::string_view result(reinterpret_cast<const char*>(text.data()), text.size());
   if (!utf8::IsValid(result)) {
     offset_ -= text.size();
     Fail(std::string(what) + " is not valid UTF-8");

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 
 // A bounded cursor over the stream's bytes. Every read checks what remains and fails with a
 // ReadError that names the byte offset and what was being read.
@@ -44,6 +45,8 @@ class ByteReader {
   }
   // A LengthPrefixedString: a 7-bit variable length, then that many bytes of UTF-8.
   std::string String(const char* what);
+  // The same string as a view of the stream's bytes.
+  std::string_view StringView(const char* what);
   std::span<const uint8_t> Bytes(size_t count, const char* what);
 
   [[noreturn]] void Fail(const std::string& problem) const;

@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "ByteWriter.h"
+#include "RecordWriter.h"
 #include "Utf8.h"
 
 namespace nrbf {
@@ -22,13 +23,9 @@ class StreamWriter {
     if (doc_.root >= doc_.objects.size()) Inconsistent("the root is not an object of the document");
     LookUp(doc_.root);
     queue_.push_back(doc_.root);
-    out_.U8(static_cast<uint8_t>(RecordType::SerializedStreamHeader));
-    out_.I32(ids_[doc_.root]);
-    out_.I32(-1);  // no header array
-    out_.I32(1);
-    out_.I32(0);
+    records::Header(out_, ids_[doc_.root]);
     for (size_t next = 0; next < queue_.size(); ++next) WriteObject(queue_[next]);
-    out_.U8(static_cast<uint8_t>(RecordType::MessageEnd));
+    records::End(out_);
     out_.Finish();
   }
 
@@ -38,23 +35,17 @@ class StreamWriter {
     if (static_cast<size_t>(library) >= doc_.libraries.size()) Inconsistent("a library index out of range");
     int32_t& id = libraryIds_[static_cast<size_t>(library)];
     if (id != 0) return;
-    id = nextId_++;
-    out_.U8(static_cast<uint8_t>(RecordType::BinaryLibrary));
-    out_.I32(id);
-    out_.String(doc_.libraries[static_cast<size_t>(library)]);
+    id = drawer_.Draw();
+    records::Library(out_, id, doc_.libraries[static_cast<size_t>(library)]);
   }
+
+  int32_t LibraryId(int32_t library) const { return libraryIds_[static_cast<size_t>(library)]; }
 
   void WriteObject(size_t index) {
     const Object& object = doc_.objects[index];
     if (const auto* instance = std::get_if<ClassObject>(&object)) return WriteClass(index, *instance);
     if (const auto* array = std::get_if<ArrayObject>(&object)) return WriteArray(index, *array);
-    WriteString(index, std::get<StringObject>(object));
-  }
-
-  void WriteString(size_t index, const StringObject& string) {
-    out_.U8(static_cast<uint8_t>(RecordType::BinaryObjectString));
-    out_.I32(ids_[index]);
-    out_.String(string.text);
+    records::StringObject(out_, ids_[index], std::get<StringObject>(object).text);
   }
 
   void WriteClass(size_t index, const ClassObject& instance) {
@@ -69,11 +60,12 @@ class StreamWriter {
       lastMetadata_ = {info, seen == metadataIds_.end() ? 0 : seen->second};
     }
     if (lastMetadata_.second != 0) {
-      out_.U8(static_cast<uint8_t>(RecordType::ClassWithId));
-      out_.I32(ids_[index]);
-      out_.I32(lastMetadata_.second);
+      records::ClassWithId(out_, ids_[index], lastMetadata_.second);
     } else {
-      WriteMetadata(ids_[index], *info);
+      EnsureLibrary(info->library);
+      if (info->typed)
+        for (const MemberType& type : info->memberTypes) CheckType(type);
+      records::ClassMetadata(out_, ids_[index], *info, [this](int32_t library) { return LibraryId(library); });
       metadataIds_.emplace(info, ids_[index]);
       lastMetadata_.second = ids_[index];
     }
@@ -87,72 +79,23 @@ class StreamWriter {
     }
   }
 
-  void WriteMetadata(int32_t id, const ClassInfo& info) {
-    EnsureLibrary(info.library);
-    if (info.typed)
-      for (const MemberType& type : info.memberTypes) EnsureLibrary(type.library);
-    RecordType record = RecordType::ClassWithMembers;
-    if (info.IsSystem()) {
-      record = info.typed ? RecordType::SystemClassWithMembersAndTypes : RecordType::SystemClassWithMembers;
-    } else if (info.typed) {
-      record = RecordType::ClassWithMembersAndTypes;
-    }
-    out_.U8(static_cast<uint8_t>(record));
-    out_.I32(id);
-    out_.String(info.name);
-    out_.I32(static_cast<int32_t>(info.memberNames.size()));
-    for (const std::string& name : info.memberNames) out_.String(name);
-    if (info.typed) {
-      for (const MemberType& type : info.memberTypes) out_.U8(static_cast<uint8_t>(type.binary));
-      for (const MemberType& type : info.memberTypes) WriteTypeInfo(type);
-    }
-    if (!info.IsSystem()) out_.I32(libraryIds_[static_cast<size_t>(info.library)]);
-  }
-
-  void WriteTypeInfo(const MemberType& type) {
-    switch (type.binary) {
-      case BinaryType::Primitive:
-      case BinaryType::PrimitiveArray:
-        if (!IsValuePrimitive(type.primitive)) Inconsistent("a primitive type that is not a value type");
-        out_.U8(static_cast<uint8_t>(type.primitive));
-        break;
-      case BinaryType::SystemClass: out_.String(type.className); break;
-      case BinaryType::Class:
-        if (type.library < 0) Inconsistent("class type " + type.className + " without a library");
-        out_.String(type.className);
-        out_.I32(libraryIds_[static_cast<size_t>(type.library)]);
-        break;
-      default: break;
-    }
+  // A type the records can describe; its library goes out first.
+  void CheckType(const MemberType& type) {
+    EnsureLibrary(type.library);
+    if ((type.binary == BinaryType::Primitive || type.binary == BinaryType::PrimitiveArray) &&
+        !IsValuePrimitive(type.primitive))
+      Inconsistent("a primitive type that is not a value type");
+    if (type.binary == BinaryType::Class && type.library < 0)
+      Inconsistent("class type " + type.className + " without a library");
   }
 
   void WriteArray(size_t index, const ArrayObject& array) {
-    const auto length = static_cast<int32_t>(array.items.size());
-    switch (array.element.binary) {
-      case BinaryType::Primitive:
-        out_.U8(static_cast<uint8_t>(RecordType::ArraySinglePrimitive));
-        out_.I32(ids_[index]);
-        out_.I32(length);
-        WriteTypeInfo(array.element);
-        for (const Value& item : array.items) WriteRaw(item, array.element.primitive);
-        return;
-      case BinaryType::String:
-      case BinaryType::Object:
-        out_.U8(static_cast<uint8_t>(array.element.binary == BinaryType::String ? RecordType::ArraySingleString
-                                                                                 : RecordType::ArraySingleObject));
-        out_.I32(ids_[index]);
-        out_.I32(length);
-        break;
-      default:
-        EnsureLibrary(array.element.library);
-        out_.U8(static_cast<uint8_t>(RecordType::BinaryArray));
-        out_.I32(ids_[index]);
-        out_.U8(static_cast<uint8_t>(BinaryArrayType::Single));
-        out_.I32(1);
-        out_.I32(length);
-        out_.U8(static_cast<uint8_t>(array.element.binary));
-        WriteTypeInfo(array.element);
-        break;
+    if (array.element.binary != BinaryType::String && array.element.binary != BinaryType::Object) CheckType(array.element);
+    records::ArrayStart(out_, ids_[index], array.element, static_cast<int32_t>(array.items.size()),
+                        [this](int32_t library) { return LibraryId(library); });
+    if (array.element.binary == BinaryType::Primitive) {
+      for (const Value& item : array.items) WriteRaw(item, array.element.primitive);
+      return;
     }
     uint32_t nulls = 0;
     for (const Value& item : array.items) {
@@ -160,30 +103,17 @@ class StreamWriter {
         ++nulls;
         continue;
       }
-      WriteNulls(nulls);
+      records::Nulls(out_, nulls);
       nulls = 0;
       WriteRecord(item);
     }
-    WriteNulls(nulls);
-  }
-
-  void WriteNulls(uint32_t count) {
-    if (count == 0) return;
-    if (count == 1) {
-      out_.U8(static_cast<uint8_t>(RecordType::ObjectNull));
-    } else if (count < 256) {
-      out_.U8(static_cast<uint8_t>(RecordType::ObjectNullMultiple256));
-      out_.U8(static_cast<uint8_t>(count));
-    } else {
-      out_.U8(static_cast<uint8_t>(RecordType::ObjectNullMultiple));
-      out_.I32(static_cast<int32_t>(count));
-    }
+    records::Nulls(out_, nulls);
   }
 
   // A value where the member or element type leaves it open: its own record.
   void WriteRecord(const Value& value) {
     switch (value.kind) {
-      case Value::Kind::Null: out_.U8(static_cast<uint8_t>(RecordType::ObjectNull)); return;
+      case Value::Kind::Null: records::Null(out_); return;
       case Value::Kind::Primitive:
         out_.U8(static_cast<uint8_t>(RecordType::MemberPrimitiveTyped));
         out_.U8(static_cast<uint8_t>(value.type));
@@ -196,21 +126,14 @@ class StreamWriter {
     const bool isNew = ids_[target] == 0;
     LookUp(target);
     if (isNew) {
-      if (const auto* string = std::get_if<StringObject>(&doc_.objects[target])) return WriteString(target, *string);
+      if (const auto* string = std::get_if<StringObject>(&doc_.objects[target]))
+        return records::StringObject(out_, ids_[target], string->text);
       queue_.push_back(target);
     }
-    out_.U8(static_cast<uint8_t>(RecordType::MemberReference));
-    out_.I32(ids_[target]);
+    records::Reference(out_, ids_[target]);
   }
 
-  // A stock writer draws a number each time it looks an object up, seen before or not, unless it
-  // is the object it looked up last; a new object gets the number drawn.
-  void LookUp(size_t target) {
-    if (target == lastLookedUp_) return;
-    const int32_t drawn = nextId_++;
-    if (ids_[target] == 0) ids_[target] = drawn;
-    lastLookedUp_ = target;
-  }
+  void LookUp(size_t target) { drawer_.LookUp(target, ids_[target]); }
 
   void WriteRaw(const Value& value, PrimitiveType type) {
     if (value.kind != Value::Kind::Primitive || value.type != type || !IsValuePrimitive(type))
@@ -237,8 +160,7 @@ class StreamWriter {
   std::vector<size_t> queue_;
   std::unordered_map<const ClassInfo*, int32_t> metadataIds_;
   std::pair<const ClassInfo*, int32_t> lastMetadata_{nullptr, 0};
-  int32_t nextId_ = 1;
-  size_t lastLookedUp_ = SIZE_MAX;
+  records::IdDrawer<size_t> drawer_;
 };
 
 }  // namespace
