@@ -40,6 +40,20 @@ void BM_DecodeMidGame(benchmark::State& state) {
 }
 BENCHMARK(BM_DecodeMidGame)->Unit(benchmark::kMicrosecond);
 
+// The saved game's round trip: the table to bytes and the bytes back into a table, as the undo copy
+// and a save are made (bench/codec_vs_mono.sh measures the same beside .NET's own serializer).
+void BM_RoundTripMidGame(benchmark::State& state) {
+  const GameState gs = MidGame();
+  std::string error;
+  for (auto _ : state) {
+    const std::vector<uint8_t> bytes = EncodeGameState(gs);
+    std::optional<GameState> copy = DecodeGameState(bytes, error);
+    if (!copy) state.SkipWithError(error.c_str());
+    benchmark::DoNotOptimize(copy);
+  }
+}
+BENCHMARK(BM_RoundTripMidGame)->Unit(benchmark::kMicrosecond);
+
 // Loading and saving again a freshly dealt four-player game: all 146 cards on the table.
 void BM_DecodeEncodeFreshDeal(benchmark::State& state) {
   const std::vector<uint8_t> bytes = EncodeGameState(GameState::GenerateNewState(4, 15, 0.5f, 1));

@@ -12,16 +12,18 @@ void ByteReader::Fail(const std::string& problem) const {
 
 void ByteReader::Short(const char* what) const { Fail(std::string("the stream ends inside ") + what); }
 
-std::span<const uint8_t> ByteReader::Bytes(size_t count, const char* what) {
-  Need(count, what);
-  const std::span<const uint8_t> part = bytes_.subspan(offset_, count);
-  offset_ += count;
-  return part;
-}
-
 std::string ByteReader::String(const char* what) { return std::string(StringView(what)); }
 
 std::string_view ByteReader::StringView(const char* what) {
+  const std::string_view result = UncheckedString(what);
+  if (!utf8::IsValid(result)) {
+    offset_ -= result.size();
+    Fail(std::string(what) + " is not valid UTF-8");
+  }
+  return result;
+}
+
+std::string_view ByteReader::UncheckedString(const char* what) {
   // Seven bits per byte, low bits first; at most five bytes, and the length fits in 31 bits.
   uint32_t length = 0;
   for (int shift = 0;; shift += 7) {
@@ -31,12 +33,7 @@ std::string_view ByteReader::StringView(const char* what) {
     if ((part & 0x80) == 0) break;
   }
   const std::span<const uint8_t> text = Bytes(length, what);
-  const std::string_view result(reinterpret_cast<const char*>(text.data()), text.size());
-  if (!utf8::IsValid(result)) {
-    offset_ -= text.size();
-    Fail(std::string(what) + " is not valid UTF-8");
-  }
-  return result;
+  return {reinterpret_cast<const char*>(text.data()), text.size()};
 }
 
 }  // namespace nrbf

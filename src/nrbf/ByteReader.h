@@ -47,9 +47,27 @@ class ByteReader {
   std::string String(const char* what);
   // The same string as a view of the stream's bytes.
   std::string_view StringView(const char* what);
-  std::span<const uint8_t> Bytes(size_t count, const char* what);
+  std::span<const uint8_t> Bytes(size_t count, const char* what) {
+    Need(count, what);
+    const std::span<const uint8_t> part = bytes_.subspan(offset_, count);
+    offset_ += count;
+    return part;
+  }
+  // A LengthPrefixedString's bytes, left for the caller to check as UTF-8.
+  std::string_view UncheckedString(const char* what);
 
   [[noreturn]] void Fail(const std::string& problem) const;
+
+  // A little-endian number of four bytes at a place already checked, such as within Bytes.
+  static uint32_t Load32(const uint8_t* at) {
+    uint32_t value = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+      std::memcpy(&value, at, sizeof value);
+    } else {
+      for (size_t i = 0; i < 4; ++i) value |= static_cast<uint32_t>(at[i]) << (8 * i);
+    }
+    return value;
+  }
 
  private:
   // The common sizes as one load where the machine is little-endian like the format.

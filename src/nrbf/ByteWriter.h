@@ -4,19 +4,22 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <memory>
 #include <string_view>
 #include <vector>
 
 namespace nrbf {
 
-// Appends the format's little-endian numbers and length-prefixed strings. The bytes go to a
-// buffer of its own that grows ahead of them without being cleared first, and reach the output
-// at Finish.
+// Appends the format's little-endian numbers and length-prefixed strings to a byte vector. The
+// vector is grown ahead of the bytes and cut to them at Finish, so that a write is a store and
+// one comparison.
 class ByteWriter {
  public:
   // Appends to out, making room for about expected bytes at once.
-  ByteWriter(std::vector<uint8_t>& out, size_t expected) : out_(out) { Grow(expected); }
+  ByteWriter(std::vector<uint8_t>& out, size_t expected) : out_(out) {
+    const size_t used = out_.size();
+    out_.resize(used + expected + 256);
+    Point(used);
+  }
 
   void U8(uint8_t value) { *Take(1) = value; }
   void I32(int32_t value) { Little<4>(static_cast<uint32_t>(value)); }
@@ -39,37 +42,45 @@ class ByteWriter {
     U8(static_cast<uint8_t>(length));
     if (!text.empty()) std::memcpy(Take(text.size()), text.data(), text.size());
   }
-  void Finish() { out_.insert(out_.end(), buffer_.get(), buffer_.get() + used_); }
+
+  // Room for count more bytes, written through the pointer given: a record of fixed size at once.
+  uint8_t* Take(size_t count) {
+    if (static_cast<size_t>(end_ - next_) < count) [[unlikely]]
+      Grow(count);
+    uint8_t* at = next_;
+    next_ += count;
+    return at;
+  }
+  static void Store32(uint8_t* at, uint32_t value) { Store<4>(at, value); }
+
+  void Finish() { out_.resize(static_cast<size_t>(next_ - out_.data())); }
 
  private:
   template <size_t N>
-  void Little(uint64_t value) {
-    uint8_t* at = Take(N);
+  static void Store(uint8_t* at, uint64_t value) {
     if constexpr (std::endian::native == std::endian::little) {
       std::memcpy(at, &value, N);
     } else {
       for (size_t i = 0; i < N; ++i) at[i] = static_cast<uint8_t>(value >> (8 * i));
     }
   }
-  void Grow(size_t count) {
-    const size_t capacity = 2 * capacity_ + count + 256;
-    auto bigger = std::make_unique_for_overwrite<uint8_t[]>(capacity);
-    if (used_ != 0) std::memcpy(bigger.get(), buffer_.get(), used_);
-    buffer_ = std::move(bigger);
-    capacity_ = capacity;
+  template <size_t N>
+  void Little(uint64_t value) {
+    Store<N>(Take(N), value);
   }
-  // Room for count more bytes, written through the pointer given.
-  uint8_t* Take(size_t count) {
-    if (capacity_ - used_ < count) Grow(count);
-    uint8_t* at = buffer_.get() + used_;
-    used_ += count;
-    return at;
+  void Point(size_t used) {
+    next_ = out_.data() + used;
+    end_ = out_.data() + out_.size();
+  }
+  [[gnu::noinline]] void Grow(size_t count) {
+    const auto used = static_cast<size_t>(next_ - out_.data());
+    out_.resize(2 * out_.size() + count + 256);
+    Point(used);
   }
 
   std::vector<uint8_t>& out_;
-  std::unique_ptr<uint8_t[]> buffer_;
-  size_t capacity_ = 0;
-  size_t used_ = 0;
+  uint8_t* next_ = nullptr;  // where the next byte goes
+  uint8_t* end_ = nullptr;
 };
 
 }  // namespace nrbf

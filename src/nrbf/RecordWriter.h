@@ -16,13 +16,15 @@ namespace nrbf::records {
 template <typename Key>
 class IdDrawer {
  public:
+  // none names no object.
+  explicit IdDrawer(Key none) : last_(none) {}
+
   // Draws for target, whose id is 0 until it is first met; gives its id.
   int32_t LookUp(const Key& target, int32_t& id) {
-    if (!(looked_ && target == last_)) {
+    if (!(target == last_)) {
       const int32_t drawn = next_++;
       if (id == 0) id = drawn;
       last_ = target;
-      looked_ = true;
     }
     return id;
   }
@@ -30,8 +32,7 @@ class IdDrawer {
   int32_t Draw() { return next_++; }
 
  private:
-  Key last_{};
-  bool looked_ = false;
+  Key last_;
   int32_t next_ = 1;
 };
 
@@ -58,8 +59,9 @@ inline void StringObject(ByteWriter& out, int32_t id, std::string_view text) {
 }
 
 inline void Reference(ByteWriter& out, int32_t id) {
-  out.U8(static_cast<uint8_t>(RecordType::MemberReference));
-  out.I32(id);
+  uint8_t* at = out.Take(5);
+  at[0] = static_cast<uint8_t>(RecordType::MemberReference);
+  ByteWriter::Store32(at + 1, static_cast<uint32_t>(id));
 }
 
 inline void Null(ByteWriter& out) { out.U8(static_cast<uint8_t>(RecordType::ObjectNull)); }
@@ -80,9 +82,10 @@ inline void Nulls(ByteWriter& out, uint32_t count) {
 
 // A later object of a class whose metadata went out with the object metadataId.
 inline void ClassWithId(ByteWriter& out, int32_t id, int32_t metadataId) {
-  out.U8(static_cast<uint8_t>(RecordType::ClassWithId));
-  out.I32(id);
-  out.I32(metadataId);
+  uint8_t* at = out.Take(9);
+  at[0] = static_cast<uint8_t>(RecordType::ClassWithId);
+  ByteWriter::Store32(at + 1, static_cast<uint32_t>(id));
+  ByteWriter::Store32(at + 5, static_cast<uint32_t>(metadataId));
 }
 
 // The additional type information of a member or element type; libraryId gives the stream id of

@@ -160,7 +160,7 @@ class StreamWriter {
   std::vector<size_t> queue_;
   std::unordered_map<const ClassInfo*, int32_t> metadataIds_;
   std::pair<const ClassInfo*, int32_t> lastMetadata_{nullptr, 0};
-  records::IdDrawer<size_t> drawer_;
+  records::IdDrawer<size_t> drawer_{SIZE_MAX};
 };
 
 }  // namespace

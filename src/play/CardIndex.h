@@ -16,7 +16,7 @@ template <typename T>
 class CardIndex {
  public:
   CardIndex(size_t cards, T none, std::pmr::memory_resource* memory = std::pmr::get_default_resource())
-      : slots_(std::bit_ceil(std::max<size_t>(16, 2 * cards)), Slot{nullptr, none}, memory) {}
+      : slots_(std::bit_ceil(std::max<size_t>(16, cards + cards / 2 + 1)), Slot{nullptr, none}, memory) {}
 
   // What is kept for card; none when it is new, for the caller to fill in.
   T& Of(const ::Card* card) {

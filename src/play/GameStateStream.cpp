@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <cstddef>
+#include <cstring>
 #include <memory_resource>
 #include <string_view>
 
@@ -13,6 +14,7 @@
 #include "nrbf/ByteReader.h"
 #include "nrbf/ByteWriter.h"
 #include "nrbf/RecordWriter.h"
+#include "nrbf/Utf8.h"
 
 using nrbf::BinaryType;
 using nrbf::ByteReader;
@@ -198,9 +200,10 @@ class StateStreamer {
 
   void WriteCard(const ::Card& card, int32_t id) {
     ClassStart(kCard, id);
-    out_.I32(card.id);
-    out_.I32(card.value);
-    out_.U8(card.jocker ? 1 : 0);
+    uint8_t* at = out_.Take(9);
+    ByteWriter::Store32(at, static_cast<uint32_t>(card.id));
+    ByteWriter::Store32(at + 4, static_cast<uint32_t>(card.value));
+    at[8] = card.jocker ? 1 : 0;
   }
 
   void WritePlayer(const PlayerState& p, int32_t id) {
@@ -227,7 +230,7 @@ class StateStreamer {
   ByteWriter out_;
   CardIndex<int32_t> cards_;  // the stream id of each card met, 0 before
   std::pmr::vector<Queued> queue_;
-  records::IdDrawer<Key> drawer_;
+  records::IdDrawer<Key> drawer_{Key{}};
   int32_t libraryId_ = 0;
   std::array<int32_t, kClassCount> metadataIds_{};
   std::array<int32_t, kElementCount> emptyIds_{};
@@ -270,12 +273,70 @@ constexpr Shape kShapes[] = {
 // The members of each object as 32-bit words: a primitive's bits, or the stream id of the object
 // a record refers to (0 for null). An array's items; a string's place in the stream.
 struct Object {
-  Role role = Role::None;  // None and isArray false: no object of that id (yet)
-  bool isArray = false;
-  bool isString = false;
+  enum Kind : uint8_t { None, Class, Array, String };
+  Kind kind = None;  // None: no object of that id (yet)
+  Role role = Role::None;
   uint32_t first = 0;  // into words, or the string's offset
   uint32_t count = 0;  // words, or the string's length
 };
+
+// Words appended with room made for a record at once, taken from the arena unfilled.
+class Words {
+ public:
+  explicit Words(std::pmr::memory_resource* arena) : arena_(arena) {}
+  Words(const Words&) = delete;
+  Words& operator=(const Words&) = delete;
+
+  uint32_t* Room(size_t count) {
+    if (static_cast<size_t>(end_ - next_) < count) [[unlikely]]
+      Grow(count);
+    uint32_t* at = next_;
+    next_ += count;
+    return at;
+  }
+  void Append(uint32_t word) { *Room(1) = word; }
+  void Reserve(size_t count) {
+    if (static_cast<size_t>(end_ - first_) < count) Grow(count - size());
+  }
+  size_t size() const { return static_cast<size_t>(next_ - first_); }
+  std::span<const uint32_t> Part(size_t first, size_t count) const { return {first_ + first, count}; }
+
+ private:
+  // The arena frees all at once: the old words stay where they were until then.
+  void Grow(size_t count) {
+    const size_t used = size();
+    const size_t capacity = std::max(2 * static_cast<size_t>(end_ - first_), used + count) + 64;
+    auto* bigger = static_cast<uint32_t*>(arena_->allocate(capacity * sizeof(uint32_t), alignof(uint32_t)));
+    if (used != 0) std::memcpy(bigger, first_, used * sizeof(uint32_t));
+    first_ = bigger;
+    next_ = bigger + used;
+    end_ = bigger + capacity;
+  }
+
+  std::pmr::memory_resource* arena_;
+  uint32_t* first_ = nullptr;
+  uint32_t* next_ = nullptr;
+  uint32_t* end_ = nullptr;
+};
+
+// The names our own writer gives the saved game's classes and their types: a name read that is
+// one of them needs no check of its UTF-8.
+bool IsOurName(std::string_view name) {
+  static const std::vector<std::string> names = [] {
+    std::vector<std::string> all;
+    const GameClasses& classes = GameClasses::Get();
+    all.emplace_back(GameClasses::kLibrary);
+    for (const auto& info : classes.all) {
+      all.push_back(info->name);
+      for (const nrbf::MemberType& type : info->memberTypes)
+        if (!type.className.empty()) all.push_back(type.className);
+    }
+    return all;
+  }();
+  for (const std::string& known : names)
+    if (known == name) return true;
+  return false;
+}
 
 class StateReader {
  public:
@@ -283,14 +344,16 @@ class StateReader {
       : bytes_(bytes), in_(bytes), slotBudget_(bytes.size() + kSpareSlots), objects_(arena), words_(arena),
         references_(arena) {
     objects_.resize(std::min<size_t>(bytes.size() / 16 + 16, kMaxId + 1));
-    words_.reserve(bytes.size() / 4);
-    references_.reserve(bytes.size() / 8);
+    // A card takes three words in eighteen bytes, a reference one word in five.
+    words_.Reserve(bytes.size() / 5 + 64);
+    references_.Reserve(bytes.size() / 8 + 16);
   }
 
   GameState Read() {
     ReadRecords();
-    for (uint32_t id : references_)
-      if (!Exists(id)) Leave();
+    // The document reader resolves every reference, those of objects the table does not reach too.
+    for (uint32_t id : references_.Part(0, references_.size()))
+      if (id >= objects_.size() || objects_[id].kind == Object::None) Leave();
     return Build();
   }
 
@@ -299,7 +362,7 @@ class StateReader {
   static constexpr size_t kSpareSlots = 4096;
   static constexpr size_t kNullRunSlots = size_t{1} << 20;
   // Stock writers number objects densely from 1; a stream of larger ids is left to the document
-  // reader, as are its many words.
+  // reader, as is one of very many words.
   static constexpr size_t kMaxId = size_t{1} << 16;
   static constexpr size_t kMaxWords = size_t{1} << 18;
 
@@ -333,9 +396,16 @@ class StateReader {
     }
   }
 
+  // A name of the metadata: valid UTF-8, as the document reader insists.
+  std::string_view Name() {
+    const std::string_view name = in_.UncheckedString("");
+    if (!IsOurName(name) && !nrbf::utf8::IsValid(name)) Leave();
+    return name;
+  }
+
   void ReadLibrary() {
     const int32_t id = in_.I32("");
-    in_.StringView("");
+    Name();
     if (libraries_ == libraryIds_.size()) Leave();
     for (size_t i = 0; i < libraries_; ++i)
       if (libraryIds_[i] == id) Leave();
@@ -350,19 +420,15 @@ class StateReader {
   }
 
   // A new object of that id.
-  Object& Register(int32_t id) {
+  Object& Register(int32_t id, Object::Kind kind) {
     if (id <= 0 || static_cast<size_t>(id) > kMaxId) Leave();
     const auto at = static_cast<size_t>(id);
-    if (at >= objects_.size()) objects_.resize(std::min(kMaxId + 1, std::max(at + 1, 2 * objects_.size())));
+    if (at >= objects_.size()) [[unlikely]]
+      objects_.resize(std::min(kMaxId + 1, std::max(at + 1, 2 * objects_.size())));
     Object& object = objects_[at];
-    if (object.role != Role::None || object.isArray || object.isString) Leave();
+    if (object.kind != Object::None) Leave();
+    object.kind = kind;
     return object;
-  }
-
-  bool Exists(uint32_t id) const {
-    if (id >= objects_.size()) return false;
-    const Object& object = objects_[id];
-    return object.role != Role::None || object.isArray || object.isString;
   }
 
   void TakeSlots(size_t count) {
@@ -374,15 +440,15 @@ class StateReader {
     return binary <= static_cast<uint8_t>(BinaryType::PrimitiveArray) && binary != static_cast<uint8_t>(BinaryType::Primitive);
   }
 
-  // The additional information of a type that is written as a record of its own.
+  // The additional information of a type whose values are records of their own.
   void SkipTypeInfo(BinaryType binary) {
     switch (binary) {
       case BinaryType::PrimitiveArray:
         if (!nrbf::IsValuePrimitive(static_cast<PrimitiveType>(in_.U8("")))) Leave();
         return;
-      case BinaryType::SystemClass: in_.StringView(""); return;
+      case BinaryType::SystemClass: Name(); return;
       case BinaryType::Class:
-        in_.StringView("");
+        Name();
         KnownLibrary();
         return;
       default: return;
@@ -391,12 +457,12 @@ class StateReader {
 
   void ReadClass(RecordType type) {
     const int32_t id = in_.I32("");
-    const std::string_view name = in_.StringView("");
+    const std::string_view name = in_.UncheckedString("");
     const int32_t count = in_.I32("");
-    const Shape* shape = nullptr;
     std::array<std::string_view, 9> members{};
     if (count < 0 || static_cast<size_t>(count) > members.size()) Leave();
-    for (int32_t i = 0; i < count; ++i) members[static_cast<size_t>(i)] = in_.StringView("");
+    for (int32_t i = 0; i < count; ++i) members[static_cast<size_t>(i)] = in_.UncheckedString("");
+    const Shape* shape = nullptr;
     for (const Shape& candidate : kShapes) {
       if (candidate.count != static_cast<size_t>(count) || (!candidate.name.empty() && candidate.name != name)) continue;
       if (std::equal(members.begin(), members.begin() + count, candidate.members.begin())) shape = &candidate;
@@ -404,6 +470,8 @@ class StateReader {
     // The document reader knows the saved game's classes by their names, lists by their members.
     if (!shape || (shape->role == Role::List && (name == "GameState" || name == "PlayerState" || name == "Card")))
       Leave();
+    // The member names are ours, and so the class's name but a list's.
+    if (shape->role == Role::List && !IsOurName(name) && !nrbf::utf8::IsValid(name)) Leave();
     std::array<uint8_t, 9> binaries{};
     for (size_t i = 0; i < shape->count; ++i) binaries[i] = in_.U8("");
     for (size_t i = 0; i < shape->count; ++i) {
@@ -415,8 +483,7 @@ class StateReader {
       const PrimitiveType expected = shape->slots[i] == Slot::Int32    ? PrimitiveType::Int32
                                      : shape->slots[i] == Slot::Single ? PrimitiveType::Single
                                                                        : PrimitiveType::Boolean;
-      if (binaries[i] != static_cast<uint8_t>(BinaryType::Primitive) ||
-          in_.U8("") != static_cast<uint8_t>(expected))
+      if (binaries[i] != static_cast<uint8_t>(BinaryType::Primitive) || in_.U8("") != static_cast<uint8_t>(expected))
         Leave();
     }
     if (type == RecordType::ClassWithMembersAndTypes) KnownLibrary();
@@ -426,35 +493,48 @@ class StateReader {
   }
 
   void ReadClassWithId() {
-    const int32_t id = in_.I32("");
-    const int32_t metadataId = in_.I32("");
+    const uint8_t* at = in_.Bytes(8, "").data();
+    const auto id = static_cast<int32_t>(ByteReader::Load32(at));
+    const auto metadataId = static_cast<int32_t>(ByteReader::Load32(at + 4));
     if (last_ == nullptr || last_->id != metadataId) {
       last_ = nullptr;
       for (size_t i = 0; i < metadataCount_; ++i)
         if (metadata_[i].id == metadataId) last_ = &metadata_[i];
       if (!last_) Leave();
     }
+    if (last_->shape->role == Role::Card) return ReadCard(id);
     ReadMembers(id, *last_->shape);
   }
 
+  // Most objects of a stream are cards: their members at one go.
+  void ReadCard(int32_t id) {
+    Object& object = Register(id, Object::Class);
+    TakeSlots(3);
+    object.role = Role::Card;
+    object.first = static_cast<uint32_t>(words_.size());
+    object.count = 3;
+    ++cards_;
+    const uint8_t* at = in_.Bytes(9, "").data();
+    uint32_t* card = words_.Room(3);
+    card[0] = ByteReader::Load32(at);
+    card[1] = ByteReader::Load32(at + 4);
+    card[2] = at[8] != 0 ? 1 : 0;
+  }
+
   void ReadMembers(int32_t id, const Shape& shape) {
-    Object& object = Register(id);
+    if (shape.role == Role::Card) return ReadCard(id);
+    Object& object = Register(id, Object::Class);
     TakeSlots(shape.count);
     object.role = shape.role;
     object.first = static_cast<uint32_t>(words_.size());
     object.count = static_cast<uint32_t>(shape.count);
-    if (shape.role == Role::Card) ++cards_;
+    // A string read in place may move the objects: object is not used from here on.
     for (size_t i = 0; i < shape.count; ++i) {
       switch (shape.slots[i]) {
         case Slot::Int32:
-        case Slot::Single: words_.push_back(static_cast<uint32_t>(in_.Fixed(4, ""))); break;
-        case Slot::Boolean: words_.push_back(in_.U8("") != 0 ? 1 : 0); break;
-        case Slot::Record: {
-          // A string read in place may move the objects: object is not used from here on.
-          const uint32_t value = ReadMemberRecord();
-          words_.push_back(value);
-          break;
-        }
+        case Slot::Single: words_.Append(static_cast<uint32_t>(in_.Fixed(4, ""))); break;
+        case Slot::Boolean: words_.Append(in_.U8("") != 0 ? 1 : 0); break;
+        case Slot::Record: words_.Append(ReadMemberRecord()); break;
       }
     }
   }
@@ -463,24 +543,22 @@ class StateReader {
   uint32_t ReadMemberRecord() {
     switch (static_cast<RecordType>(in_.U8(""))) {
       case RecordType::ObjectNull: return 0;
-      case RecordType::MemberReference: return Reference();
+      case RecordType::MemberReference: return Reference(in_.I32(""));
       case RecordType::BinaryObjectString: return ReadString();
       default: Leave();
     }
   }
 
-  uint32_t Reference() {
-    const int32_t id = in_.I32("");
+  uint32_t Reference(int32_t id) {
     if (id <= 0) Leave();
-    references_.push_back(static_cast<uint32_t>(id));
+    references_.Append(static_cast<uint32_t>(id));
     return static_cast<uint32_t>(id);
   }
 
   uint32_t ReadString() {
     const int32_t id = in_.I32("");
     const std::string_view text = in_.StringView("");
-    Object& object = Register(id);
-    object.isString = true;
+    Object& object = Register(id, Object::String);
     object.first = static_cast<uint32_t>(text.data() - reinterpret_cast<const char*>(bytes_.data()));
     object.count = static_cast<uint32_t>(text.size());
     return static_cast<uint32_t>(id);
@@ -503,10 +581,17 @@ class StateReader {
     const auto first = static_cast<uint32_t>(words_.size());
     size_t read = 0;
     while (read < count) {
-      switch (static_cast<RecordType>(in_.U8(""))) {
+      const auto record = static_cast<RecordType>(in_.U8(""));
+      if (record == RecordType::MemberReference) {
+        TakeSlots(1);
+        words_.Append(Reference(in_.I32("")));
+        ++read;
+        continue;
+      }
+      switch (record) {
         case RecordType::ObjectNull:
           TakeSlots(1);
-          words_.push_back(0);
+          words_.Append(0);
           ++read;
           break;
         case RecordType::ObjectNullMultiple256: Nulls(in_.U8(""), count - read, read); break;
@@ -516,23 +601,15 @@ class StateReader {
           Nulls(static_cast<size_t>(nulls), count - read, read);
           break;
         }
-        case RecordType::MemberReference:
+        case RecordType::BinaryObjectString:
           TakeSlots(1);
-          words_.push_back(Reference());
+          words_.Append(ReadString());
           ++read;
           break;
-        case RecordType::BinaryObjectString: {
-          TakeSlots(1);
-          const uint32_t string = ReadString();
-          words_.push_back(string);
-          ++read;
-          break;
-        }
         default: Leave();
       }
     }
-    Object& object = Register(id);
-    object.isArray = true;
+    Object& object = Register(id, Object::Array);
     object.first = first;
     object.count = static_cast<uint32_t>(count);
   }
@@ -540,7 +617,7 @@ class StateReader {
   void Nulls(size_t nulls, size_t room, size_t& read) {
     if (nulls > room || nulls > nullRunBudget_) Leave();
     nullRunBudget_ -= nulls;
-    words_.resize(words_.size() + nulls, 0);
+    std::fill_n(words_.Room(nulls), nulls, 0u);
     read += nulls;
   }
 
@@ -570,8 +647,8 @@ class StateReader {
   }
 
   std::span<const uint32_t> Members(uint32_t id, Role role) const {
-    if (id == 0 || id >= objects_.size() || objects_[id].role != role) Leave();
-    return std::span<const uint32_t>(words_).subspan(objects_[id].first, objects_[id].count);
+    if (id >= objects_.size() || objects_[id].kind != Object::Class || objects_[id].role != role) Leave();
+    return words_.Part(objects_[id].first, objects_[id].count);
   }
 
   // The first _size items of a list.
@@ -584,10 +661,10 @@ class StateReader {
       if (size != 0) Leave();
       return {};
     }
-    if (items >= objects_.size() || !objects_[items].isArray) Leave();
+    if (items >= objects_.size() || objects_[items].kind != Object::Array) Leave();
     const Object& array = objects_[items];
     if (static_cast<uint32_t>(size) > array.count) Leave();
-    return std::span<const uint32_t>(words_).subspan(array.first, static_cast<size_t>(size));
+    return words_.Part(array.first, static_cast<size_t>(size));
   }
 
   CardList Cards(uint32_t list, bool hand) {
@@ -627,7 +704,7 @@ class StateReader {
     const std::span<const uint32_t> player = Members(id, Role::Player);
     PlayerState ps;
     if (const uint32_t name = player[0]; name != 0) {
-      if (name >= objects_.size() || !objects_[name].isString) Leave();
+      if (name >= objects_.size() || objects_[name].kind != Object::String) Leave();
       ps.name.emplace(reinterpret_cast<const char*>(bytes_.data()) + objects_[name].first, objects_[name].count);
     }
     ps.score = static_cast<int32_t>(player[1]);
@@ -645,8 +722,8 @@ class StateReader {
   size_t slotBudget_;
   size_t nullRunBudget_ = kNullRunSlots;
   std::pmr::vector<Object> objects_;  // by stream id
-  std::pmr::vector<uint32_t> words_;
-  std::pmr::vector<uint32_t> references_;  // every id referred to, each must be an object
+  Words words_;
+  Words references_;  // every id referred to: each must be an object
   std::array<int32_t, 8> libraryIds_{};
   size_t libraries_ = 0;
   std::array<Metadata, 16> metadata_{};

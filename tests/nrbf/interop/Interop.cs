@@ -5,8 +5,11 @@
 // twice), written by a stock BinaryFormatter; prints its JSON.
 // make-shared OUT: a table no game reaches (one card in two lists, one help pile list shared by
 // two players), written by a stock BinaryFormatter.
+// time IN ROUNDS: the median microseconds of one round trip of the table in memory, written and
+// read again by a stock BinaryFormatter, over that many rounds.
 using System;
 using System.Collections.Generic;
+using System.Diagnostics;
 using System.Globalization;
 using System.IO;
 using System.Runtime.Serialization.Formatters.Binary;
@@ -120,12 +123,32 @@ static class Interop {
     return g;
   }
 
+  static double MedianRoundTrip(GameState g, int rounds) {
+    var formatter = new BinaryFormatter();
+    var times = new double[rounds];
+    var clock = new Stopwatch();
+    for (int i = 0; i < rounds; i++) {
+      clock.Restart();
+      var stream = new MemoryStream();
+      formatter.Serialize(stream, g);
+      stream.Position = 0;
+      g = (GameState)formatter.Deserialize(stream);
+      clock.Stop();
+      times[i] = clock.Elapsed.TotalMilliseconds * 1000.0;
+    }
+    Array.Sort(times);
+    return times[rounds / 2];
+  }
+
   static int Main(string[] args) {
     switch (args[0]) {
       case "json": Console.WriteLine(Json(Read(args[1]))); return 0;
       case "reserialize": Write(Read(args[1]), args[2]); return 0;
       case "make": { var g = Made(); Write(g, args[1]); Console.WriteLine(Json(g)); return 0; }
       case "make-shared": Write(Shared(), args[1]); return 0;
+      case "time":
+        Console.WriteLine(MedianRoundTrip(Read(args[1]), int.Parse(args[2])).ToString("F1", CultureInfo.InvariantCulture));
+        return 0;
     }
     return 2;
   }

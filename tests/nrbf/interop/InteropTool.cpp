@@ -1,4 +1,7 @@
+#include <algorithm>
+#include <chrono>
 #include <fstream>
+#include <iomanip>
 #include <iostream>
 #include <iterator>
 #include <string>
@@ -8,11 +11,15 @@
 #include "nrbf/Reader.h"
 #include "nrbf/Writer.h"
 #include "play/GameStateCodec.h"
+#include "play/GameStateDocument.h"
+#include "play/GameStateStream.h"
 
 // Our side of the check against a stock BinaryFormatter:
 //   encode PLAYERS SEED TURNS OUT   a game played that far, saved; prints its JSON
 //   decode IN                       prints the JSON of a saved game
 //   rewrite IN OUT                  reads the stream as a document and writes it again
+//   time IN ROUNDS                  the median microseconds of one round trip of the saved game
+//                                   in memory, written and read again, over that many rounds
 namespace {
 
 std::vector<uint8_t> Load(const char* path) {
@@ -45,14 +52,27 @@ int main(int argc, char** argv) {
   std::string error;
   if (command == "encode" && argc == 6) {
     const GameState gs = Played(std::stoi(argv[2]), std::stoull(argv[3]), std::stoi(argv[4]));
-    Save(argv[5], EncodeGameState(gs));
+    const std::vector<uint8_t> bytes = EncodeGameState(gs);
+    if (bytes != EncodeGameStateDocument(gs)) {
+      std::cerr << "the streaming writer and the document writer write this game otherwise\n";
+      return 1;
+    }
+    Save(argv[5], bytes);
     std::cout << ToJson(gs) << "\n";
     return 0;
   }
   if (command == "decode" && argc == 3) {
-    const std::optional<GameState> gs = DecodeGameState(Load(argv[2]), error);
+    const std::vector<uint8_t> bytes = Load(argv[2]);
+    const std::optional<GameState> gs = DecodeGameState(bytes, error);
     if (!gs) {
       std::cerr << error << "\n";
+      return 1;
+    }
+    // A stream .NET wrote is in the layout the streaming reader reads, and it reads it alike.
+    const std::optional<GameState> direct = ReadGameStateStream(bytes);
+    const std::optional<GameState> document = DecodeGameStateDocument(bytes, error);
+    if (!direct || !document || ToJson(*direct) != ToJson(*document)) {
+      std::cerr << "the streaming reader and the document reader read this stream otherwise\n";
       return 1;
     }
     std::cout << ToJson(*gs) << "\n";
@@ -67,6 +87,27 @@ int main(int argc, char** argv) {
     Save(argv[3], nrbf::WriteDocument(*doc));
     return 0;
   }
-  std::cerr << "usage: nrbf_interop encode PLAYERS SEED TURNS OUT | decode IN | rewrite IN OUT\n";
+  if (command == "time" && argc == 4) {
+    std::optional<GameState> gs = DecodeGameState(Load(argv[2]), error);
+    if (!gs) {
+      std::cerr << error << "\n";
+      return 1;
+    }
+    std::vector<double> times(static_cast<size_t>(std::max(1, std::stoi(argv[3]))));
+    for (double& time : times) {
+      const auto start = std::chrono::steady_clock::now();
+      const std::vector<uint8_t> bytes = EncodeGameState(*gs);
+      gs = DecodeGameState(bytes, error);
+      time = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+      if (!gs) {
+        std::cerr << error << "\n";
+        return 1;
+      }
+    }
+    std::nth_element(times.begin(), times.begin() + static_cast<std::ptrdiff_t>(times.size() / 2), times.end());
+    std::cout << std::fixed << std::setprecision(1) << times[times.size() / 2] << "\n";
+    return 0;
+  }
+  std::cerr << "usage: nrbf_interop encode PLAYERS SEED TURNS OUT | decode IN | rewrite IN OUT | time IN ROUNDS\n";
   return 2;
 }
