@@ -10,6 +10,8 @@
 #include "game/GameAI.h"
 #include "game/StateJson.h"
 #include "play/GameStateCodec.h"
+#include "play/GameStateDocument.h"
+#include "play/GameStateStream.h"
 
 using nrbf::Value;
 
@@ -273,6 +275,79 @@ TEST_P(ArrangedTable, ReadsAsTheTableItDescribes) {
 
 INSTANTIATE_TEST_SUITE_P(Arrangements, ArrangedTable, testing::ValuesIn(kArrangements),
                          [](const testing::TestParamInfo<Arrangement>& param) { return std::string(param.param.name); });
+
+// The streaming writer against the document writer, and the streaming reader against the
+// document reader: both pairs agree on every table, the ones no game reaches too.
+TEST(GameStateStream, WritesAndReadsAsTheDocumentDoesOverManyGames) {
+  std::vector<std::pair<std::string, GameState>> games;
+  for (uint64_t seed = 1; seed <= 30; ++seed) {
+    const int players = 2 + static_cast<int>(seed % 3);
+    games.emplace_back("seed " + std::to_string(seed), Played(players, seed, static_cast<int>(seed * 7 % 90)));
+  }
+  games.emplace_back("names", WithNames());
+  games.emplace_back("jokers", WithJokersOnDiscardPiles());
+  GameState shared = MidGame();
+  shared.usedCards.push_back(shared.cardStock.front());
+  shared.players[2].helpPiles[1].push_back(shared.players[2].helpPiles[1].empty() ? shared.cardStock[1]
+                                                                                   : shared.players[2].helpPiles[1][0]);
+  games.emplace_back("shared cards", shared);
+  GameState holes = MidGame();
+  holes.players[0].handCards.insert(holes.players[0].handCards.begin() + 1, 2, nullptr);
+  holes.cardStock[4] = nullptr;
+  games.emplace_back("null cards", holes);
+  GameState empty = MidGame();
+  empty.usedCards.clear();
+  empty.cardStock.clear();
+  for (CardList& pile : empty.discardPiles) pile.clear();
+  games.emplace_back("empty lists", empty);
+  GameState crowded = MidGame();
+  for (int i = 0; i < 600; ++i) crowded.usedCards.push_back(crowded.CreateNewCard(i % 12 + 1));
+  games.emplace_back("a list far past 256 nulls of capacity", crowded);
+
+  size_t read = 0;
+  for (const auto& [name, gs] : games) {
+    SCOPED_TRACE(name);
+    const std::vector<uint8_t> bytes = EncodeGameState(gs);
+    EXPECT_EQ(bytes, EncodeGameStateDocument(gs));
+    std::string reason;
+    const std::optional<GameState> document = DecodeGameStateDocument(bytes, reason);
+    const std::optional<GameState> direct = ReadGameStateStream(bytes);
+    ASSERT_EQ(direct.has_value(), document.has_value()) << reason;
+    if (!direct) continue;
+    ++read;
+    EXPECT_EQ(ToJson(*direct), ToJson(*document));
+    EXPECT_EQ(EncodeGameState(*direct), bytes);
+  }
+  EXPECT_EQ(read, games.size() - 2);  // all but the shared cards and the null card in the stock
+}
+
+// Whatever the streaming reader takes, the document reader takes alike: every byte of a small
+// saved game spoiled in a few ways, and other writers' arrangements.
+TEST(GameStateStream, ReadsNothingTheDocumentReaderRefusesOrReadsOtherwise) {
+  auto same = [](std::span<const uint8_t> bytes) {
+    const std::optional<GameState> direct = ReadGameStateStream(bytes);
+    if (!direct) return true;
+    std::string reason;
+    const std::optional<GameState> document = DecodeGameStateDocument(bytes, reason);
+    return document && ToJson(*document) == ToJson(*direct);
+  };
+  GameState small = GameState::GenerateNewState(2, 2, 0.5f, 4);
+  small.players[1].name = "Zoë";
+  const std::vector<uint8_t> stream = EncodeGameState(small);
+  ASSERT_TRUE(ReadGameStateStream(stream));
+  for (size_t at = 0; at < stream.size(); ++at) {
+    for (const uint8_t change : {uint8_t{0x01}, uint8_t{0x80}, uint8_t{0xFF}}) {
+      std::vector<uint8_t> spoiled = stream;
+      spoiled[at] ^= change;
+      ASSERT_TRUE(same(spoiled)) << "byte " << at << " ^ " << int{change};
+    }
+    ASSERT_FALSE(ReadGameStateStream(std::span(stream).first(at))) << at;
+  }
+  for (const Arrangement& arrangement : kArrangements) {
+    SCOPED_TRACE(arrangement.name);
+    EXPECT_TRUE(same(WriteArranged(SmallTable().doc, arrangement)));
+  }
+}
 
 struct Migration {
   const char* name;
