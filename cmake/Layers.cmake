@@ -62,7 +62,7 @@ layer(tools/notice       LIBS httplib posix)
 layer(tools/leaderboard  USES stats LIBS httplib sqlite3 hiredis json posix)
 layer(bench              USES game play app ads ${RUNTIME_DRAWING} runtime/headless runtime/sdl
                               tools/sim tools/leaderboard tests/stats LIBS benchmark SDL2 posix)
-layer(fuzz               USES nrbf play)
+layer(fuzz               USES game nrbf play)
 
 # The tests of each folder reach what they test and the fixtures they share.
 set(TEST_RUNTIME ${RUNTIME_DRAWING} runtime/headless)
