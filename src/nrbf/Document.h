@@ -44,6 +44,10 @@ struct ClassInfo {
 
   bool IsSystem() const { return library < 0; }
   std::optional<size_t> MemberIndex(std::string_view member) const;
+
+  // A class whose metadata carries its member types.
+  static std::shared_ptr<ClassInfo> Typed(std::string name, int32_t library,
+                                          std::vector<std::pair<std::string, MemberType>> members);
 };
 
 // Members and items live in their document's pool when the document made them.

@@ -23,15 +23,8 @@ const GameClasses& GameClasses::Get() {
 
 const ClassInfo* GameClasses::Class(std::string name, int32_t library,
                                     std::vector<std::pair<std::string, MemberType>> members) {
-  auto info = std::make_shared<ClassInfo>();
-  info->name = std::move(name);
-  info->library = library;
-  for (auto& [member, type] : members) {
-    info->memberNames.push_back(member);
-    info->memberTypes.push_back(std::move(type));
-  }
-  all.push_back(info);
-  return info.get();
+  all.push_back(ClassInfo::Typed(std::move(name), library, std::move(members)));
+  return all.back().get();
 }
 
 const ClassInfo* GameClasses::List(std::string name, MemberType items) {

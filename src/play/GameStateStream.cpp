@@ -83,10 +83,16 @@ class StateStreamer {
   // The element types, each with its one shared empty array.
   enum Element : uint8_t { kCards, kPiles, kPlayers, kElementCount };
 
+  // A little more than the stream takes, so that the bytes are never moved: the metadata, a
+  // card's record and reference, a list's record, array and reference, the names.
   static size_t ExpectedBytes(const GameState& gs) {
+    size_t lists = 4 + gs.discardPiles.size();
     size_t names = 0;
-    for (const PlayerState& p : gs.players) names += p.name ? p.name->size() + 8 : 1;
-    return 2048 + 19 * CountCards(gs) + 64 * (6 + 7 * gs.players.size()) + names;
+    for (const PlayerState& p : gs.players) {
+      lists += 3 + p.helpPiles.size();
+      names += p.name ? p.name->size() + 10 : 1;
+    }
+    return 2048 + 24 * CountCards(gs) + 64 * lists + names;
   }
 
   const nrbf::ClassInfo& Info(Class which) const {

@@ -12,14 +12,7 @@ namespace {
 
 std::shared_ptr<const ClassInfo> Info(std::string name, int32_t library,
                                       std::vector<std::pair<std::string, MemberType>> members) {
-  auto info = std::make_shared<ClassInfo>();
-  info->name = std::move(name);
-  info->library = library;
-  for (auto& [member, type] : members) {
-    info->memberNames.push_back(member);
-    info->memberTypes.push_back(type);
-  }
-  return info;
+  return ClassInfo::Typed(std::move(name), library, std::move(members));
 }
 
 const MemberType kInt32 = MemberType::Primitive(PrimitiveType::Int32);
