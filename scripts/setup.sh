@@ -12,6 +12,7 @@ CARDGAME_PACKAGES=(
   libcurl4-openssl-dev libcpp-httplib-dev libsqlite3-dev
   redis-server redis-tools libhiredis-dev haproxy
   desktop-file-utils appstream
+  valgrind
 )
 
 missing=()

@@ -351,8 +351,8 @@ class StateReader {
         references_(arena) {
     objects_.resize(std::min<size_t>(bytes.size() / 16 + 16, kMaxId + 1));
     // A card takes three words in eighteen bytes, a reference one word in five.
-    words_.Reserve(bytes.size() / 5 + 64);
-    references_.Reserve(bytes.size() / 8 + 16);
+    words_.Reserve(std::min(bytes.size() / 5 + 64, kMaxWords));
+    references_.Reserve(std::min(bytes.size() / 8 + 16, kMaxWords));
   }
 
   GameState Read() {
