@@ -1,5 +1,8 @@
 #pragma once
 
+#include <algorithm>
+#include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -18,6 +21,10 @@ struct GameClasses {
   nrbf::MemberType cardElement, pileElement, playerElement;
 
   static const GameClasses& Get();
+
+  // A list's capacity, the length of its array, as if filled by that many Adds: it grows by
+  // doubling from four.
+  static size_t ListCapacity(size_t count) { return std::max<size_t>(4, std::bit_ceil(count)); }
 
  private:
   const nrbf::ClassInfo* Class(std::string name, int32_t library,

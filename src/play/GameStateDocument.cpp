@@ -92,8 +92,8 @@ class GraphWriter {
   }
 
  private:
-  // A list as if filled by that many Adds: the capacity grows by doubling from four. Empty lists
-  // share one zero-length array per element type, as every empty list does in .NET.
+  // A list as if filled by that many Adds. Empty lists share one zero-length array per element
+  // type, as every empty list does in .NET.
   Value List(const ClassInfo* info, const MemberType& element, nrbf::Values items) {
     const size_t count = items.size();
     size_t array = 0;
@@ -102,7 +102,7 @@ class GraphWriter {
       if (added) shared->second = doc_.Add(ArrayObject{element, doc_.MakeValues()});
       array = shared->second;
     } else {
-      items.resize(std::max<size_t>(4, std::bit_ceil(count)));
+      items.resize(GameClasses::ListCapacity(count));
       array = doc_.Add(ArrayObject{element, std::move(items)});
     }
     const auto size = static_cast<int32_t>(count);

@@ -29,8 +29,12 @@ namespace {
 // trip asks the heap only for the bytes and the state themselves.
 constexpr size_t kArenaBytes = 24 * 1024;
 
-// A list's capacity as if filled by that many Adds: it grows by doubling from four.
-size_t Capacity(size_t count) { return std::max<size_t>(4, std::bit_ceil(count)); }
+// The lists of a table.
+size_t CountLists(const GameState& gs) {
+  size_t lists = 4 + gs.discardPiles.size();
+  for (const PlayerState& p : gs.players) lists += 3 + p.helpPiles.size();
+  return lists;
+}
 
 // Writes the state's graph breadth-first from the root, object by object as the document writer
 // meets the objects of GameStateToDocument, so that ids, metadata and null runs come out alike.
@@ -38,7 +42,8 @@ class StateStreamer {
  public:
   StateStreamer(const GameState& gs, std::vector<uint8_t>& out, std::pmr::memory_resource* arena)
       : gs_(gs), out_(out, ExpectedBytes(gs)), cards_(CountCards(gs), 0, arena), queue_(arena) {
-    queue_.reserve(CountCards(gs) + 8 * gs.players.size() + 16);
+    // Every object but the root and the names: cards, lists and their arrays, players.
+    queue_.reserve(CountCards(gs) + 2 * CountLists(gs) + gs.players.size());
   }
 
   void Write() {
@@ -86,13 +91,9 @@ class StateStreamer {
   // A little more than the stream takes, so that the bytes are never moved: the metadata, a
   // card's record and reference, a list's record, array and reference, the names.
   static size_t ExpectedBytes(const GameState& gs) {
-    size_t lists = 4 + gs.discardPiles.size();
     size_t names = 0;
-    for (const PlayerState& p : gs.players) {
-      lists += 3 + p.helpPiles.size();
-      names += p.name ? p.name->size() + 10 : 1;
-    }
-    return 2048 + 24 * CountCards(gs) + 64 * lists + names;
+    for (const PlayerState& p : gs.players) names += p.name ? p.name->size() + 10 : 1;
+    return 2048 + 24 * CountCards(gs) + 64 * CountLists(gs) + names;
   }
 
   const nrbf::ClassInfo& Info(Class which) const {
@@ -170,7 +171,7 @@ class StateStreamer {
 
   template <typename Items>
   void ArrayStart(const nrbf::MemberType& element, const Items* items, int32_t id) {
-    const size_t length = items ? Capacity(items->size()) : 0;
+    const size_t length = items ? GameClasses::ListCapacity(items->size()) : 0;
     records::ArrayStart(out_, id, element, static_cast<int32_t>(length), [this](int32_t) { return libraryId_; });
   }
 
@@ -178,7 +179,7 @@ class StateStreamer {
     ArrayStart(classes_.pileElement, piles, id);
     if (!piles) return;
     for (const CardList& pile : *piles) ReferNew({Node::CardList, &pile});
-    records::Nulls(out_, static_cast<uint32_t>(Capacity(piles->size()) - piles->size()));
+    records::Nulls(out_, static_cast<uint32_t>(GameClasses::ListCapacity(piles->size()) - piles->size()));
   }
 
   void WriteCards(const CardList* cards, int32_t id) {
@@ -194,14 +195,14 @@ class StateStreamer {
       nulls = 0;
       Refer({Node::Card, card.get()}, cards_.Of(card.get()));
     }
-    records::Nulls(out_, nulls + static_cast<uint32_t>(Capacity(cards->size()) - cards->size()));
+    records::Nulls(out_, nulls + static_cast<uint32_t>(GameClasses::ListCapacity(cards->size()) - cards->size()));
   }
 
   void WritePlayers(const std::vector<PlayerState>* players, int32_t id) {
     ArrayStart(classes_.playerElement, players, id);
     if (!players) return;
     for (const PlayerState& p : *players) ReferNew({Node::Player, &p});
-    records::Nulls(out_, static_cast<uint32_t>(Capacity(players->size()) - players->size()));
+    records::Nulls(out_, static_cast<uint32_t>(GameClasses::ListCapacity(players->size()) - players->size()));
   }
 
   void WriteCard(const ::Card& card, int32_t id) {
