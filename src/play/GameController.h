@@ -121,10 +121,13 @@ class GameController : public runtime::Component, public TableInput {
   void ToggleAutoPlay();
   bool AutoPlaying() const { return autoPlay_; }
 
-  // The joker for a video.
+  // The joker for a video. An earned joker is never dropped while the game goes on: it is given at
+  // once when the table takes it (a dialog still shrinking does not keep it out), else kept and
+  // given as soon as the player is on turn again.
   void ShowJokerRewardDialog();
   void ShowJokerRewardVideo();
   void GiveJokerReward();
+  int EarnedJokers() const { return earnedJokers_; }
 
   // What the table's views report.
   bool TakesSelection() const override;
@@ -145,7 +148,7 @@ class GameController : public runtime::Component, public TableInput {
 
  private:
   struct Move {
-    enum class Kind { Discard, Help, Quick, Undo, Joker };
+    enum class Kind { Discard, Help, Quick, Undo };
     Kind kind;
     CardPtr card;
     size_t pile = 0;
@@ -158,7 +161,9 @@ class GameController : public runtime::Component, public TableInput {
   runtime::Routine LayCard(Move move);
   void ApplyHelpMove(const Move& move);
   void ApplyUndo();
-  void ApplyJoker();
+  // Gives the kept jokers when the table takes them: the player on turn, nothing moving, no winner.
+  void GiveEarnedJokers();
+  bool TakesJoker() const;
   // Stores the table as it is now, with no undo copy: the player's table survives a kill.
   void StoreState();
   void FirstRedraw();
@@ -187,5 +192,6 @@ class GameController : public runtime::Component, public TableInput {
   bool rejected_ = false;  // a second driver: it does nothing at all
   bool autoPlay_ = false;
   bool tableShown_ = false;
+  int earnedJokers_ = 0;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

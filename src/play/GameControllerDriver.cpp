@@ -329,6 +329,7 @@ bool GameController::TestGameEnd() {
   // One game is counted once, however many moves or routines find its winner.
   if (ended_) return true;
   ended_ = true;
+  if (std::exchange(earnedJokers_, 0) > 0) Log::Warning("The earned joker cannot be given: the game is over");
   for (const Move& late : moves_) Refuse(late, "the game is over");
   moves_.clear();
   PlayerStats record =
@@ -365,6 +366,15 @@ void GameController::ShowMainMenu() {
     return;
   }
   moves_.clear();
+  if (earnedJokers_ > 0) {
+    // Left before a move had landed: the joker goes into the hand of the saved game.
+    if (!ended_ && !aiRound_ && gameState.playerOnTurn == 0 && gameState.WinnerPlayerIndex() < 0) {
+      for (; earnedJokers_ > 0; --earnedJokers_) gameState.GiveJoker();
+      StoreState();
+    } else {
+      Log::Warning("The earned joker cannot be given: the game was left during the computer players' turn");
+    }
+  }
   ads::AdMediator::DestroyBanner();
   const bool shown = ads::AdMediator::ShowInterstitial(1, false, BoundToLifetime("The interstitial's close", [this] {
                                                           Log::Info("Interstitial closed");
@@ -414,6 +424,7 @@ void GameController::ToggleAutoPlay() {
 void GameController::Update() {
   if (rejected_) return;
   if (hint_ && GetWorld().Time().realTime - hintShownAt_ >= HINT_SECONDS) ClearHint();
+  GiveEarnedJokers();
   if (GetWorld().GetInput().GetKeyDown(Key::F9)) ToggleAutoPlay();
   if (!autoPlay_ || moveRunning_ || !HumanMayMove()) return;
   autoTurn_ = StartRoutine("PlayHumanTurn", PlayHumanTurn());
@@ -447,6 +458,26 @@ void GameController::ShowJokerRewardVideo() {
 
 void GameController::GiveJokerReward() {
   Log::Info("Give joker");
-  if (gameState.playerOnTurn != 0 || !HumanMayMove()) return;
-  Ask({Move::Kind::Joker, nullptr, 0, nullptr});
+  if (rejected_) return;
+  if (ended_ || gameState.WinnerPlayerIndex() >= 0) {
+    Log::Warning("The earned joker cannot be given: the game is over");
+    return;
+  }
+  ++earnedJokers_;
+  GiveEarnedJokers();
+}
+
+bool GameController::TakesJoker() const {
+  // Unlike a move, a joker needs no free table: a dialog on its way out or the leaving
+  // interstitial do not keep it from the hand.
+  return !rejected_ && tableShown_ && !Dealing() && !moveRunning_ && !ended_ && !aiRound_ && !autoTurn_.IsRunning() &&
+         gameState.playerOnTurn == 0 && !gameState.players.empty() && gameState.WinnerPlayerIndex() < 0;
+}
+
+void GameController::GiveEarnedJokers() {
+  if (earnedJokers_ == 0 || !TakesJoker()) return;
+  for (; earnedJokers_ > 0; --earnedJokers_) gameState.GiveJoker();
+  SynchWithBackend();
+  // Stored at once: a joker paid for with a video survives a kill.
+  StoreState();
 }

@@ -88,8 +88,8 @@ void GameController::Ask(Move move) {
 }
 
 void GameController::Refuse(const Move& move, const std::string& why) {
-  // Undo and the joker have no pile to show a refusal on; they stay quiet.
-  if (move.kind == Move::Kind::Undo || move.kind == Move::Kind::Joker) return;
+  // Undo has no pile to show a refusal on; it stays quiet.
+  if (move.kind == Move::Kind::Undo) return;
   Log::Info("Move refused: " + why);
   if (move.view) move.view->MoveRefused(move.card);
 }
@@ -109,7 +109,6 @@ Routine GameController::Apply(Move move) {
     case Move::Kind::Quick: co_await LayCard(std::move(move)); break;
     case Move::Kind::Help: ApplyHelpMove(move); break;
     case Move::Kind::Undo: ApplyUndo(); break;
-    case Move::Kind::Joker: ApplyJoker(); break;
   }
 }
 
@@ -209,13 +208,6 @@ void GameController::ApplyUndo() {
   }
   Log::Info("Undo move");
   SynchWithBackend(std::move(copy));
-  StoreState();
-}
-
-void GameController::ApplyJoker() {
-  if (!HumanMayMove()) return;
-  gameState.GiveJoker();
-  SynchWithBackend();
   StoreState();
 }
 

@@ -119,13 +119,14 @@ struct AdSession {
     ShutdownPreferences();
   }
 
-  // Frames of a sixtieth of a second, the network working in real time beside them.
-  bool RunUntil(const std::function<bool()>& condition, float seconds = 10) {
+  // Frames of a sixtieth of a second, the network working in real time beside them; paced: each
+  // frame takes its sixtieth of real time too, as in the program's window.
+  bool RunUntil(const std::function<bool()>& condition, float seconds = 10, bool paced = false) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(static_cast<int>(seconds * 1000));
     while (!condition()) {
       if (std::chrono::steady_clock::now() > end) return false;
       run->Step();
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      std::this_thread::sleep_for(paced ? std::chrono::microseconds(16667) : std::chrono::microseconds(1000));
     }
     return true;
   }
@@ -261,4 +262,33 @@ TEST(GameAds, AJokerRewardThatArrivesAfterTheGameScreenIsGoneIsDropped) {
     EXPECT_TRUE(s.RunUntil([&] { return s.Count("The joker reward came after the game screen had closed") == 1; }));
     EXPECT_EQ(s.Count("Give joker"), 0);
   }
+}
+
+TEST(GameAds, TheWholeJokerFlowByTouchPutsAJokerInTheHandAndInTheSavedGame) {
+  // The network's own pace: the reward comes a tenth of a second after Close, while the reward
+  // dialog, whose shrinking stood still during the video, is still on its way out.
+  GameState gs = SmallTable();
+  Units units;
+  units.joker = "test/rewarded/countdown=0,latency=100";
+  AdSession s(units, &gs);
+  s.EnterGame();
+  GameObject* button = s.world->Find("jokerButton");
+  ASSERT_NE(button, nullptr);
+  ASSERT_TRUE(s.RunUntil([&] { return button->LossyScale().y > 0.99f; })) << "the joker button never showed";
+  s.Click("jokerButton");
+  GameObject* dialog = s.world->Find("jokerRewardDialog");
+  ASSERT_NE(dialog, nullptr);
+  ASSERT_TRUE(s.RunUntil([&] { return dialog->LocalScale().x > 0.99f; }));
+  s.Click("jokerRewardOk");
+  ASSERT_TRUE(s.RunUntil([&] { return s.AdUp(); }));
+  s.Click("adClose");
+  EXPECT_TRUE(s.RunUntil([&] { return s.State().players[0].handCards.size() == 6; }, 3, true)) << "no joker in the hand";
+  EXPECT_EQ(s.Count("Give joker"), 1);
+  ASSERT_EQ(s.State().players[0].handCards.size(), 6u);
+  EXPECT_EQ(s.State().players[0].handCards.back()->value, 0);
+  const auto stored = GameController::Deserialize(Preferences().GetString(GameController::STATE_KEY, ""));
+  ASSERT_TRUE(stored);
+  ASSERT_EQ(stored->players[0].handCards.size(), 6u) << "the saved game has no joker";
+  EXPECT_EQ(stored->players[0].handCards.back()->value, 0);
+  EXPECT_EQ(stored->players[0].handCards.back()->id, s.State().players[0].handCards.back()->id);
 }

@@ -584,3 +584,43 @@ TEST(GameScreen, LeavingAtEveryWaitOfTheFlowOpensTheMenu) {
     t.run->RunFor(1.5f);
   }
 }
+
+TEST(GameScreen, AnEarnedJokerIsKeptUntilTheTableTakesItAndLoggedWhenTheGameIsOver) {
+  enum class When { DialogUp, ComputerRound, GameOver };
+  for (const When when : {When::DialogUp, When::ComputerRound, When::GameOver}) {
+    SCOPED_TRACE(static_cast<int>(when));
+    GameState gs = when == When::GameOver ? SmallTable({12, 7}, {1}) : SmallTable();
+    Table t(&gs);
+    t.Settle();
+    switch (when) {
+      case When::DialogUp: t.Driver().ShowJokerRewardDialog(); break;
+      case When::ComputerRound:
+      case When::GameOver:
+        t.Tap(t.State().players[0].handCards[2]);
+        t.Tap(*t.Seat(0).helpPile_0);
+        ASSERT_TRUE(t.Driver().AiRoundRunning());
+        break;
+    }
+    if (when == When::GameOver) t.Settle();
+    t.Driver().GiveJokerReward();
+    if (when == When::DialogUp) {
+      // The joker comes at once, under the dialog, and is stored with the table.
+      EXPECT_EQ(t.State().players[0].handCards.size(), 6u);
+      EXPECT_EQ(t.State().players[0].handCards.back()->value, 0);
+      EXPECT_NE(t.Stored().find("\"jocker\":true"), std::string::npos) << "no joker in the saved game";
+      continue;
+    }
+    if (when == When::ComputerRound) {
+      EXPECT_EQ(t.State().players[0].handCards.size(), 4u) << "given during the computer's turn";
+      t.Settle();
+      ASSERT_EQ(t.State().playerOnTurn, 0);
+      EXPECT_EQ(t.State().players[0].handCards.size(), 6u) << "the kept joker was not given with the next turn";
+      EXPECT_EQ(t.State().players[0].handCards.back()->value, 0);
+      EXPECT_NE(t.Stored().find("\"jocker\":true"), std::string::npos) << "no joker in the saved game";
+      continue;
+    }
+    EXPECT_TRUE(t.Driver().GameEnded());
+    EXPECT_EQ(t.State().players[0].handCards.size(), 4u);
+    EXPECT_TRUE(t.Logged("The earned joker cannot be given: the game is over"));
+  }
+}
