@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "../runtime/RuntimeFixtures.h"
 #include "GameTable.h"
 #include "SmallTables.h"
@@ -623,4 +625,23 @@ TEST(GameScreen, AnEarnedJokerIsKeptUntilTheTableTakesItAndLoggedWhenTheGameIsOv
     EXPECT_EQ(t.State().players[0].handCards.size(), 4u);
     EXPECT_TRUE(t.Logged("The earned joker cannot be given: the game is over"));
   }
+}
+
+TEST(GameScreen, AScriptedHoldPlaysTheStockTopAndAShortOneOnlySelectsIt) {
+  GameState gs = SmallTable({12, 1});
+  Table t(&gs);
+  t.Settle();
+  const CardPtr top = t.State().players[0].stockPile.back();
+  const std::string name = t.View(top).Object().Name();
+  std::istringstream shortHold("hold " + name + " 0.2\n");
+  EXPECT_EQ(t.run->RunScript(shortHold), 0);
+  EXPECT_EQ(CardController2::selectedCard, &t.View(top)) << "a short hold is a tap";
+  EXPECT_TRUE(t.State().discardPiles[0].empty());
+
+  const Vec2 at = t.world->WindowPointOf(t.View(top).Object());
+  std::istringstream hold("tap " + name + "\nhold " + std::to_string(at.x) + " " + std::to_string(at.y) + " 0.6\nwait 1\n");
+  EXPECT_EQ(t.run->RunScript(hold), 0);
+  ASSERT_EQ(t.State().discardPiles[0].size(), 1u);
+  EXPECT_EQ(t.State().discardPiles[0].back()->id, top->id);
+  EXPECT_EQ(t.State().players[0].stockPile.size(), 1u);
 }

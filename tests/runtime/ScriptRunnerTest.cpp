@@ -63,6 +63,9 @@ TEST(ScriptRunner, EachStepDoesWhatItSays) {
       {"# a comment\n\nwait 0.5\n", {}, 30},
       {"frames 7\n", {}, 7},
       {"click 300 250\n", {}, 2},  // outside the panel
+      // Held for that long in game time: down, the frames of the hold, up.
+      {"hold panel 0.5\n", {"down 100,250", "tap 100,250"}, 31},
+      {"hold 50 20 0.1\n", {"down 50,280", "tap 50,280"}, 7},
   };
   for (const Case& c : cases) {
     World world;
@@ -96,6 +99,9 @@ TEST(ScriptRunner, ABadStepEndsTheRunWithItsLineAndReason) {
       {"key hyperspace\n", "script line 1: no key 'hyperspace'"},
       {"screenshot shot.png\n", "script line 1: no window"},
       {"until nothing 0.1\n", "script line 1: 'nothing' was not shown within 0.100000 s"},
+      {"hold panel\n", "script line 1: hold takes NAME SECONDS or X Y SECONDS"},
+      {"hold 10 20 soon\n", "script line 1: hold takes NAME SECONDS or X Y SECONDS"},
+      {"hold nothing 1\n", "script line 1: no shown object 'nothing'"},
   };
   for (const Case& c : cases) {
     World world;

@@ -4,11 +4,13 @@
 
 namespace runtime {
 
-void TapGesture(World& world, Vec2 at, const std::function<void()>& frame) {
+void TapGesture(World& world, Vec2 at, const std::function<void()>& frame) { HoldGesture(world, at, 1, frame); }
+
+void HoldGesture(World& world, Vec2 at, int frames, const std::function<void()>& frame) {
   Input& input = world.GetInput();
   input.PointerMove(at.x, at.y);
   input.PointerDown(at.x, at.y);
-  frame();
+  for (int i = 0; i < frames; ++i) frame();
   input.PointerUp(at.x, at.y);
   frame();
 }

@@ -1,7 +1,9 @@
 #include "runtime/script/ScriptRunner.h"
 
+#include <algorithm>
 #include <cmath>
 #include <iostream>
+#include <vector>
 
 #include "runtime/GameObject.h"
 #include "runtime/World.h"
@@ -46,7 +48,8 @@ const std::map<std::string, ScriptRunner::Step>& ScriptRunner::Steps() {
   static const std::map<std::string, Step> steps = {
       {"wait", &ScriptRunner::Wait},     {"sleep", &ScriptRunner::Sleep},   {"until", &ScriptRunner::Until},
       {"frames", &ScriptRunner::Frames}, {"click", &ScriptRunner::Click},   {"tap", &ScriptRunner::Tap},
-      {"drag", &ScriptRunner::Drag},     {"key", &ScriptRunner::Key},       {"type", &ScriptRunner::Type},
+      {"drag", &ScriptRunner::Drag},     {"hold", &ScriptRunner::Hold},     {"key", &ScriptRunner::Key},
+      {"type", &ScriptRunner::Type},
       {"screenshot", &ScriptRunner::Screenshot}, {"dump", &ScriptRunner::Dump}, {"quit", &ScriptRunner::Quit},
   };
   return steps;
@@ -152,6 +155,29 @@ bool ScriptRunner::Drag(std::istringstream& args) {
   float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
   if (!(args >> x1 >> y1 >> x2 >> y2)) return Fail("drag takes X1 Y1 X2 Y2");
   DragGesture(world_, {x1, y1}, {x2, y2}, 10, [this] { RunFrames(1); });
+  return true;
+}
+
+// Pressed on an object (by name, as tap) or a window pixel and kept down for that long in game
+// time, then released: the gesture that quick-plays a card.
+bool ScriptRunner::Hold(std::istringstream& args) {
+  constexpr const char* usage = "hold takes NAME SECONDS or X Y SECONDS";
+  std::vector<std::string> words;
+  for (std::string w; args >> w;) words.push_back(w);
+  if (words.size() != 2 && words.size() != 3) return Fail(usage);
+  std::istringstream seconds(words.back());
+  int frames = 0;
+  if (!ReadSeconds(seconds, frames)) return Fail(usage);
+  Vec2 at{};
+  if (words.size() == 3) {
+    std::istringstream xy(words[0] + " " + words[1]);
+    if (!(xy >> at.x >> at.y)) return Fail(usage);
+  } else {
+    const GameObject* object = world_.Find(words[0]);
+    if (!object || !object->ActiveInHierarchy()) return Fail("no shown object '" + words[0] + "'");
+    at = world_.WindowPointOf(*object);
+  }
+  HoldGesture(world_, at, std::max(frames, 1), [this] { RunFrames(1); });
   return true;
 }
 

@@ -29,7 +29,8 @@ class ScriptHost {
 
 // Runs automation steps against the live game, one per line:
 //   wait SECONDS | sleep SECONDS | until NAME [SECONDS] | frames N | click X Y | tap NAME
-//   drag X1 Y1 X2 Y2 | key NAME | type TEXT | screenshot FILE.png | dump FILE.json (or -) | quit
+//   drag X1 Y1 X2 Y2 | hold NAME SECONDS | hold X Y SECONDS | key NAME | type TEXT
+//   screenshot FILE.png | dump FILE.json (or -) | quit
 // Coordinates are window pixels from the top left. Frames run at a fixed 1/60 s, as fast as the
 // machine allows, so a script gives the same result on every run. Blank lines and lines starting
 // with '#' are skipped.
@@ -63,6 +64,7 @@ class ScriptRunner {
   bool Click(std::istringstream& args);
   bool Tap(std::istringstream& args);
   bool Drag(std::istringstream& args);
+  bool Hold(std::istringstream& args);
   bool Key(std::istringstream& args);
   bool Type(std::istringstream& args);
   bool Screenshot(std::istringstream& args);
