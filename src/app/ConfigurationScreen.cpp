@@ -57,17 +57,20 @@ void SetUpConfiguration(World& w, const Services& services) {
   Caption(w, "numberOfPlayersCaption", &panel, {left, 204, -1}, I18n::GetI18nString("number_of_players"));
   config.numberOfPlayersLabel = &Caption(w, "numberOfPlayersLabel", &panel, {value, 204, -1}, "", HAlign::Right, 80);
   config.numberOfPlayersLabel->bold = true;
-  config.numberOfPlayers = &ui::Slider(w, "numberOfPlayersSlider", &panel, {0, 158, -1}, SLIDER_WIDTH, 2, 4, 4, true);
+  config.numberOfPlayers = &ui::Slider(w, "numberOfPlayersSlider", &panel, {0, 158, -1}, SLIDER_WIDTH, GameConfigController::MIN_PLAYERS,
+                                         GameConfigController::MAX_PLAYERS, 4, true);
   config.numberOfPlayers->onValueChanged.push_back([c](float) { c->UpdateNumberOfPlayersLabel(); });
 
   Caption(w, "easyCaption", &panel, {-SLIDER_WIDTH / 2 + 100, 104, -1}, I18n::GetI18nString("easy"), HAlign::Left, 200);
   Caption(w, "hardCaption", &panel, {SLIDER_WIDTH / 2 - 100, 104, -1}, I18n::GetI18nString("hard"), HAlign::Right, 200);
-  config.difficulty = &ui::Slider(w, "difficultySlider", &panel, {0, 58, -1}, SLIDER_WIDTH, 0, 1, 0.5f, false);
+  config.difficulty = &ui::Slider(w, "difficultySlider", &panel, {0, 58, -1}, SLIDER_WIDTH, GameConfigController::MIN_DIFFICULTY,
+                                    GameConfigController::MAX_DIFFICULTY, 0.5f, false);
 
   Caption(w, "stockPileSizeCaption", &panel, {left, 4, -1}, I18n::GetI18nString("stock_pile_size"));
   config.pileSizeLabel = &Caption(w, "pileSizeLabel", &panel, {value, 4, -1}, "", HAlign::Right, 80);
   config.pileSizeLabel->bold = true;
-  config.stockPileSize = &ui::Slider(w, "stockPileSizeSlider", &panel, {0, -42, -1}, SLIDER_WIDTH, 5, 30, 15, false);
+  config.stockPileSize = &ui::Slider(w, "stockPileSizeSlider", &panel, {0, -42, -1}, SLIDER_WIDTH, GameConfigController::MIN_STOCK_PILE_SIZE,
+                                       GameConfigController::MAX_STOCK_PILE_SIZE, 15, false);
   config.stockPileSize->onValueChanged.push_back([c](float) { c->UpdatePileSizeLabel(); });
 
   Caption(w, "playerNameCaption", &panel, {-SLIDER_WIDTH / 2 + 210, -100, -1}, I18n::GetI18nString("player_name"), HAlign::Left, 420);

@@ -1,5 +1,6 @@
 #include "play/GameConfigController.h"
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 
@@ -7,6 +8,7 @@
 #include "play/GameController.h"
 #include "play/MainMenuController.h"
 #include "runtime/Input.h"
+#include "runtime/Log.h"
 #include "runtime/PreferenceStore.h"
 #include "runtime/World.h"
 #include "runtime/draw/Drawables.h"
@@ -26,12 +28,30 @@ std::string Shortest(float value) {
   return out.str();
 }
 
+template <typename T>
+T Clamped(const char* key, T stored, T low, T high) {
+  const T used = std::clamp(stored, low, high);
+  if (used != stored) {
+    std::ostringstream line;
+    line << "The stored " << key << " " << stored << " is outside " << low << " to " << high << ": using " << used;
+    runtime::Log::Warning(line.str());
+  }
+  return used;
+}
+
 bool Blank(const std::string& text) { return text.find_first_not_of(" \t\r\n\f\v") == std::string::npos; }
 }  // namespace
 
-int GameConfigController::GetConfiguredNumberOfPlayers() { return runtime::Preferences().GetInt(NUMBER_OF_PLAYERS_KEY, 4); }
-float GameConfigController::GetConfiguredDifficulty() { return runtime::Preferences().GetFloat(DIFFICULTY_KEY, 0.5f); }
-int GameConfigController::GetConfiguredStockPileSize() { return runtime::Preferences().GetInt(STOCK_PILE_SIZE_KEY, 15); }
+int GameConfigController::GetConfiguredNumberOfPlayers() {
+  return Clamped(NUMBER_OF_PLAYERS_KEY, runtime::Preferences().GetInt(NUMBER_OF_PLAYERS_KEY, 4), MIN_PLAYERS, MAX_PLAYERS);
+}
+float GameConfigController::GetConfiguredDifficulty() {
+  return Clamped(DIFFICULTY_KEY, runtime::Preferences().GetFloat(DIFFICULTY_KEY, 0.5f), MIN_DIFFICULTY, MAX_DIFFICULTY);
+}
+int GameConfigController::GetConfiguredStockPileSize() {
+  return Clamped(STOCK_PILE_SIZE_KEY, runtime::Preferences().GetInt(STOCK_PILE_SIZE_KEY, 15), MIN_STOCK_PILE_SIZE,
+                 MAX_STOCK_PILE_SIZE);
+}
 std::string GameConfigController::GetConfiguredPlayerName() {
   // A blank stored name (written by hand or by an older version) counts as none.
   std::string stored = runtime::Preferences().GetString(PLAYER_NAME_KEY, "");

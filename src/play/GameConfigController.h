@@ -20,6 +20,11 @@ class GameConfigController : public runtime::Component {
   static constexpr const char* DIFFICULTY_KEY = "Difficulty";
   static constexpr const char* STOCK_PILE_SIZE_KEY = "StockPileSize";
   static constexpr const char* PLAYER_NAME_KEY = "player_name";
+  // The sliders' ranges; a stored value outside them (an older version, a hand-edited file) is
+  // read as the nearest end, so a new game always has seats, cards and a difficulty it can play.
+  static constexpr int MIN_PLAYERS = 2, MAX_PLAYERS = 4;
+  static constexpr int MIN_STOCK_PILE_SIZE = 5, MAX_STOCK_PILE_SIZE = 30;
+  static constexpr float MIN_DIFFICULTY = 0, MAX_DIFFICULTY = 1;
 
   runtime::Slider* numberOfPlayers = nullptr;
   runtime::Slider* difficulty = nullptr;

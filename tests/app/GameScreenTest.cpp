@@ -22,7 +22,8 @@ using namespace runtime;
 
 namespace {
 struct Table : GameTable {
-  explicit Table(const GameState* saved = nullptr) : GameTable(saved) {}
+  explicit Table(const GameState* saved = nullptr, const std::function<void()>& beforeOpen = nullptr)
+      : GameTable(saved, beforeOpen) {}
   PlayerController& Seat(int i) { return *Driver().players[static_cast<size_t>(i)]; }
   // Lets the table settle: animations played, the computer round over.
   void Settle(float seconds = 2.0f) {
@@ -624,6 +625,41 @@ TEST(GameScreen, AnEarnedJokerIsKeptUntilTheTableTakesItAndLoggedWhenTheGameIsOv
     EXPECT_TRUE(t.Driver().GameEnded());
     EXPECT_EQ(t.State().players[0].handCards.size(), 4u);
     EXPECT_TRUE(t.Logged("The earned joker cannot be given: the game is over"));
+  }
+}
+
+TEST(GameScreen, StoredChoicesOutsideTheSlidersAreClampedWithOneLineEachAndDealANormalGame) {
+  struct Case {
+    const char* key;
+    float value;
+    size_t players;
+    size_t stock;
+    float difficulty;
+  } cases[] = {
+      {"NumberOfPlayers", 7, 4, 15, 0.5f}, {"NumberOfPlayers", 1, 2, 15, 0.5f}, {"NumberOfPlayers", -3, 2, 15, 0.5f},
+      {"StockPileSize", 0, 4, 5, 0.5f},    {"StockPileSize", -5, 4, 5, 0.5f},   {"StockPileSize", 500, 4, 30, 0.5f},
+      {"Difficulty", 3.5f, 4, 15, 1.0f},   {"Difficulty", -1, 4, 15, 0.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + " " + std::to_string(c.value));
+    Table t(nullptr, [&] {
+      if (std::string(c.key) == "Difficulty")
+        Preferences().SetFloat(c.key, c.value);
+      else
+        Preferences().SetInt(c.key, static_cast<int32_t>(c.value));
+    });
+    t.Settle();
+    EXPECT_FALSE(t.Logged("Start of a component on gameController failed: std::bad_alloc"));
+    ASSERT_EQ(t.State().players.size(), c.players);
+    for (const PlayerState& p : t.State().players) EXPECT_EQ(p.stockPile.size(), c.stock);
+    EXPECT_FLOAT_EQ(t.State().difficulty, c.difficulty);
+    EXPECT_EQ(t.Driver().cardElements.size() > 0, true);
+    EXPECT_FALSE(t.Driver().GameEnded()) << "a game never played was ended";
+    EXPECT_EQ(t.Stats().gamesStarted, 0);
+    int lines = 0;
+    for (const auto& e : t.log.Entries())
+      if (e.text.find(c.key) != std::string::npos && e.text.find("outside") != std::string::npos) ++lines;
+    EXPECT_EQ(lines, 1);
   }
 }
 
