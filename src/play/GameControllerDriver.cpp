@@ -332,6 +332,9 @@ bool GameController::TestGameEnd() {
   if (std::exchange(earnedJokers_, 0) > 0) Log::Warning("The earned joker cannot be given: the game is over");
   for (const Move& late : moves_) Refuse(late, "the game is over");
   moves_.clear();
+  // Counting the game and deleting it are one write of the preference file: after a kill the game
+  // is either counted and gone, or still there to be finished and counted once.
+  runtime::PreferenceStore::Batch oneWrite(runtime::Preferences());
   PlayerStats record =
       GlobalPlayerStatsController::GetPlayerStats().value_or(GlobalPlayerStatsController::DefaultPlayerStatsGenerator());
   record.gamesStarted += 1;

@@ -424,7 +424,7 @@ void PreferenceStore::DeleteAll() {
 }
 
 bool PreferenceStore::Flush() {
-  if (!dirty_) return true;
+  if (!dirty_ || batches_ > 0) return true;
   if (pendingAside_) {
     std::string where;
     if (!KeepAside(*pendingAside_, where)) {
@@ -436,6 +436,7 @@ bool PreferenceStore::Flush() {
   }
   if (!Write()) return false;
   dirty_ = false;
+  if (onWritten) onWritten();
   return true;
 }
 

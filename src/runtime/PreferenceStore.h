@@ -52,8 +52,26 @@ class PreferenceStore {
   void DeleteAll();
 
   // Writes the changes atomically; false (logged) when that failed, the values staying in memory
-  // for the next try. True without writing when nothing changed.
+  // for the next try. True without writing when nothing changed, or while a Batch holds the writes.
   bool Flush();
+
+  // While one lives, Flush writes nothing; when the last one ends, the changes made meanwhile are
+  // written together, so a kill leaves the file with all of them or with none.
+  class Batch {
+   public:
+    explicit Batch(PreferenceStore& store) : store_(store) { ++store_.batches_; }
+    ~Batch() {
+      if (--store_.batches_ == 0) store_.Flush();
+    }
+    Batch(const Batch&) = delete;
+    Batch& operator=(const Batch&) = delete;
+
+   private:
+    PreferenceStore& store_;
+  };
+
+  // Called after each completed write of the file: what a kill at that moment would leave.
+  std::function<void()> onWritten;
 
   const Values& All() const { return values_; }
   const std::filesystem::path& Folder() const { return folder_; }
@@ -70,6 +88,7 @@ class PreferenceStore {
   std::filesystem::path folder_;
   Values values_;
   bool dirty_ = false;
+  int batches_ = 0;
   // A file found unusable that could not yet be kept aside: it must not be overwritten until it is.
   std::optional<Aside> pendingAside_;
 };

@@ -628,6 +628,63 @@ TEST(GameScreen, AnEarnedJokerIsKeptUntilTheTableTakesItAndLoggedWhenTheGameIsOv
   }
 }
 
+TEST(GameScreen, AKillAtAnyPointOfAGamesEndLeavesItCountedExactlyOnce) {
+  // The preference file is all that outlives a kill. Every state it passes through at the end of
+  // a game (each write is atomic) is taken as the file a killed program left; the program started
+  // on it finishes what is left of the game, and the game must be counted once.
+  for (const bool humanWins : {true, false}) {
+    SCOPED_TRACE(humanWins ? "the human player wins" : "a computer player wins");
+    const GameState start = humanWins ? SmallTable({1}) : SmallTable({12, 7}, {1});
+    // The last move: the stock's 1 on a discard pile, or a hand card on a help pile that lets
+    // the computer player lay its last stock card.
+    auto lastMove = [humanWins](Table& t) {
+      if (humanWins) {
+        t.Tap(t.State().players[0].stockPile.back());
+        t.Tap(*t.Driver().discardPiles[2]);
+      } else {
+        t.Tap(t.State().players[0].handCards[2]);
+        t.Tap(*t.Seat(0).helpPile_0);
+      }
+    };
+    std::vector<std::string> files;
+    {
+      Table t(&start);
+      t.Settle();
+      Preferences().Flush();
+      files.push_back(ReadText(Preferences().FilePath()));
+      Preferences().onWritten = [&] { files.push_back(ReadText(Preferences().FilePath())); };
+      lastMove(t);
+      t.Settle();
+      Preferences().onWritten = nullptr;
+      ASSERT_TRUE(t.Driver().GameEnded());
+      ASSERT_EQ(t.Stats().gamesStarted, 1);
+    }
+    ASSERT_GE(files.size(), 2u);
+    for (size_t i = 0; i < files.size(); ++i) {
+      SCOPED_TRACE("killed after write " + std::to_string(i) + " of the game's end");
+      const std::string& left = files[i];
+      Table t(nullptr, [&] {
+        const auto folder = Preferences().Folder();
+        ShutdownPreferences();
+        WriteText(folder / std::string(PreferenceStore::FILE_NAME), left);
+        InitPreferences(folder);
+      });
+      t.Settle();
+      const bool resumed = left.find(std::string("\"") + GameController::STATE_KEY + "\"") != std::string::npos;
+      if (resumed && !t.Driver().GameEnded() && t.State().playerOnTurn == 0) {
+        lastMove(t);
+        t.Settle();
+      }
+      if (resumed) {
+        EXPECT_TRUE(t.Driver().GameEnded());
+      }
+      const PlayerStats stats = t.Stats();
+      EXPECT_EQ(stats.gamesStarted, 1) << left;
+      EXPECT_EQ(humanWins ? stats.gamesWon : stats.gamesLost, 1) << left;
+    }
+  }
+}
+
 TEST(GameScreen, StoredChoicesOutsideTheSlidersAreClampedWithOneLineEachAndDealANormalGame) {
   struct Case {
     const char* key;

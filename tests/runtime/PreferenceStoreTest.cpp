@@ -494,3 +494,28 @@ TEST(ProcessPreferences, SetUpOnceUsedEverywhereFlushedAtShutdown) {
   EXPECT_THROW(Preferences(), std::logic_error);
   EXPECT_EQ(PreferenceStore(folder.Path()).GetInt("wins"), 4);
 }
+
+TEST(PreferenceStore, ABatchHoldsEveryFlushAndWritesItsChangesOnceAtTheEnd) {
+  TempFolder folder;
+  runtime::PreferenceStore store(folder.Path());
+  store.SetString("state_1", "a game");
+  ASSERT_TRUE(store.Flush());
+  int writes = 0;
+  store.onWritten = [&] { ++writes; };
+  {
+    runtime::PreferenceStore::Batch outer(store);
+    store.DeleteKey("state_1");
+    EXPECT_TRUE(store.Flush());
+    {
+      runtime::PreferenceStore::Batch inner(store);
+      store.SetInt("games", 1);
+      store.Flush();
+    }
+    EXPECT_EQ(writes, 0) << "written before the outer batch ended";
+    EXPECT_EQ(runtime::PreferenceStore(folder.Path()).GetString("state_1"), "a game");
+  }
+  EXPECT_EQ(writes, 1);
+  runtime::PreferenceStore read(folder.Path());
+  EXPECT_FALSE(read.HasKey("state_1"));
+  EXPECT_EQ(read.GetInt("games"), 1);
+}
