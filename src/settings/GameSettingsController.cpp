@@ -1,8 +1,11 @@
 #include "settings/GameSettingsController.h"
 
+#include <exception>
 #include <string>
+#include <utility>
 
 #include "runtime/Audio.h"
+#include "runtime/Input.h"
 #include "runtime/Log.h"
 #include "runtime/PreferenceStore.h"
 #include "runtime/World.h"
@@ -11,17 +14,17 @@
 using runtime::Preferences;
 
 float GameSettingsController::AudioVolume() { return Preferences().GetFloat(AUDIO_LEVEL_KEY, 1.0f); }
-void GameSettingsController::AudioVolume(float volume) { Preferences().SetFloat(AUDIO_LEVEL_KEY, volume); }
+void GameSettingsController::AudioVolume(float volume) { Changed(Preferences().SetFloat(AUDIO_LEVEL_KEY, volume)); }
 int32_t GameSettingsController::BackgroundImageIndex() { return Preferences().GetInt(BACKGROUND_IMAGE_INDEX_KEY, 0); }
-void GameSettingsController::BackgroundImageIndex(int32_t index) { Preferences().SetInt(BACKGROUND_IMAGE_INDEX_KEY, index); }
+void GameSettingsController::BackgroundImageIndex(int32_t index) { Changed(Preferences().SetInt(BACKGROUND_IMAGE_INDEX_KEY, index)); }
 float GameSettingsController::Color_R() { return Preferences().GetFloat(COLOR_R_KEY, 0); }
-void GameSettingsController::Color_R(float value) { Preferences().SetFloat(COLOR_R_KEY, value); }
+void GameSettingsController::Color_R(float value) { Changed(Preferences().SetFloat(COLOR_R_KEY, value)); }
 float GameSettingsController::Color_G() { return Preferences().GetFloat(COLOR_G_KEY, 0); }
-void GameSettingsController::Color_G(float value) { Preferences().SetFloat(COLOR_G_KEY, value); }
+void GameSettingsController::Color_G(float value) { Changed(Preferences().SetFloat(COLOR_G_KEY, value)); }
 float GameSettingsController::Color_B() { return Preferences().GetFloat(COLOR_B_KEY, 0); }
-void GameSettingsController::Color_B(float value) { Preferences().SetFloat(COLOR_B_KEY, value); }
+void GameSettingsController::Color_B(float value) { Changed(Preferences().SetFloat(COLOR_B_KEY, value)); }
 float GameSettingsController::Color_A() { return Preferences().GetFloat(COLOR_A_KEY, 0); }
-void GameSettingsController::Color_A(float value) { Preferences().SetFloat(COLOR_A_KEY, value); }
+void GameSettingsController::Color_A(float value) { Changed(Preferences().SetFloat(COLOR_A_KEY, value)); }
 
 GameSettingsController::Speed GameSettingsController::AnimationSpeed() {
   const int32_t stored = Preferences().GetInt(ANIMATION_SPEED_KEY, static_cast<int32_t>(Speed::Normal));
@@ -33,7 +36,7 @@ GameSettingsController::Speed GameSettingsController::AnimationSpeed() {
 }
 
 void GameSettingsController::AnimationSpeed(Speed speed) {
-  Preferences().SetInt(ANIMATION_SPEED_KEY, static_cast<int32_t>(speed));
+  Changed(Preferences().SetInt(ANIMATION_SPEED_KEY, static_cast<int32_t>(speed)));
 }
 
 float GameSettingsController::AnimationTimeFactor() {
@@ -46,7 +49,7 @@ float GameSettingsController::AnimationTimeFactor() {
 }
 
 bool GameSettingsController::SoundEffectsOn() { return Preferences().GetInt(SOUND_EFFECTS_KEY, 1) != 0; }
-void GameSettingsController::SoundEffectsOn(bool on) { Preferences().SetInt(SOUND_EFFECTS_KEY, on ? 1 : 0); }
+void GameSettingsController::SoundEffectsOn(bool on) { Changed(Preferences().SetInt(SOUND_EFFECTS_KEY, on ? 1 : 0)); }
 
 float GameSettingsController::EffectiveVolume() { return SoundEffectsOn() ? AudioVolume() : 0.0f; }
 
@@ -90,7 +93,22 @@ void GameSettingsController::Awake() {
 }
 
 void GameSettingsController::Update() {
-  if (!colorPicker) return;
-  const runtime::Color picked = colorPicker->GetColor();
-  if (!SameColor(picked, Color())) Color(picked);
+  if (colorPicker) {
+    const runtime::Color picked = colorPicker->GetColor();
+    if (!SameColor(picked, Color())) Color(picked);
+  }
+  // A choice reaches the file once the finger is lifted: a drag of the volume or across the
+  // picker is one write, and a kill after it loses nothing.
+  if (!GetWorld().GetInput().PointerPressed()) StoreChanges();
+}
+
+void GameSettingsController::OnDestroy() { StoreChanges(); }
+
+void GameSettingsController::StoreChanges() {
+  if (!std::exchange(_unstored, false)) return;
+  try {
+    Preferences().Flush();
+  } catch (const std::exception& e) {
+    runtime::Log::Error(std::string("The settings could not be stored: ") + e.what());
+  }
 }

@@ -76,7 +76,12 @@ class GameSettingsController : public runtime::Component {
  protected:
   void Awake() override;
   void Update() override;
+  void OnDestroy() override;
 
  private:
+  static void Changed(bool stored) { _unstored = _unstored || stored; }
+  static void StoreChanges();
   static inline runtime::Color _savedColor{0, 0, 0, 0};
+  // A choice is in the store's memory but not yet in its file.
+  static inline bool _unstored = false;
 };

@@ -553,3 +553,60 @@ TEST(StatisticsScreen, AServerWithoutARecordShowsNoRankAndARankedAnswerShowsItWi
     GlobalPlayerStatsController::SetConfiguredServerUrl("");
   }
 }
+
+TEST(SettingsScreen, EachChoiceReachesTheFileWhenMadeAndADragIsOneWrite) {
+  Program p;
+  p.Click("settingsButton");
+  ASSERT_EQ(p.Screen(), screens::SETTINGS);
+  int writes = 0;
+  Preferences().onWritten = [&] { ++writes; };
+  // What a kill now would leave: the file alone, read by a store of its own.
+  auto onDisk = [&](auto read) {
+    TempFolder copy;
+    std::filesystem::copy_file(Preferences().FilePath(), copy / std::string(PreferenceStore::FILE_NAME));
+    PreferenceStore disk(copy.Path());
+    return read(disk);
+  };
+  // A drag across an object's rectangle, from a fifth to four fifths of its width.
+  auto dragAcross = [&](const std::string& name, float height) {
+    const auto corners = p.Find(name).WorldCorners();
+    auto at = [&](float fx) {
+      return p.run->ToWindow({corners[0].x + (corners[2].x - corners[0].x) * fx, corners[0].y + (corners[2].y - corners[0].y) * height, 0},
+                             Layer::Overlay);
+    };
+    const Vec2 from = at(0.2f), to = at(0.8f);
+    p.run->Drag(from.x, from.y, to.x, to.y, 12);
+    p.run->Step(2);
+  };
+
+  p.Click("picture2");
+  EXPECT_EQ(writes, 1);
+  EXPECT_EQ(onDisk([](PreferenceStore& d) { return d.GetInt(GameSettingsController::BACKGROUND_IMAGE_INDEX_KEY, -1); }), 2);
+
+  writes = 0;
+  dragAcross("volumeSlider", 0.5f);
+  const float volume = p.Get<Slider>("volumeSlider").Value();
+  EXPECT_NEAR(volume, 0.8f, 0.1f);
+  EXPECT_EQ(writes, 1) << "a drag of the volume";
+  EXPECT_FLOAT_EQ(onDisk([](PreferenceStore& d) { return d.GetFloat(GameSettingsController::AUDIO_LEVEL_KEY, -1); }), volume);
+
+  writes = 0;
+  dragAcross("colorPicker_sv", 0.9f);
+  const Color picked = p.Get<ColorPicker>("colorPicker").GetColor();
+  EXPECT_EQ(writes, 1) << "a drag in the colour picker";
+  EXPECT_EQ(onDisk([](PreferenceStore& d) {
+              return Color{d.GetFloat(GameSettingsController::COLOR_R_KEY), d.GetFloat(GameSettingsController::COLOR_G_KEY),
+                           d.GetFloat(GameSettingsController::COLOR_B_KEY), d.GetFloat(GameSettingsController::COLOR_A_KEY)};
+            }),
+            (Color{picked.r, picked.g, picked.b, 1}));
+
+  writes = 0;
+  p.Click("speedButton_speed_fast");
+  p.Click("soundEffectsButton");
+  EXPECT_EQ(writes, 2);
+  EXPECT_EQ(onDisk([](PreferenceStore& d) {
+              return std::pair(d.GetInt(GameSettingsController::ANIMATION_SPEED_KEY), d.GetInt(GameSettingsController::SOUND_EFFECTS_KEY, 1));
+            }),
+            std::pair(1, 0));
+  Preferences().onWritten = nullptr;
+}
