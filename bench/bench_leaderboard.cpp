@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <random>
 #include <string>
 #include <thread>
@@ -93,6 +94,7 @@ struct Board {
   int64_t size = 0;
   std::filesystem::path folder;
   std::unique_ptr<RedisProcess> redis;
+  std::unique_ptr<RedisProcess> replica;  // engine "RedisWithReplica": uploads wait for it
   std::shared_ptr<RedisClient> client;
   std::unique_ptr<LeaderboardStore> store;
   double redisBytesPerRecord = 0;
@@ -100,6 +102,7 @@ struct Board {
   ~Board() {
     store.reset();
     client.reset();
+    replica.reset();
     redis.reset();
     std::error_code ec;
     std::filesystem::remove_all(folder, ec);
@@ -127,8 +130,17 @@ Board& BoardOf(const std::string& engine, int64_t size) {
   board->engine = engine;
   board->size = size;
   board->folder = MakeFolder();
-  if (engine == "Redis") {
+  if (engine != "Sqlite") {
     board->redis = std::make_unique<RedisProcess>(board->folder / "redis");
+    if (engine == "RedisWithReplica") {
+      board->replica = std::make_unique<RedisProcess>(
+          board->folder / "replica", std::vector<std::string>{"--replicaof", "127.0.0.1", std::to_string(board->redis->Port())});
+      const auto end = Clock::now() + std::chrono::seconds(20);
+      while (AskRedisNode(board->redis->Port(), {"INFO", "replication"}).find("state=online") == std::string::npos) {
+        if (Clock::now() > end) throw std::runtime_error("the replica did not come up");
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      }
+    }
     board->client = std::make_shared<RedisClient>("127.0.0.1", board->redis->Port());
   }
   board->store = board->NewStore();
@@ -138,30 +150,40 @@ Board& BoardOf(const std::string& engine, int64_t size) {
   if (board->client) {
     board->client->Command("", {"CONFIG", "SET", "appendfsync", "no"});
     board->client->Command("", {"CONFIG", "SET", "auto-aof-rewrite-percentage", "0"});
+    if (board->replica) AskRedisNode(board->replica->Port(), {"CONFIG", "SET", "appendfsync", "no"});
     emptyMemory = RedisUsedMemory(*board->client);
   }
   // Every record active within the last 47 hours; filled in batches, as an import would, from a
   // few threads so that Redis always has the next batch at hand.
   const int64_t now = NowMs();
   const auto start = Clock::now();
-  const int fillers = engine == "Redis" ? 4 : 1;
+  const int fillers = engine == "Sqlite" ? 1 : 4;
   std::vector<std::thread> threads;
+  std::mutex failureMutex;
+  std::string failure;
   for (int f = 0; f < fillers; ++f)
     threads.emplace_back([&, f] {
       std::mt19937_64 random(static_cast<uint64_t>(7 + f));
       std::vector<std::pair<PlayerStats, int64_t>> batch;
-      for (int64_t i = f; i < size; i += fillers) {
-        batch.emplace_back(Record(i, DrawScore(random)), now - static_cast<int64_t>(random() % (47 * HOUR_MS)));
-        if (batch.size() == 5000 || i + fillers >= size) {
-          board->store->PutMany(batch);
-          batch.clear();
+      try {
+        for (int64_t i = f; i < size; i += fillers) {
+          batch.emplace_back(Record(i, DrawScore(random)), now - static_cast<int64_t>(random() % (47 * HOUR_MS)));
+          if (batch.size() == 5000 || i + fillers >= size) {
+            board->store->PutMany(batch);
+            batch.clear();
+          }
         }
+      } catch (const std::exception& e) {
+        const std::lock_guard lock(failureMutex);
+        failure = e.what();
       }
     });
   for (std::thread& t : threads) t.join();
+  if (!failure.empty()) throw std::runtime_error("filling the board failed: " + failure);
   const double fillSeconds = std::chrono::duration<double>(Clock::now() - start).count();
   if (board->client) {
     board->client->Command("", {"CONFIG", "SET", "appendfsync", AppendFsync()});
+    if (board->replica) AskRedisNode(board->replica->Port(), {"CONFIG", "SET", "appendfsync", AppendFsync()});
     board->redisBytesPerRecord =
         static_cast<double>(RedisUsedMemory(*board->client) - emptyMemory) / static_cast<double>(size);
   }
@@ -372,6 +394,20 @@ void Register() {
                                    [engine](benchmark::State& s) { Upload(s, engine, 8); })
           ->Arg(size)
           ->Iterations(engine == "Sqlite" && size >= 1'000'000 ? 50 : 500)
+          ->Unit(benchmark::kMillisecond);
+    }
+    if (engine == "Redis") {
+      // What waiting for a replica costs an upload (the replica on the same machine).
+      const std::string replicated = "RedisWithReplica";
+      benchmark::RegisterBenchmark(("Upload/" + replicated).c_str(),
+                                   [replicated](benchmark::State& s) { Upload(s, replicated, 0); })
+          ->Arg(100'000)
+          ->Iterations(1000)
+          ->Unit(benchmark::kMillisecond);
+      benchmark::RegisterBenchmark(("UploadWhile8Rank/" + replicated).c_str(),
+                                   [replicated](benchmark::State& s) { Upload(s, replicated, 8); })
+          ->Arg(100'000)
+          ->Iterations(500)
           ->Unit(benchmark::kMillisecond);
     }
     benchmark::RegisterBenchmark(("Throughput/" + engine).c_str(), [engine](benchmark::State& s) { Throughput(s, engine); })
