@@ -1,12 +1,15 @@
 // Puts a running leaderboard server under load: uploads and rank requests, half each, from several
-// concurrent clients, and reports throughput and latency. Exits 1 on any failed request.
+// concurrent clients, and reports throughput, latency and the failed requests by kind. Exits 1 on any
+// failed request.
 #include <httplib.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <iostream>
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -45,10 +48,38 @@ bool ParsePositive(const std::string& text, int& out) {
   }
 }
 
+// How a request failed; a server that turns clients away, or drops their connections, is what a
+// load run is meant to show, so each kind is a figure of the report.
+enum class Failure { Refused, Busy, Broken, TimedOut, Status, Unreadable, OutOfTime };
+constexpr Failure FAILURES[] = {Failure::Refused, Failure::Busy,       Failure::Broken,   Failure::TimedOut,
+                                Failure::Status,  Failure::Unreadable, Failure::OutOfTime};
+
+const char* FailureName(Failure f) {
+  switch (f) {
+    case Failure::Refused: return "refused (no connection)";
+    case Failure::Busy: return "turned away (status 503)";
+    case Failure::Broken: return "broken (connection lost)";
+    case Failure::TimedOut: return "timed out";
+    case Failure::Status: return "other error status";
+    case Failure::Unreadable: return "unreadable answer";
+    case Failure::OutOfTime: return "not sent (out of time)";
+  }
+  return "?";
+}
+
+Failure TransportFailure(httplib::Error e) {
+  switch (e) {
+    case httplib::Error::Connection: return Failure::Refused;
+    case httplib::Error::ConnectionTimeout: return Failure::TimedOut;
+    default: return Failure::Broken;
+  }
+}
+
 struct Tally {
   std::mutex mutex;
   std::vector<double> latenciesMs;
   std::vector<std::string> errors;
+  std::map<Failure, size_t> failures;
 };
 
 void RunClient(const Options& o, int client, int count, Clock::time_point deadline, Tally& tally) {
@@ -60,13 +91,24 @@ void RunClient(const Options& o, int client, int count, Clock::time_point deadli
   std::vector<double> latencies;
   latencies.reserve(static_cast<size_t>(count));
   std::vector<std::string> errors;
+  std::map<Failure, size_t> failures;
   for (int i = 0; i < count; ++i) {
     if (Clock::now() > deadline) {
       errors.push_back("client " + std::to_string(client) + ": out of time after " + std::to_string(i) + " requests");
+      failures[Failure::OutOfTime] += static_cast<size_t>(count - i);
       break;
     }
     const auto start = Clock::now();
     std::string error;
+    Failure kind = Failure::Status;
+    auto failed = [&](const char* what, const httplib::Result& res) {
+      if (!res) {
+        kind = TransportFailure(res.error());
+        return std::string(what) + ": " + httplib::to_string(res.error());
+      }
+      kind = res->status == 503 ? Failure::Busy : Failure::Status;
+      return std::string(what) + ": status " + std::to_string(res->status);
+    };
     if (i % 2 == 0) {
       // A hundred players per client, each uploading a growing score.
       PlayerStats record;
@@ -78,28 +120,29 @@ void RunClient(const Options& o, int client, int count, Clock::time_point deadli
       record.gamesWon = record.gamesStarted / 2;
       record.gamesLost = record.gamesStarted - record.gamesWon;
       const auto res = http.Put("/rest/leaderboard/v3/playerStats", ToJson(record), "application/json");
-      if (!res)
-        error = "upload: " + httplib::to_string(res.error());
-      else if (res->status != 200)
-        error = "upload: status " + std::to_string(res->status);
+      if (!res || res->status != 200) error = failed("upload", res);
     } else {
       const std::string query = "/rest/leaderboard/v3/leaderboardStats?points=" + std::to_string(i * 7 % 5000) +
                                 "&clientVersion=1&hours=48";
       const auto res = http.Get(query);
       std::string parseError;
-      if (!res)
-        error = "rank: " + httplib::to_string(res.error());
-      else if (res->status != 200)
-        error = "rank: status " + std::to_string(res->status);
-      else if (!LeaderboardStatsFromJson(res->body, parseError))
+      if (!res || res->status != 200) {
+        error = failed("rank", res);
+      } else if (!LeaderboardStatsFromJson(res->body, parseError)) {
         error = "rank: unreadable answer " + parseError;
+        kind = Failure::Unreadable;
+      }
     }
     latencies.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-    if (!error.empty()) errors.push_back("client " + std::to_string(client) + ": " + error);
+    if (!error.empty()) {
+      errors.push_back("client " + std::to_string(client) + ": " + error);
+      ++failures[kind];
+    }
   }
   const std::lock_guard lock(tally.mutex);
   tally.latenciesMs.insert(tally.latenciesMs.end(), latencies.begin(), latencies.end());
   tally.errors.insert(tally.errors.end(), errors.begin(), errors.end());
+  for (const auto& [kind, n] : failures) tally.failures[kind] += n;
 }
 
 double Percentile(const std::vector<double>& sorted, double p) {
@@ -111,6 +154,9 @@ double Percentile(const std::vector<double>& sorted, double p) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A server that closes a connection under a request must show up as a broken request in the
+  // report, not end the run: writes to such a socket fail with EPIPE instead of raising SIGPIPE.
+  std::signal(SIGPIPE, SIG_IGN);
   Options o;
   bool haveServer = false;
   for (int i = 1; i < argc; ++i) {
@@ -168,7 +214,10 @@ int main(int argc, char** argv) {
   std::sort(tally.latenciesMs.begin(), tally.latenciesMs.end());
   const size_t done = tally.latenciesMs.size();
   std::printf("requests: %zu of %d from %d clients\n", done, o.requests, o.clients);
-  std::printf("errors: %zu\n", tally.errors.size());
+  size_t failed = 0;
+  for (const auto& [kind, n] : tally.failures) failed += n;
+  std::printf("failed requests: %zu\n", failed);
+  for (const Failure f : FAILURES) std::printf("  %s: %zu\n", FailureName(f), tally.failures[f]);
   std::printf("seconds: %.3f\n", seconds);
   std::printf("requests per second: %.0f\n", seconds > 0 ? static_cast<double>(done) / seconds : 0.0);
   std::printf("latency ms: p50 %.3f, p99 %.3f, max %.3f\n", Percentile(tally.latenciesMs, 0.50),
