@@ -121,7 +121,7 @@ int main(int argc, char** argv) {
       remote::RemoteConfig::SetConfiguredUrl(
           cl->remoteConfigUrl.empty() ? (options.assets / "config" / "ads-test.json").string() : cl->remoteConfigUrl);
       xol::ConsentDialogController::SetConfiguredPrivacyPolicyUrl(cl->privacyUrl);
-      network = std::make_shared<xol::AdMediator::sdk::TestAdNetwork>();
+      network = xol::AdMediator::sdk::TestAdNetwork::Create();
       network->SetPresenter(MakeAdOverlay(world));
       xol::AdMediator::sdk::MobileAds::SetBackend(network);
     }

@@ -70,7 +70,7 @@ struct AdsWorld {
 
   explicit AdsWorld(xol::AdMediator::sdk::TestAdNetwork::Settings settings = Fast()) {
     xol::AdMediator::AdMediator::ResetForTests();
-    network = std::make_shared<xol::AdMediator::sdk::TestAdNetwork>(std::move(settings));
+    network = xol::AdMediator::sdk::TestAdNetwork::Create(std::move(settings));
     xol::AdMediator::sdk::MobileAds::SetBackend(network);
     NewWorld();
   }

@@ -17,7 +17,7 @@ class TestNetworkFixture : public ::testing::Test {
   using Network = xol::AdMediator::sdk::TestAdNetwork;
 
   explicit TestNetworkFixture(Network::Settings settings = Instant()) {
-    network = std::make_shared<Network>(std::move(settings));
+    network = Network::Create(std::move(settings));
     xol::AdMediator::sdk::MobileAds::SetBackend(network);
   }
   ~TestNetworkFixture() override {

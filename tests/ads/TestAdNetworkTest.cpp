@@ -295,3 +295,28 @@ TEST(MobileAdsWithoutNetwork, LoadsFailAndInitializeReportsNoAdapters) {
   });
   EXPECT_TRUE(called);
 }
+
+// The last reference to the network can go on its own worker: an event handler held it while the
+// game let go. The worker must be out of its task before the network's memory goes.
+TEST(TestAdNetworkLifetime, DroppedByItsOwnEventWithWorkPendingEndsItsWorkerFirst) {
+  LogCapture log;
+  for (int round = 0; round < 20; ++round) {
+    auto network = TestAdNetwork::Create(TestAdNetwork::Settings{.defaultLatencyMs = 0});
+    auto presenter = std::make_shared<HoldingPresenter>();
+    network->SetPresenter(presenter);
+    const std::weak_ptr<TestAdPresenter> presenterGone = presenter;
+    presenter.reset();
+    auto pending = InterstitialAd::Create("test/interstitial/latency=60000");
+    network->Load(pending);
+    std::atomic<bool> ran{false};
+    network->Initialize([held = network, &ran](const std::map<std::string, AdapterState>&) { ran = true; });
+    network.reset();
+    // The network's members, its presenter among them, go when it has ended.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!presenterGone.expired() && std::chrono::steady_clock::now() < end)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(ran);
+    ASSERT_TRUE(presenterGone.expired()) << "the network never ended";
+    EXPECT_EQ(pending.use_count(), 1) << "the pending load was dropped with the network";
+  }
+}

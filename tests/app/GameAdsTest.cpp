@@ -97,7 +97,7 @@ struct AdSession {
     remote::RemoteConfig::SetConfiguredUrl(config);
     sdk::TestAdNetwork::Settings settings;
     settings.defaultLatencyMs = 5;
-    network = std::make_shared<sdk::TestAdNetwork>(settings);
+    network = sdk::TestAdNetwork::Create(settings);
     world = std::make_unique<World>();
     world->SetWindowSize({1280, 800});
     run = std::make_unique<HeadlessRunner>(*world);

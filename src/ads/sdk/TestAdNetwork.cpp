@@ -16,6 +16,9 @@ constexpr int MAX_LATENCY_MS = 60'000;
 constexpr int MAX_COUNTDOWN_SECONDS = 600;
 constexpr int MAX_FILL_AFTER = 1'000'000;
 
+// The network whose worker runs on this thread, if any.
+thread_local const TestAdNetwork* t_workerOf = nullptr;
+
 std::optional<int> ParseNumber(std::string_view text, int max) {
   int value = 0;
   auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -113,9 +116,23 @@ TestUnitBehaviour TestUnitBehaviour::Parse(const std::string& adUnitId) {
   return behaviour;
 }
 
-TestAdNetwork::TestAdNetwork() : TestAdNetwork(Settings{}) {}
+std::shared_ptr<TestAdNetwork> TestAdNetwork::Create() { return Create(Settings{}); }
+
+std::shared_ptr<TestAdNetwork> TestAdNetwork::Create(Settings settings) {
+  return std::shared_ptr<TestAdNetwork>(new TestAdNetwork(std::move(settings)), &TestAdNetwork::Release);
+}
 
 TestAdNetwork::TestAdNetwork(Settings settings) : settings_(std::move(settings)) {}
+
+void TestAdNetwork::Release(TestAdNetwork* network) {
+  if (t_workerOf != network) {
+    delete network;
+    return;
+  }
+  // An event handler held the last reference. A thread cannot join itself: another one ends the
+  // network, joining this worker once the event is over.
+  std::thread([network] { delete network; }).detach();
+}
 
 TestAdNetwork::~TestAdNetwork() { StopWorker(); }
 
@@ -138,6 +155,7 @@ void TestAdNetwork::Post(int delayMs, std::function<void()> run) {
 }
 
 void TestAdNetwork::WorkerLoop(uint64_t generation) {
+  t_workerOf = this;
   std::unique_lock lock(mutex_);
   while (true) {
     // A shutdown ends this worker, even when a later post has started the next one.
@@ -183,22 +201,18 @@ void TestAdNetwork::Shutdown() {
 }
 
 void TestAdNetwork::StopWorker() {
-  std::thread worker;
+  std::vector<std::thread> ending;
   {
     std::lock_guard lock(mutex_);
     ++generation_;
     tasks_.clear();
-    worker = std::move(worker_);
+    if (worker_.joinable()) retired_.push_back(std::move(worker_));
+    // From inside an event the worker cannot be joined yet; it leaves its loop after the event.
+    if (t_workerOf != this) ending.swap(retired_);
   }
   wake_.notify_all();
   idle_.notify_all();
-  if (!worker.joinable()) return;
-  // The last reference may be dropped by an event handler on the worker itself.
-  if (worker.get_id() == std::this_thread::get_id()) {
-    worker.detach();
-  } else {
-    worker.join();
-  }
+  for (std::thread& worker : ending) worker.join();
 }
 
 int TestAdNetwork::LatencyOf(const TestUnitBehaviour& behaviour) const {

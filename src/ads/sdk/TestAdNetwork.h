@@ -38,6 +38,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "ads/sdk/MobileAds.h"
 
@@ -74,7 +75,8 @@ struct TestUnitBehaviour {
   static TestUnitBehaviour Parse(const std::string& adUnitId);
 };
 
-// Make it with std::make_shared: a presenter's late close finds it through a weak reference.
+// Made only by Create: a presenter's late close finds it through a weak reference, and its end
+// always joins its worker, even when the last reference goes inside one of its own events.
 class TestAdNetwork : public AdNetworkBackend, public std::enable_shared_from_this<TestAdNetwork> {
  public:
   struct Settings {
@@ -86,8 +88,8 @@ class TestAdNetwork : public AdNetworkBackend, public std::enable_shared_from_th
     std::map<std::string, AdapterState> adapterStates{{"TestNetworkAdapter", AdapterState::Ready}};
   };
 
-  TestAdNetwork();
-  explicit TestAdNetwork(Settings settings);
+  static std::shared_ptr<TestAdNetwork> Create();
+  static std::shared_ptr<TestAdNetwork> Create(Settings settings);
   ~TestAdNetwork() override;
   TestAdNetwork(const TestAdNetwork&) = delete;
   TestAdNetwork& operator=(const TestAdNetwork&) = delete;
@@ -102,7 +104,8 @@ class TestAdNetwork : public AdNetworkBackend, public std::enable_shared_from_th
   // false when there is none. Its events follow on the worker thread.
   bool CloseShownAd(bool rewardEarned);
   size_t ShownAdCount() const;
-  // Drops the waiting events and ends the worker thread; later calls start it again.
+  // Drops the waiting events and ends the worker thread; later calls start it again. Called from
+  // one of the network's own events, the worker ends after that event and is joined later.
   void Shutdown();
 
   // What the consent calls set, for tests.
@@ -130,6 +133,9 @@ class TestAdNetwork : public AdNetworkBackend, public std::enable_shared_from_th
     TestUnitBehaviour behaviour;
   };
 
+  explicit TestAdNetwork(Settings settings);
+  // The deleter of Create's pointer.
+  static void Release(TestAdNetwork* network);
   void Post(int delayMs, std::function<void()> run);
   void WorkerLoop(uint64_t generation);
   void StopWorker();
@@ -146,6 +152,8 @@ class TestAdNetwork : public AdNetworkBackend, public std::enable_shared_from_th
   bool running_ = false;  // a task is being run outside the lock
   uint64_t generation_ = 0;  // a shutdown ends the worker of the generation before
   std::thread worker_;
+  // Workers stopped from their own thread, not yet joined.
+  std::vector<std::thread> retired_;
   std::shared_ptr<TestAdPresenter> presenter_;
   std::deque<ShownAd> shown_;
   std::map<std::string, int> loadsByUnit_;
