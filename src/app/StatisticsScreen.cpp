@@ -68,6 +68,7 @@ void SetUpStatistics(World& w, const Services&) {
   status.Object().SetActive(false);
   stats.rankStatus = &status;
   stats.offlineText = I18n::GetI18nString("offline");
+  stats.unavailableText = I18n::GetI18nString("leaderboard_unavailable");
   stats.noRankText = I18n::GetI18nString("no_rank");
 
   ui::Button(w, "menuButton", &panel, {0, -260, -1}, 280, BUTTON_HEIGHT, I18n::GetI18nString("menu"), [] { MainMenuController::LoadMainMenuScene(); });

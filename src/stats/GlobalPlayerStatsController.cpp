@@ -1,6 +1,8 @@
 #include "stats/GlobalPlayerStatsController.h"
 
 #include <cstdlib>
+#include <limits>
+#include <utility>
 
 #include "runtime/GameObject.h"
 #include "runtime/Log.h"
@@ -18,6 +20,69 @@ constexpr std::string_view LEADERBOARD_STATS_PATH = "/rest/leaderboard/v3/leader
 constexpr std::string_view NO_DEVICE_IDENTIFIER = "n/a";
 
 bool IsBlank(std::string_view text) { return text.find_first_not_of(" \t\r\n\f\v") == std::string_view::npos; }
+
+using ServerFailure = GlobalPlayerStatsController::ServerFailure;
+
+// No status means that no answer came at all.
+ServerFailure FailureOf(const runtime::HttpResponse& response) {
+  return response.status == 0 ? ServerFailure::Unreachable : ServerFailure::BadAnswer;
+}
+
+// The device identifier, when the platform has one that is not blank.
+std::optional<std::string> UsableDeviceIdentifier() {
+  std::string identifier;
+  if (!GlobalPlayerStatsController::RunWithDeviceIdentifier([&](const std::string& id) { identifier = id; }) ||
+      IsBlank(identifier))
+    return std::nullopt;
+  return identifier;
+}
+
+PlayerStats FreshRecordFor(const std::string& identifier) {
+  PlayerStats fresh;
+  fresh.advId = identifier;
+  fresh.clientId = identifier;
+  return fresh;
+}
+
+// Saturates: the server's figures come from outside and must not wrap.
+template <typename T>
+T SaturatingAdd(T a, T b) {
+  T sum{};
+  if (!__builtin_add_overflow(a, b, &sum)) return sum;
+  return b > 0 ? std::numeric_limits<T>::max() : std::numeric_limits<T>::min();
+}
+
+// The server's record of this player with the games played here before it was restored.
+PlayerStats WithGamesAdded(PlayerStats server, const PlayerStats& here) {
+  server.scorePoints = SaturatingAdd(server.scorePoints, here.scorePoints);
+  server.gamesStarted = SaturatingAdd(server.gamesStarted, here.gamesStarted);
+  server.gamesWon = SaturatingAdd(server.gamesWon, here.gamesWon);
+  server.gamesLost = SaturatingAdd(server.gamesLost, here.gamesLost);
+  if (IsBlank(server.clientId)) server.clientId = here.clientId;
+  return server;
+}
+
+// The stored text when it holds no record we can read, so that a record written over it would lose it.
+std::optional<std::string> UnreadableStoredText(const runtime::PreferenceStore& prefs) {
+  std::string text = prefs.GetString(GlobalPlayerStatsController::PLAYER_STATS_KEY, "");
+  if (text.empty()) return std::nullopt;
+  std::string error;
+  PlayerStatsFromJson(text, error);
+  if (error.empty()) return std::nullopt;
+  return text;
+}
+
+// Moves an unreadable stored text to the first free backup key: it may hold games that can be
+// recovered by hand.
+void KeepUnreadableStoredText(runtime::PreferenceStore& prefs) {
+  const std::optional<std::string> text = UnreadableStoredText(prefs);
+  if (!text) return;
+  const std::string first(GlobalPlayerStatsController::UNREADABLE_PLAYER_STATS_KEY);
+  std::string key = first;
+  for (int n = 2; prefs.HasKey(key); ++n) key = first + "." + std::to_string(n);
+  if (!prefs.SetString(key, *text)) return;
+  Log::Warning("The unreadable player stats are kept under " + key);
+}
 
 }  // namespace
 
@@ -46,8 +111,8 @@ std::optional<PlayerStats> GlobalPlayerStatsController::LocalPlayerStats() {
   std::string error;
   std::optional<PlayerStats> ps = PlayerStatsFromJson(text, error);
   if (!error.empty()) {
-    // We never write such a text; it stays as it is in case it can be recovered by hand.
-    Log::Warning("The stored player stats are unreadable and left as they are: " + error);
+    // We never write such a text; it is kept aside when a record is stored (KeepUnreadableStoredText).
+    Log::Warning("The stored player stats are unreadable: " + error);
     return std::nullopt;
   }
   FixBustedPlayerStats(ps);
@@ -55,7 +120,9 @@ std::optional<PlayerStats> GlobalPlayerStatsController::LocalPlayerStats() {
 }
 
 void GlobalPlayerStatsController::LocalPlayerStats(const PlayerStats& stats) {
-  runtime::Preferences().SetString(PLAYER_STATS_KEY, ToJson(stats));
+  runtime::PreferenceStore& prefs = runtime::Preferences();
+  KeepUnreadableStoredText(prefs);
+  prefs.SetString(PLAYER_STATS_KEY, ToJson(stats));
 }
 
 void GlobalPlayerStatsController::FixBustedPlayerStats(std::optional<PlayerStats>& ps) {
@@ -81,7 +148,11 @@ void GlobalPlayerStatsController::FixBustedPlayerStats(std::optional<PlayerStats
 std::optional<PlayerStats> GlobalPlayerStatsController::GetPlayerStats(const Generator& generator) {
   if (std::optional<PlayerStats> stored = LocalPlayerStats()) return stored;
   std::optional<PlayerStats> made = generator ? generator() : DefaultPlayerStatsGenerator();
-  if (made) LocalPlayerStats(*made);
+  if (!made) return made;
+  LocalPlayerStats(*made);
+  // A record begun here, not taken from the older counters: the server may hold this player's
+  // record from an earlier installation on the device.
+  if (!generator) runtime::Preferences().SetInt(RESTORE_PENDING_KEY, 1);
   return made;
 }
 
@@ -91,15 +162,83 @@ void GlobalPlayerStatsController::SaveStats(PlayerStats stats) {
   if (IsBlank(stats.clientId)) stats.clientId = NewGuidText();
   const std::optional<PlayerStats> previous = LocalPlayerStats();
   LocalPlayerStats(stats);
-  const bool upload = previous && stats.scorePoints > MIN_UPLOAD_SCORE && stats.scorePoints != previous->scorePoints;
-  if (upload) {
-    if (!RunWithDeviceIdentifier([&](const std::string& id) { stats.advId = id; })) stats.advId.clear();
-    LocalPlayerStats(stats);
+  const bool pending = RestorePending();
+  if (!pending && previous && stats.scorePoints > MIN_UPLOAD_SCORE && stats.scorePoints != previous->scorePoints) {
+    Upload(std::move(stats));
+    return;
   }
   // This is what makes a finished game last: a crash later must not lose it.
   runtime::Preferences().Flush();
-  if (!upload) return;
+  if (pending) RestorePlayerStats({}, {});
+}
+
+void GlobalPlayerStatsController::Upload(PlayerStats stats) {
+  if (!RunWithDeviceIdentifier([&](const std::string& id) { stats.advId = id; })) stats.advId.clear();
+  LocalPlayerStats(stats);
+  runtime::Preferences().Flush();
   if (GlobalPlayerStatsController* shared = SharedFor("the upload")) shared->PostPlayerStatsToServer(std::move(stats));
+}
+
+bool GlobalPlayerStatsController::RestorePending() { return runtime::Preferences().GetInt(RESTORE_PENDING_KEY, 0) != 0; }
+
+void GlobalPlayerStatsController::RestorePlayerStats(std::function<void(const PlayerStats&)> onRestored,
+                                                     FailureCallback onFailure) {
+  const std::optional<std::string> identifier = UsableDeviceIdentifier();
+  if (!identifier) {
+    const std::optional<PlayerStats> settled = SettleRestore(std::nullopt, "");
+    if (settled && onRestored) onRestored(*settled);
+    return;
+  }
+  GlobalPlayerStatsController* shared = SharedFor("the player stats request");
+  if (!shared) return;
+  // Games that end before the answer must wait for it as well.
+  if (!LocalPlayerStats()) runtime::Preferences().SetInt(RESTORE_PENDING_KEY, 1);
+  const bool underWay = !shared->_restoreWaiters.empty();
+  shared->_restoreWaiters.push_back({std::move(onRestored), std::move(onFailure)});
+  if (underWay) return;
+  Log::Info("Request player stats from server for advertId: " + *identifier);
+  shared->StartRoutine(
+      "RestorePlayerStats",
+      shared->RequestPlayerStatsFromServerCoroutine(
+          *identifier,
+          [shared, id = *identifier](const std::optional<PlayerStats>& server) {
+            const std::optional<PlayerStats> settled = SettleRestore(server, id);
+            for (RestoreWaiter& w : std::exchange(shared->_restoreWaiters, {}))
+              if (w.onRestored && settled) w.onRestored(*settled);
+          },
+          [shared](ServerFailure why) {
+            for (RestoreWaiter& w : std::exchange(shared->_restoreWaiters, {}))
+              if (w.onFailure) w.onFailure(why);
+          }));
+}
+
+std::optional<PlayerStats> GlobalPlayerStatsController::SettleRestore(const std::optional<PlayerStats>& server,
+                                                                      const std::string& identifier) {
+  const std::optional<PlayerStats> here = LocalPlayerStats();
+  std::optional<PlayerStats> settled;
+  if (server)
+    settled = here ? WithGamesAdded(*server, *here) : *server;
+  else if (here)
+    settled = here;
+  else if (!identifier.empty())
+    settled = FreshRecordFor(identifier);
+  runtime::PreferenceStore& prefs = runtime::Preferences();
+  prefs.DeleteKey(RESTORE_PENDING_KEY);
+  if (!settled) {
+    prefs.Flush();
+    return settled;
+  }
+  if (!identifier.empty()) Log::Info("Player stats restored from server");
+  if (IsBlank(settled->clientId)) settled->clientId = NewGuidText();
+  // Uploads were held back while the restore was owed: what the server lacks goes up now.
+  const int64_t known = server ? server->scorePoints : 0;
+  if (settled->scorePoints > MIN_UPLOAD_SCORE && settled->scorePoints != known) {
+    Upload(*settled);
+  } else {
+    LocalPlayerStats(*settled);
+    prefs.Flush();
+  }
+  return settled;
 }
 
 std::optional<LeaderboardStats> GlobalPlayerStatsController::LocalLeaderboardStats() { return _localLeaderboardStats; }
@@ -131,46 +270,57 @@ runtime::Routine GlobalPlayerStatsController::PostPlayerStatsToServerCoroutine(s
     Log::Info("PostPlayerStatsToServerCoroutine success");
 }
 
-void GlobalPlayerStatsController::RequestPlayerStatsFromServer(std::function<void(std::optional<PlayerStats>)> callback) {
-  std::string identifier;
-  if (!RunWithDeviceIdentifier([&](const std::string& id) { identifier = id; }) || IsBlank(identifier)) {
+void GlobalPlayerStatsController::RequestPlayerStatsFromServer(std::function<void(std::optional<PlayerStats>)> callback,
+                                                               FailureCallback onFailure) {
+  const std::optional<std::string> identifier = UsableDeviceIdentifier();
+  if (!identifier) {
     callback(std::nullopt);
     return;
   }
   GlobalPlayerStatsController* shared = SharedFor("the player stats request");
   if (!shared) return;
-  Log::Info("Request player stats from server for advertId: " + identifier);
+  Log::Info("Request player stats from server for advertId: " + *identifier);
   shared->StartRoutine("RequestPlayerStatsFromServer",
-                       shared->RequestPlayerStatsFromServerCoroutine(std::move(identifier), std::move(callback)));
+                       shared->RequestPlayerStatsFromServerCoroutine(
+                           *identifier,
+                           [callback = std::move(callback), id = *identifier](const std::optional<PlayerStats>& server) {
+                             callback(server ? *server : FreshRecordFor(id));
+                           },
+                           std::move(onFailure)));
 }
 
 runtime::Routine GlobalPlayerStatsController::RequestPlayerStatsFromServerCoroutine(
-    std::string identifier, std::function<void(std::optional<PlayerStats>)> callback) {
+    std::string identifier, std::function<void(std::optional<PlayerStats>)> answered, FailureCallback onFailure) {
   const auto response =
       runtime::HttpGet(serverUrl + std::string(PLAYER_STATS_PATH) + "?advId=" + runtime::EscapeQueryValue(identifier));
   co_await runtime::WaitForResponse(response);
-  std::optional<PlayerStats> result;
+  auto failed = [&onFailure](ServerFailure why) {
+    if (onFailure) onFailure(why);
+  };
   if (response->Failed()) {
     Log::Info(response->error);
-  } else {
-    Log::Info("Server response:\n" + response->body);
-    std::string error;
-    result = PlayerStatsFromJson(response->body, error);
-    if (!error.empty()) {
-      Log::Error("The server's player stats are unreadable: " + error);
-      co_return;
-    }
+    // Only "not found" says that the server has no record for the device; any other failure leaves
+    // the question open.
+    if (response->status == 404)
+      answered(std::nullopt);
+    else
+      failed(FailureOf(*response));
+    co_return;
   }
-  if (!result) {
-    result.emplace();
-    result->advId = identifier;
-    result->clientId = identifier;
+  Log::Info("Server response:\n" + response->body);
+  std::string error;
+  std::optional<PlayerStats> record = PlayerStatsFromJson(response->body, error);
+  if (!error.empty()) {
+    Log::Error("The server's player stats are unreadable: " + error);
+    failed(ServerFailure::BadAnswer);
+    co_return;
   }
-  callback(std::move(result));
+  // An empty body is none: no record there.
+  answered(record);
 }
 
 void GlobalPlayerStatsController::RequestGlobalRank(std::function<void(const LeaderboardStats&)> callback,
-                                                    std::function<void()> onFailure) {
+                                                    FailureCallback onFailure) {
   const std::optional<PlayerStats> stored = LocalPlayerStats();
   if (!stored) return;
   if (_localLeaderboardStats && _localLeaderboardStats->points == stored->scorePoints) {
@@ -185,9 +335,9 @@ void GlobalPlayerStatsController::RequestGlobalRank(std::function<void(const Lea
 
 runtime::Routine GlobalPlayerStatsController::RequestGlobalRankCoroutine(int64_t points,
                                                                          std::function<void(const LeaderboardStats&)> callback,
-                                                                         std::function<void()> onFailure) {
-  auto failed = [&onFailure] {
-    if (onFailure) onFailure();
+                                                                         FailureCallback onFailure) {
+  auto failed = [&onFailure](ServerFailure why) {
+    if (onFailure) onFailure(why);
   };
   const std::string url = serverUrl + std::string(LEADERBOARD_STATS_PATH) + "?points=" + std::to_string(points) +
                           "&clientVersion=" + std::to_string(CLIENT_VERSION) + "&hours=" + std::to_string(STATS_TIME_RANGE_HOURS);
@@ -195,19 +345,19 @@ runtime::Routine GlobalPlayerStatsController::RequestGlobalRankCoroutine(int64_t
   co_await runtime::WaitForResponse(response);
   if (response->Failed()) {
     Log::Error(response->error);
-    failed();
+    failed(FailureOf(*response));
     co_return;
   }
   if (IsBlank(response->body)) {
     Log::Warning("Empty response");
-    failed();
+    failed(ServerFailure::BadAnswer);
     co_return;
   }
   std::string error;
   const std::optional<LeaderboardStats> stats = LeaderboardStatsFromJson(response->body, error);
   if (!stats) {
     Log::Error("The server's world rank is unreadable: " + error);
-    failed();
+    failed(ServerFailure::BadAnswer);
     co_return;
   }
   _localLeaderboardStats = stats;

@@ -51,18 +51,22 @@ void Show(runtime::TextLabel* label, int64_t value) {
 }  // namespace
 
 void StatisticsController::Start() {
-  if (const auto rec = LocalPlayerStats()) {
+  const std::optional<PlayerStats> rec = LocalPlayerStats();
+  if (rec && !GlobalPlayerStatsController::RestorePending()) {
     ShowPlayerStats(*rec);
     return;
   }
+  // The games of this installation while the server is asked for the player's record.
+  if (rec) ShowCounters(*rec);
   runtime::Log::Info("Try to restore player stats from server");
   std::weak_ptr<bool> alive = _alive;
-  GlobalPlayerStatsController::RequestPlayerStatsFromServer([this, alive](std::optional<PlayerStats> record) {
-    if (!record) return;
-    runtime::Log::Info("Player stats restored from server");
-    GlobalPlayerStatsController::SaveStats(*record);
-    if (const auto token = alive.lock(); token && *token) ShowPlayerStats(*record);
-  });
+  GlobalPlayerStatsController::RestorePlayerStats(
+      [this, alive](const PlayerStats& record) {
+        if (const auto token = alive.lock(); token && *token) ShowPlayerStats(record);
+      },
+      [this, alive](GlobalPlayerStatsController::ServerFailure why) {
+        if (const auto token = alive.lock(); token && *token) ShowServerFailure(why);
+      });
 }
 
 void StatisticsController::OnDestroy() { *_alive = false; }
@@ -77,11 +81,19 @@ void StatisticsController::ShowRankStatus(const std::string& text) {
   rankStatus->Object().SetActive(!text.empty());
 }
 
-void StatisticsController::ShowPlayerStats(const PlayerStats& playerStats) {
+void StatisticsController::ShowServerFailure(GlobalPlayerStatsController::ServerFailure why) {
+  ShowRankStatus(why == GlobalPlayerStatsController::ServerFailure::Unreachable ? offlineText : unavailableText);
+}
+
+void StatisticsController::ShowCounters(const PlayerStats& playerStats) {
   Show(labelTotalGames, playerStats.gamesStarted);
   Show(labelGamesLost, playerStats.gamesLost);
   Show(labelGamesWon, playerStats.gamesWon);
   Show(labelTotalScore, playerStats.scorePoints);
+}
+
+void StatisticsController::ShowPlayerStats(const PlayerStats& playerStats) {
+  ShowCounters(playerStats);
   std::weak_ptr<bool> alive = _alive;
   GlobalPlayerStatsController::RequestGlobalRank(
       [this, alive](const LeaderboardStats& rank) {
@@ -98,7 +110,7 @@ void StatisticsController::ShowPlayerStats(const PlayerStats& playerStats) {
         Show(pointsUntilLevelUp, rank.pointsUntilNextRank);
         Show(totalPlayers, rank.overallPlaces);
       },
-      [this, alive] {
-        if (const auto token = alive.lock(); token && *token) ShowRankStatus(offlineText);
+      [this, alive](GlobalPlayerStatsController::ServerFailure why) {
+        if (const auto token = alive.lock(); token && *token) ShowServerFailure(why);
       });
 }

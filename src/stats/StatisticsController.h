@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "runtime/Component.h"
+#include "stats/GlobalPlayerStatsController.h"
 #include "stats/LeaderboardStats.h"
 #include "stats/PlayerStats.h"
 
@@ -29,10 +30,11 @@ class StatisticsController : public runtime::Component {
   runtime::TextLabel* worldRankPlace = nullptr;
   runtime::TextLabel* pointsUntilLevelUp = nullptr;
   runtime::TextLabel* totalPlayers = nullptr;
-  // Says why the rank shows no numbers: the server cannot be reached, or it ranks no record of
-  // this player yet. Hidden otherwise.
+  // Says why the rank shows no numbers: the server cannot be reached, it answered with nothing
+  // usable, or it ranks no record of this player yet. Hidden otherwise.
   runtime::TextLabel* rankStatus = nullptr;
   std::string offlineText = "offline";
+  std::string unavailableText = "leaderboard unavailable";
   std::string noRankText = "no world rank yet";
 
   static constexpr std::string_view CLIENT_ID_KEY = "clientId";
@@ -54,6 +56,7 @@ class StatisticsController : public runtime::Component {
 
   // Fills the counters and asks the leaderboard server for the world rank.
   void ShowPlayerStats(const PlayerStats& playerStats);
+  void ShowCounters(const PlayerStats& playerStats);
   // An answer that ranks nobody (no players, or a place outside them) is no rank at all.
   static bool IsRanked(const LeaderboardStats& rank);
 
@@ -63,6 +66,7 @@ class StatisticsController : public runtime::Component {
 
  private:
   void ShowRankStatus(const std::string& text);
+  void ShowServerFailure(GlobalPlayerStatsController::ServerFailure why);
   // Answers from the server can arrive after the screen has gone.
   std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 };

@@ -506,19 +506,108 @@ PlayerStats StoredRecord(int64_t points) {
 }
 }  // namespace
 
-TEST(StatisticsScreen, WithoutAServerTheRankSaysOffline) {
-  GlobalPlayerStatsController::SetConfiguredServerUrl("http://127.0.0.1:9");
-  GlobalPlayerStatsController::LocalLeaderboardStats(std::nullopt);
-  for (const auto& [language, offline] : {std::pair{"en", "Offline: the server cannot be reached."},
-                                          std::pair{"de", "Offline: Der Server ist nicht erreichbar."}}) {
-    Program p([] { GlobalPlayerStatsController::LocalPlayerStats(StoredRecord(80)); }, language);
-    p.Click("statisticsButton");
-    EXPECT_EQ(p.Text("labelTotalGames"), "3");
-    ASSERT_TRUE(p.PumpUntil([&] { return p.Shown("rankStatus"); })) << language;
-    EXPECT_EQ(p.Text("rankStatus"), offline);
-    for (const char* rank : {"worldRankPlace", "pointsUntilLevelUp", "totalPlayers"}) EXPECT_EQ(p.Text(rank), "-") << rank;
+namespace {
+struct LanguageTexts {
+  const char* language;
+  const char* offline;
+  const char* unavailable;
+};
+const LanguageTexts RANK_STATUS_TEXTS[] = {
+    {"en", "Offline: the server cannot be reached.", "The leaderboard is unavailable for now. Please try again later."},
+    {"de", "Offline: Der Server ist nicht erreichbar.",
+     "Die Rangliste ist gerade nicht verfügbar. Versuche es später noch einmal."},
+    {"fr", "Hors ligne\u00a0: le serveur est injoignable.",
+     "Le classement est indisponible pour le moment. Réessayez plus tard."},
+    {"ru", "Нет связи: сервер недоступен.", "Рейтинг сейчас недоступен. Попробуй позже."},
+};
+
+// How the rank request goes wrong: no server at all, or one whose answer cannot be used.
+struct RankTrouble {
+  const char* name;
+  bool reachable;
+  int status;
+  std::string body;
+};
+const RankTrouble RANK_TROUBLES[] = {
+    {"no connection", false, 0, ""},
+    {"status 500", true, 500, ""},
+    {"empty body", true, 200, ""},
+    {"broken JSON", true, 200, R"({"place":)"},
+};
+}  // namespace
+
+// "Offline" only when nothing answered; a server that answered badly is "unavailable for now".
+TEST(StatisticsScreen, TheRankSaysOfflineOnlyWithoutAConnectionAndUnavailableForABadAnswer) {
+  for (const RankTrouble& trouble : RANK_TROUBLES) {
+    RecordingServer server;
+    server.Script("GET /rest/leaderboard/v3/leaderboardStats", trouble.status, trouble.body);
+    GlobalPlayerStatsController::SetConfiguredServerUrl(trouble.reachable ? server.Url() : "http://127.0.0.1:9");
+    for (const LanguageTexts& texts : RANK_STATUS_TEXTS) {
+      SCOPED_TRACE(std::string(trouble.name) + ", " + texts.language);
+      GlobalPlayerStatsController::LocalLeaderboardStats(std::nullopt);
+      Program p([] { GlobalPlayerStatsController::LocalPlayerStats(StoredRecord(80)); }, texts.language);
+      p.Click("statisticsButton");
+      EXPECT_EQ(p.Text("labelTotalGames"), "3");
+      ASSERT_TRUE(p.PumpUntil([&] { return p.Shown("rankStatus"); }));
+      EXPECT_EQ(p.Text("rankStatus"), trouble.reachable ? texts.unavailable : texts.offline);
+      for (const char* rank : {"worldRankPlace", "pointsUntilLevelUp", "totalPlayers"}) EXPECT_EQ(p.Text(rank), "-") << rank;
+    }
+    GlobalPlayerStatsController::SetConfiguredServerUrl("");
   }
-  GlobalPlayerStatsController::SetConfiguredServerUrl("");
+}
+
+// A first visit whose restore gets no answer stores nothing; a game ends and is not uploaded; at the
+// next visit with the server back its record is restored with that game added, and only that goes up.
+TEST(StatisticsScreen, ARestoreWithoutAnAnswerIsAskedAgainAndTakesInTheGamesPlayedMeanwhile) {
+  const std::string serverRecord =
+      R"({"scorePoints":90000,"advId":"dev","clientId":"dev","clientVersion":1,"gamesStarted":300,"gamesWon":120,)"
+      R"("gamesLost":180,"lastActivityTimestamp":1700})";
+  for (const RankTrouble& trouble : RANK_TROUBLES) {
+    if (trouble.reachable && trouble.status == 200 && trouble.body.empty()) continue;  // an empty restore means "no record"
+    SCOPED_TRACE(trouble.name);
+    RecordingServer server;
+    server.Script("GET /rest/leaderboard/v3/playerStats", trouble.status, trouble.body);
+    GlobalPlayerStatsController::SetConfiguredServerUrl(trouble.reachable ? server.Url() : "http://127.0.0.1:9");
+    GlobalPlayerStatsController::LocalLeaderboardStats(std::nullopt);
+    auto uploads = [&] {
+      std::vector<std::string> bodies;
+      for (const SeenRequest& r : server.Seen())
+        if (r.method == "PUT") bodies.push_back(r.body);
+      return bodies;
+    };
+    {
+      Program p;
+      p.Click("statisticsButton");
+      ASSERT_TRUE(p.PumpUntil([&] { return p.Shown("rankStatus"); }));
+      EXPECT_EQ(p.Text("rankStatus"), trouble.reachable ? RANK_STATUS_TEXTS[0].unavailable : RANK_STATUS_TEXTS[0].offline);
+      EXPECT_EQ(p.Text("labelTotalGames"), "-") << "nothing is known of this player yet";
+      EXPECT_EQ(GlobalPlayerStatsController::LocalPlayerStats(), std::nullopt);
+      p.Click("menuButton");
+
+      // A game of 150 points ends, recorded as the driver records it.
+      PlayerStats record = GlobalPlayerStatsController::GetPlayerStats().value();
+      record.gamesStarted += 1;
+      record.gamesWon += 1;
+      record.scorePoints += 150;
+      GlobalPlayerStatsController::SaveStats(record);
+      const auto settled = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+      p.PumpUntil([&] { return std::chrono::steady_clock::now() > settled; });
+      EXPECT_EQ(uploads(), std::vector<std::string>{}) << "an upload would replace the server's record";
+
+      server.Script("GET /rest/leaderboard/v3/playerStats", 200, serverRecord);
+      GlobalPlayerStatsController::SetConfiguredServerUrl(server.Url());
+      p.Restart();
+      p.Click("statisticsButton");
+      ASSERT_TRUE(p.PumpUntil([&] { return p.Text("labelTotalGames") == "301"; }));
+      EXPECT_EQ(p.Text("labelTotalScore"), "90150");
+      EXPECT_EQ(p.Text("labelGamesWon"), "121");
+      ASSERT_TRUE(p.PumpUntil([&] { return !uploads().empty(); }));
+      const auto bodies = uploads();
+      ASSERT_EQ(bodies.size(), 1u);
+      EXPECT_TRUE(bodies[0].starts_with(R"({"scorePoints":90150,)")) << bodies[0];
+    }
+    GlobalPlayerStatsController::SetConfiguredServerUrl("");
+  }
 }
 
 TEST(StatisticsScreen, AServerWithoutARecordShowsNoRankAndARankedAnswerShowsItWithoutAWord) {

@@ -131,6 +131,7 @@ struct RestoreCase {
   std::string logged;  // with "{id}" for the device identifier
   bool fromServer;     // the callback gets the server's record, not a fresh one
   bool calledBack;
+  std::optional<GPSC::ServerFailure> failure;  // what onFailure hears instead
 };
 
 PlayerStats ServerRecord() {
@@ -149,10 +150,13 @@ TEST_P(Restore, AsksForTheDeviceRecordAndGivesARecordTiedToTheDeviceWhenThereIsN
   t.server.Script(std::string("GET ") + PLAYER_STATS, c.status, c.body);
   int calls = 0;
   std::optional<PlayerStats> got;
-  GPSC::RequestPlayerStatsFromServer([&](std::optional<PlayerStats> ps) {
-    ++calls;
-    got = std::move(ps);
-  });
+  std::vector<GPSC::ServerFailure> failures;
+  GPSC::RequestPlayerStatsFromServer(
+      [&](std::optional<PlayerStats> ps) {
+        ++calls;
+        got = std::move(ps);
+      },
+      [&](GPSC::ServerFailure why) { failures.push_back(why); });
   ASSERT_TRUE(t.game.PumpUntilIdle());
 
   const std::string id = t.game.DeviceId();
@@ -172,6 +176,7 @@ TEST_P(Restore, AsksForTheDeviceRecordAndGivesARecordTiedToTheDeviceWhenThereIsN
   }
 
   EXPECT_EQ(calls, c.calledBack ? 1 : 0);
+  EXPECT_EQ(failures, c.failure ? std::vector{*c.failure} : std::vector<GPSC::ServerFailure>{});
   if (!c.calledBack) return;
   PlayerStats fresh;
   fresh.advId = id;
@@ -181,13 +186,14 @@ TEST_P(Restore, AsksForTheDeviceRecordAndGivesARecordTiedToTheDeviceWhenThereIsN
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, Restore,
-    testing::Values(RestoreCase{"NotFound", 404, "", LogLevel::Info, "HTTP/1.1 404 Not Found", false, true},
-                    RestoreCase{"EmptyBody", 200, "", LogLevel::Info, "Server response:\n", false, true},
-                    RestoreCase{"ServerError", 500, "oops", LogLevel::Info, "HTTP/1.1 500 Internal Server Error", false, true},
+    testing::Values(RestoreCase{"NotFound", 404, "", LogLevel::Info, "HTTP/1.1 404 Not Found", false, true, {}},
+                    RestoreCase{"EmptyBody", 200, "", LogLevel::Info, "Server response:\n", false, true, {}},
+                    RestoreCase{"ServerError", 500, "oops", LogLevel::Info, "HTTP/1.1 500 Internal Server Error", false, false,
+                                GPSC::ServerFailure::BadAnswer},
                     RestoreCase{"Record", 200, ToJson(ServerRecord()), LogLevel::Info,
-                                "Server response:\n" + ToJson(ServerRecord()), true, true},
+                                "Server response:\n" + ToJson(ServerRecord()), true, true, {}},
                     RestoreCase{"BrokenJson", 200, R"({"scorePoints":)", LogLevel::Error,
-                                "The server's player stats are unreadable", false, false}),
+                                "The server's player stats are unreadable", false, false, GPSC::ServerFailure::BadAnswer}),
     [](const testing::TestParamInfo<RestoreCase>& i) { return std::string(i.param.name); });
 
 TEST(Restore, WithoutADeviceIdentifierAnswersNoneAtOnceAndAsksNothing) {
@@ -326,6 +332,96 @@ TEST(ServerUrl, CommandLineThenEnvironmentThenTheLocalDevelopmentServer) {
   EXPECT_EQ(GPSC::ServerUrlFrom("", ""), GPSC::DEFAULT_SERVER_URL);
   EXPECT_EQ(GPSC::ServerUrlFrom("", nullptr), "http://127.0.0.1:8765");
   EXPECT_EQ(GPSC::ServerUrlFrom("https://lb.example//", nullptr), "https://lb.example");
+}
+
+// The player's record on the server, made by an earlier installation on this device.
+const char* const SERVER_RECORD =
+    R"({"scorePoints":90000,"advId":"dev","clientId":"dev","clientVersion":1,"gamesStarted":300,"gamesWon":120,)"
+    R"("gamesLost":180,"lastActivityTimestamp":1700})";
+
+std::vector<std::string> UploadedBodies(const RecordingServer& server) {
+  std::vector<std::string> bodies;
+  for (const SeenRequest& r : Uploads(server)) bodies.push_back(r.body);
+  return bodies;
+}
+
+size_t RestoreRequests(const RecordingServer& server) {
+  size_t n = 0;
+  for (const SeenRequest& r : server.Seen()) n += r.method == "GET" && r.target.starts_with(std::string(PLAYER_STATS) + "?");
+  return n;
+}
+
+struct UnansweredRestore {
+  const char* name;
+  int status;
+  std::string body;
+};
+
+class FirstGameBeforeARestore : public testing::TestWithParam<UnansweredRestore> {};
+
+// A fresh installation finishes games while the server does not answer the restore: nothing goes up
+// until it does, and then the server's record takes in the games played meanwhile.
+TEST_P(FirstGameBeforeARestore, UploadsNothingUntilTheRestoreIsAnsweredThenTheMergedRecord) {
+  const UnansweredRestore& c = GetParam();
+  Recorded t;
+  t.server.Script(std::string("GET ") + PLAYER_STATS, c.status, c.body);
+  EndGame(150, true);
+  ASSERT_TRUE(t.game.PumpUntilIdle());
+  EndGame(30, false);
+  ASSERT_TRUE(t.game.PumpUntilIdle());
+  EXPECT_EQ(UploadedBodies(t.server), std::vector<std::string>{}) << "the server's record would be replaced";
+  EXPECT_GE(RestoreRequests(t.server), 1u);
+
+  t.server.Script(std::string("GET ") + PLAYER_STATS, 200, SERVER_RECORD);
+  EndGame(20, true);
+  ASSERT_TRUE(t.game.PumpUntilIdle());
+  const PlayerStats merged = GPSC::LocalPlayerStats().value();
+  EXPECT_EQ(merged.scorePoints, 90200);
+  EXPECT_EQ(merged.gamesStarted, 303);
+  EXPECT_EQ(merged.gamesWon, 122);
+  EXPECT_EQ(merged.gamesLost, 181);
+  EXPECT_EQ(merged.clientId, "dev") << "the server's record keeps its identity";
+  EXPECT_EQ(merged.lastActivityTimestamp, 1700);
+  const auto bodies = UploadedBodies(t.server);
+  ASSERT_EQ(bodies.size(), 1u);
+  EXPECT_TRUE(bodies[0].starts_with(R"({"scorePoints":90200,)")) << bodies[0];
+
+  // Answered once, the restore is not asked again; later games go up as usual.
+  const size_t restores = RestoreRequests(t.server);
+  EndGame(10, false);
+  ASSERT_TRUE(t.game.PumpUntilIdle());
+  EXPECT_EQ(RestoreRequests(t.server), restores);
+  EXPECT_EQ(Uploads(t.server).size(), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, FirstGameBeforeARestore,
+                         testing::Values(UnansweredRestore{"ServerError", 500, ""}, UnansweredRestore{"Unavailable", 503, ""},
+                                         UnansweredRestore{"BrokenJson", 200, R"({"scorePoints":)"},
+                                         UnansweredRestore{"NotAnObject", 200, "[1]"}),
+                         [](const testing::TestParamInfo<UnansweredRestore>& i) { return std::string(i.param.name); });
+
+TEST(FirstGameBeforeARestore, WithTheServerUnreachableUploadsNothingAndAsksAgainAtTheNextGame) {
+  StatsWorld game("http://127.0.0.1:9");
+  EndGame(150, true);
+  ASSERT_TRUE(game.PumpUntilIdle());
+  EndGame(30, false);
+  ASSERT_TRUE(game.PumpUntilIdle());
+  const auto entries = game.log.Entries();
+  EXPECT_EQ(CountText(entries, "Request player stats from server for advertId: " + game.DeviceId()), 2u)
+      << "asked at each game's end";
+  for (const auto& e : entries) EXPECT_FALSE(e.text.starts_with("PostPlayerStatsToServerCoroutine")) << e.text;
+}
+
+TEST(FirstGameBeforeARestore, AServerWithoutARecordGetsTheGamesHeldBack) {
+  Recorded t;
+  t.server.Script(std::string("GET ") + PLAYER_STATS, 404);
+  EndGame(150, true);
+  ASSERT_TRUE(t.game.PumpUntilIdle());
+  const auto bodies = UploadedBodies(t.server);
+  ASSERT_EQ(bodies.size(), 1u);
+  EXPECT_TRUE(bodies[0].starts_with(R"({"scorePoints":150,)")) << bodies[0];
+  EXPECT_EQ(GPSC::LocalPlayerStats()->gamesStarted, 1);
+  EXPECT_EQ(RestoreRequests(t.server), 1u);
 }
 
 // The real server: what one installation uploads, a fresh installation on the same device restores,

@@ -187,7 +187,7 @@ TEST_F(StoreTest, SaveStatsKeepsAClientIdThatIsThere) {
 
 class UnreadableStoredText : public StoreTest, public testing::WithParamInterface<const char*> {};
 
-TEST_P(UnreadableStoredText, IsNoRecordAndStaysUntilARecordIsSaved) {
+TEST_P(UnreadableStoredText, IsNoRecordAndIsKeptAsideWhenARecordIsStoredOverIt) {
   const std::string text = GetParam();
   Preferences().SetString(GPSC::PLAYER_STATS_KEY, text);
 
@@ -200,8 +200,23 @@ TEST_P(UnreadableStoredText, IsNoRecordAndStaysUntilARecordIsSaved) {
   EXPECT_EQ(StoredStatsText(), text);
   EXPECT_EQ(Flag(), 0);
 
+  // A game ends as the driver records it: the unreadable text goes aside before the new record.
+  PlayerStats s = *GPSC::GetPlayerStats();
+  s.gamesStarted += 1;
+  s.gamesWon += 1;
+  s.scorePoints += 40;
+  GPSC::SaveStats(s);
+  EXPECT_EQ(GPSC::LocalPlayerStats()->gamesStarted, 1);
+  const std::string aside = std::string(GPSC::PLAYER_STATS_KEY) + ".unreadable";
+  EXPECT_EQ(Preferences().GetString(aside), text);
+  EXPECT_TRUE(Has(log.Entries(), LogLevel::Warning, "The unreadable player stats are kept under " + aside));
+
+  // Another unreadable text later does not take the place of the first.
+  Preferences().SetString(GPSC::PLAYER_STATS_KEY, "{\"gamesStarted\":");
   GPSC::SaveStats(Record(10, 1, 0, 1));
   EXPECT_EQ(StoredStatsText(), ToJson(Record(10, 1, 0, 1)));
+  EXPECT_EQ(Preferences().GetString(aside), text);
+  EXPECT_EQ(Preferences().GetString(aside + ".2"), "{\"gamesStarted\":");
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, UnreadableStoredText, testing::Values("{\"scorePoints\":12", "[1,2]", "\"text\"", "null"));
