@@ -53,6 +53,13 @@ class ByteReader {
     offset_ += count;
     return part;
   }
+  // Steps over the next bytes when they are these.
+  bool SkipIf(std::span<const uint8_t> expected) {
+    if (expected.size() > Remaining() || std::memcmp(bytes_.data() + offset_, expected.data(), expected.size()) != 0)
+      return false;
+    offset_ += expected.size();
+    return true;
+  }
   // A LengthPrefixedString's bytes, left for the caller to check as UTF-8.
   std::string_view UncheckedString(const char* what);
 

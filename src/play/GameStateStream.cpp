@@ -36,6 +36,67 @@ size_t CountLists(const GameState& gs) {
   return lists;
 }
 
+// The saved game's classes as the records read here know them, each with its members in order.
+enum class Role : uint8_t { None, State, Player, Card, List };
+// How a member is written: inline as one of these primitives, or as a record of its own.
+enum class Slot : uint8_t { Int32, Single, Boolean, Record };
+
+struct Shape {
+  Role role;
+  std::string_view name;  // empty: a list, whatever its class is called
+  std::array<std::string_view, 9> members;
+  std::array<Slot, 9> slots;
+  size_t count;
+};
+
+constexpr Slot I = Slot::Int32, R = Slot::Record;
+constexpr Shape kShapes[] = {
+    {Role::State,
+     "GameState",
+     {"pileSize", "sequence", "version", "difficulty", "playerOnTurn", "discardPiles", "usedCards", "cardStock",
+      "players"},
+     {I, I, I, Slot::Single, I, R, R, R, R},
+     9},
+    {Role::Player,
+     "PlayerState",
+     {"name", "score", "movesInRow", "movesFromStock", "deltaScore", "stockPile", "handCards", "helpPiles"},
+     {R, I, I, I, I, R, R, R},
+     8},
+    {Role::Card, "Card", {"id", "value", "jocker"}, {I, I, Slot::Boolean}, 3},
+    {Role::List, "", {"_items", "_size", "_version"}, {R, I, I}, 3},
+};
+
+// The metadata records of the saved game's classes, from the class name on, with the library
+// numbered 2 as our writer numbers it: written as they are, and a record read that has these very
+// bytes needs no reading. In the order of the writer's Class.
+struct OurMetadata {
+  RecordType type;
+  std::vector<uint8_t> bytes;
+  const Shape* shape;
+};
+constexpr int32_t kOurLibraryId = 2;
+
+const std::vector<OurMetadata>& OurMetadataRecords() {
+  static const std::vector<OurMetadata> records = [] {
+    const GameClasses& c = GameClasses::Get();
+    const std::pair<const nrbf::ClassInfo*, const Shape*> classes[] = {
+        {c.gameState, &kShapes[0]}, {c.playerState, &kShapes[1]}, {c.card, &kShapes[2]},
+        {c.cardList, &kShapes[3]},  {c.pileList, &kShapes[3]},    {c.playerList, &kShapes[3]}};
+    std::vector<OurMetadata> all;
+    for (const auto& [info, shape] : classes) {
+      std::vector<uint8_t> bytes;
+      ByteWriter out(bytes, 512);
+      records::ClassMetadata(out, 0, *info, [](int32_t) { return kOurLibraryId; });
+      out.Finish();
+      const auto type = static_cast<RecordType>(bytes[0]);
+      bytes.erase(bytes.begin(), bytes.begin() + 5);  // the record type and the object id
+      all.push_back({type, std::move(bytes), shape});
+    }
+    return all;
+  }();
+  return records;
+}
+
 // Writes the state's graph breadth-first from the root, object by object as the document writer
 // meets the objects of GameStateToDocument, so that ids, metadata and null runs come out alike.
 class StateStreamer {
@@ -107,7 +168,12 @@ class StateStreamer {
     int32_t& metadata = metadataIds_[which];
     if (metadata != 0) return records::ClassWithId(out_, id, metadata);
     metadata = id;
-    records::ClassMetadata(out_, id, Info(which), [this](int32_t) { return libraryId_; });
+    if (libraryId_ != kOurLibraryId)
+      return records::ClassMetadata(out_, id, Info(which), [this](int32_t) { return libraryId_; });
+    const OurMetadata& ours = OurMetadataRecords()[which];
+    out_.U8(static_cast<uint8_t>(ours.type));
+    out_.I32(id);
+    std::memcpy(out_.Take(ours.bytes.size()), ours.bytes.data(), ours.bytes.size());
   }
 
   // A member or item that refers to an object: a new one is queued to be written in its turn.
@@ -246,36 +312,6 @@ class StateStreamer {
 // The stream is not in the layout read here, or not a table that can be played.
 struct NotHere {};
 [[noreturn]] void Leave() { throw NotHere{}; }
-
-// The saved game's classes as the records read here know them, each with its members in order.
-enum class Role : uint8_t { None, State, Player, Card, List };
-// How a member is written: inline as one of these primitives, or as a record of its own.
-enum class Slot : uint8_t { Int32, Single, Boolean, Record };
-
-struct Shape {
-  Role role;
-  std::string_view name;  // empty: a list, whatever its class is called
-  std::array<std::string_view, 9> members;
-  std::array<Slot, 9> slots;
-  size_t count;
-};
-
-constexpr Slot I = Slot::Int32, R = Slot::Record;
-constexpr Shape kShapes[] = {
-    {Role::State,
-     "GameState",
-     {"pileSize", "sequence", "version", "difficulty", "playerOnTurn", "discardPiles", "usedCards", "cardStock",
-      "players"},
-     {I, I, I, Slot::Single, I, R, R, R, R},
-     9},
-    {Role::Player,
-     "PlayerState",
-     {"name", "score", "movesInRow", "movesFromStock", "deltaScore", "stockPile", "handCards", "helpPiles"},
-     {R, I, I, I, I, R, R, R},
-     8},
-    {Role::Card, "Card", {"id", "value", "jocker"}, {I, I, Slot::Boolean}, 3},
-    {Role::List, "", {"_items", "_size", "_version"}, {R, I, I}, 3},
-};
 
 // The members of each object as 32-bit words: a primitive's bits, or the stream id of the object
 // a record refers to (0 for null). An array's items; a string's place in the stream.
@@ -419,11 +455,13 @@ class StateReader {
     libraryIds_[libraries_++] = id;
   }
 
-  void KnownLibrary() {
-    const int32_t id = in_.I32("");
+  bool IsKnownLibrary(int32_t id) const {
     for (size_t i = 0; i < libraries_; ++i)
-      if (libraryIds_[i] == id) return;
-    Leave();
+      if (libraryIds_[i] == id) return true;
+    return false;
+  }
+  void KnownLibrary() {
+    if (!IsKnownLibrary(in_.I32(""))) Leave();
   }
 
   // A new object of that id.
@@ -464,6 +502,12 @@ class StateReader {
 
   void ReadClass(RecordType type) {
     const int32_t id = in_.I32("");
+    if (IsKnownLibrary(kOurLibraryId)) {
+      for (const OurMetadata& ours : OurMetadataRecords()) {
+        if (ours.type != type || !in_.SkipIf(ours.bytes)) continue;
+        return AddMetadata(id, *ours.shape);
+      }
+    }
     const std::string_view name = in_.UncheckedString("");
     const int32_t count = in_.I32("");
     std::array<std::string_view, 9> members{};
@@ -494,9 +538,13 @@ class StateReader {
         Leave();
     }
     if (type == RecordType::ClassWithMembersAndTypes) KnownLibrary();
+    AddMetadata(id, *shape);
+  }
+
+  void AddMetadata(int32_t id, const Shape& shape) {
     if (metadataCount_ == metadata_.size()) Leave();
-    metadata_[metadataCount_++] = {id, shape};
-    ReadMembers(id, *shape);
+    metadata_[metadataCount_++] = {id, &shape};
+    ReadMembers(id, shape);
   }
 
   void ReadClassWithId() {
