@@ -78,16 +78,16 @@ GameObject* SomeHandCard(World& world) {
 // chooser too, so every frame is one of a round in motion; a finished game is followed by a new one.
 static void BM_BusyRoundFrame(benchmark::State& state) {
   Screen s(state);
-  GameController::instance->ToggleAutoPlay();
+  GameDriver(s.world)->ToggleAutoPlay();
   int64_t moving = 0;
   for (auto _ : state) {
     s.Frame();
     if (s.world.Tweens().Playing() > 0) ++moving;
-    if (GameController::instance && GameController::instance->GameEnded()) {
+    if (GameController* driver = GameDriver(s.world); driver && driver->GameEnded()) {
       state.PauseTiming();
       s.world.GetScreens().Open(screens::GAME);
       for (int i = 0; i < 70; ++i) s.Frame();
-      GameController::instance->ToggleAutoPlay();
+      GameDriver(s.world)->ToggleAutoPlay();
       state.ResumeTiming();
     }
   }
@@ -127,7 +127,7 @@ BENCHMARK(BM_WholeTableDrawn)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
 // The scene dump of a busy table, as a scripted game takes it after every move.
 static void BM_GameScreenDump(benchmark::State& state) {
   Screen s(state);
-  GameController::instance->ToggleAutoPlay();
+  GameDriver(s.world)->ToggleAutoPlay();
   for (int i = 0; i < 200; ++i) s.Frame();
   size_t bytes = 0;
   for (auto _ : state) bytes = DumpScene(s.world).size();

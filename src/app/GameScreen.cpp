@@ -215,7 +215,7 @@ void SetUpGame(World& w, const Services& services) {
 
   ui::TableBackground(w);
 
-  GameObject& driverObject = w.CreateObject("gameController");
+  GameObject& driverObject = w.CreateObject(GAME_DRIVER_OBJECT);
   GameController& driver = driverObject.AddComponent<GameController>();
   driver.loadMainMenu = [] { MainMenuController::LoadMainMenuScene(); };
 

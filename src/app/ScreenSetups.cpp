@@ -1,6 +1,8 @@
 #include "app/ScreenSetups.h"
 
 #include "ads/AdMediator.h"
+#include "play/GameController.h"
+#include "runtime/GameObject.h"
 
 void AddAdFront(runtime::World& world, const Services& services) {
   if (!services.ads) return;
@@ -8,4 +10,9 @@ void AddAdFront(runtime::World& world, const Services& services) {
   mediator.interstitials = {"turn_end", "leave_game"};
   mediator.rewardedVideos = {"joker"};
   mediator.banner = "game_banner";
+}
+
+GameController* GameDriver(const runtime::World& world) {
+  const runtime::GameObject* object = world.Find(GAME_DRIVER_OBJECT);
+  return object ? object->GetComponent<GameController>() : nullptr;
 }

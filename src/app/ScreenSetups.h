@@ -9,6 +9,12 @@ void RegisterScreens(runtime::World& world, Services services);
 // The screen the game opens with.
 int FirstScreen(runtime::World& world);
 
+class GameController;
+// The name of the object the game screen's driver sits on.
+inline constexpr const char* GAME_DRIVER_OBJECT = "gameController";
+// The game screen's driver, found among the world's objects; none while another screen is open.
+GameController* GameDriver(const runtime::World& world);
+
 // The ad front, unless the services say there are no ads, with the game's slots: interstitials after a turn (0) and on leaving a game (1),
 // the joker's rewarded video (0) and the banner during the player's turns.
 void AddAdFront(runtime::World& world, const Services& services);

@@ -146,7 +146,7 @@ struct AdSession {
     network->WaitIdle();
     run->Step(2);
   }
-  GameController& Driver() { return *GameController::instance; }
+  GameController& Driver() { return *GameDriver(*world); }
   GameState& State() { return Driver().gameState; }
   void Tap(const CardPtr& card) { run->TapObject(Driver().cardElements.at(card->id)->Object()); }
   void Tap(PileController& pile) { run->TapObject(pile.Object()); }
@@ -164,7 +164,7 @@ struct AdSession {
     // The configuration comes once per run; a game entered after it also gets a banner.
     const bool configured = Count("Init mediator for rewarded video") > 0;
     world->GetScreens().Open(screens::GAME);
-    ASSERT_TRUE(RunUntil([&] { return GameController::instance && !Driver().cardElements.empty(); }));
+    ASSERT_TRUE(RunUntil([&] { return GameDriver(*world) && !Driver().cardElements.empty(); }));
     ASSERT_TRUE(RunUntil([&] { return Count("Init mediator for rewarded video") > 0; }));
     if (configured) {
       ASSERT_TRUE(RunUntil([&] { return Count("AdMob banner loaded") > 0; }));
@@ -178,7 +178,7 @@ struct AdSession {
     Tap(*Driver().players[0]->helpPile_0);
     ASSERT_TRUE(RunUntil([&] {
       if (AdUp()) Click("adClose");
-      return GameController::instance && !Driver().AiRoundRunning();
+      return GameDriver(*world) && !Driver().AiRoundRunning();
     }, 30));
   }
 };

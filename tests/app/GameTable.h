@@ -46,7 +46,7 @@ struct GameTable {
     runtime::ShutdownPreferences();
   }
 
-  GameController& Driver() { return *GameController::instance; }
+  GameController& Driver() { return *GameDriver(*world); }
   GameState& State() { return Driver().gameState; }
   CardController2& View(const CardPtr& card) { return *Driver().cardElements.at(card->id); }
   void Tap(const CardPtr& card) { run->TapObject(View(card).Object()); }

@@ -99,7 +99,7 @@ struct Program {
     run->Step(2);
   }
   int Screen() const { return world->GetScreens().Current(); }
-  GameController& Driver() { return *GameController::instance; }
+  GameController& Driver() { return *GameDriver(*world); }
   void Settle(float seconds = 2.0f) {
     run->RunFor(seconds);
     run->RunUntil([&] { return !Driver().AiRoundRunning() && world->Tweens().Playing() == 0; }, 120);

@@ -73,7 +73,7 @@ struct Program {
     world.reset();
     ShutdownPreferences();
   }
-  GameController& Driver() { return *GameController::instance; }
+  GameController& Driver() { return *GameDriver(*world); }
   GameState& State() { return Driver().gameState; }
   GameObject& Find(const std::string& name) {
     for (const auto& o : world->Objects())
@@ -331,7 +331,7 @@ TEST(GameEnd, PlayAgainStartsOneNewGameWithTheStoredChoices) {
     }
     p.run->Step(2);
     ASSERT_EQ(p.Screen(), screens::GAME);
-    ASSERT_NE(GameController::instance, nullptr);
+    ASSERT_NE(GameDriver(*p.world), nullptr);
     EXPECT_EQ(p.Count("Play again"), 1);
     // The finished game was counted once and its table dropped; the new one follows the choices.
     const PlayerStats stats = GlobalPlayerStatsController::GetPlayerStats().value();

@@ -181,7 +181,7 @@ Box PileReach(const World& w, const PileController& pile) {
 
 std::vector<Element> TableElements(World& w) {
   std::vector<Element> elements;
-  GameController& driver = *GameController::instance;
+  GameController& driver = *GameDriver(w);
   std::vector<PileController*> piles{driver.gameStockPile};
   for (PileController* p : driver.discardPiles) piles.push_back(p);
   for (PlayerController* seat : driver.players) {
@@ -289,7 +289,7 @@ struct CardSizes {
 CardSizes Measure(const Case& c) {
   Game game(c);
   World& w = game.world();
-  GameController& driver = *GameController::instance;
+  GameController& driver = *GameDriver(w);
   const auto width = [&](PileController* pile) { return WindowBox(w, pile->cardElements.back()->Object()).Width(); };
   return {width(driver.players[0]->handCards), width(driver.players[1]->stockPile)};
 }
@@ -319,7 +319,7 @@ TEST(TableTurn, TheSeatOnTurnIsLitAndThePlayerIsToldWhatEndsTheTurnUntilHavingDo
   GameState table = SmallTable();
   Game game({{1280, 720}, false, 2}, &table, "en");
   World& w = game.world();
-  GameController& driver = *GameController::instance;
+  GameController& driver = *GameDriver(w);
   const auto lit = [&](int seat) { return driver.players[static_cast<size_t>(seat)]->background->Alpha(); };
   const auto line = [&] { return Named(w, "tableHint")->GetComponent<TextLabel>()->Text(); };
   EXPECT_GT(lit(0), 0.5f);

@@ -56,7 +56,7 @@ TEST(IncrementalDrawing, FramesDrawnInPartsLookLikeWholeOnes) {
       int compared = 0;
       for (int frame = 1; frame <= 900; ++frame) {
         world.Frame(1.0 / 60.0);
-        if (frame == 90 && GameController::instance) GameController::instance->ToggleAutoPlay();
+        if (GameController* driver = GameDriver(world); frame == 90 && driver) driver->ToggleAutoPlay();
         drawer.Draw(world, canvas, 1, background);
         if (drawer.DrawnArea() < static_cast<double>(w) * h) partArea += drawer.DrawnArea();
         canvas.EndFrame();
