@@ -46,8 +46,9 @@ layer(extras             USES ${RUNTIME_CORE} runtime/http util LIBS json)
 layer(ads/sdk            USES ${RUNTIME_CORE})
 layer(ads/remote         USES ${RUNTIME_CORE} runtime/http LIBS json posix)
 layer(ads                USES ${RUNTIME_CORE} ads/remote ads/sdk util LIBS json)
-layer(play               USES game nrbf ${RUNTIME_DRAWING} runtime/ui i18n table util settings
-                              stats stats/counter ads)
+# The driver tells the rest of the program what happens through its events: it knows neither
+# the ads nor the statistics record, only the score counter it sets.
+layer(play               USES game nrbf ${RUNTIME_DRAWING} runtime/ui i18n table util settings stats/counter)
 layer(app                USES game nrbf ${RUNTIME_DRAWING} runtime/ui runtime/http runtime/sdl
                               i18n table util settings stats stats/counter ads ads/remote ads/sdk
                               extras play LIBS SDL2 posix)

@@ -9,6 +9,7 @@
 #include "ads/AdMediator.h"
 #include "app/AdJokerVideos.h"
 #include "app/AdOverlay.h"
+#include "app/GameEventsToServices.h"
 #include "app/OverlayAnchor.h"
 #include "app/ScreenTable.h"
 #include "app/ScreenSetups.h"
@@ -218,6 +219,7 @@ void SetUpGame(World& w, const Services& services) {
   GameObject& driverObject = w.CreateObject(GAME_DRIVER_OBJECT);
   GameController& driver = driverObject.AddComponent<GameController>();
   driver.loadMainMenu = [] { MainMenuController::LoadMainMenuScene(); };
+  driver.events = AdsAndStatisticsEvents();
 
   // The middle of the table, designed like a seat and scaled by the arrangement.
   GameObject& middle = w.CreateObject("middle");

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "game/GameState.h"
+#include "play/GameEvents.h"
 #include "runtime/Component.h"
 #include "runtime/Routine.h"
 #include "runtime/Tween.h"
@@ -57,6 +58,8 @@ class GameController : public runtime::Component, public TableInput {
   std::function<void(int players)> arrangeSeats;
   // Opens the main menu (the screen flow decides how).
   std::function<void()> loadMainMenu;
+  // What the rest of the program hears of the game: the screen connects the ads and the statistics.
+  GameEvents events;
 
   // The saved game.
   static std::optional<std::string> SerializeState(const GameState& gs);

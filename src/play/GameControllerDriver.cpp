@@ -1,7 +1,6 @@
 #include <stdexcept>
 #include <utility>
 
-#include "ads/AdMediator.h"
 #include "game/TurnLoop.h"
 #include "play/GameController.h"
 #include "play/GameEndDialogController.h"
@@ -17,13 +16,11 @@
 #include "settings/GameSettingsController.h"
 #include "util/DialogDim.h"
 #include "stats/counter/AnimatedCounterController.h"
-#include "stats/GlobalPlayerStatsController.h"
 #include "table/CardController2.h"
 #include "table/PileController.h"
 #include "table/PlayerController.h"
 
 using namespace runtime;
-namespace ads = xol::AdMediator;
 
 GameController* GameController::instance = nullptr;
 
@@ -56,8 +53,7 @@ void GameController::OnDestroy() {
 
 void GameController::Start() {
   if (rejected_) return;
-  ads::AdMediator::LoadBanner();
-  ads::AdMediator::ResetShowTime();
+  if (events.tableOpened) events.tableOpened();
   // The player's speed and sound settings hold for the whole game on this screen.
   timeFactor_ = GameSettingsController::AnimationTimeFactor();
   TableFeel::timeFactor = timeFactor_;
@@ -280,8 +276,7 @@ void GameController::EndLocalPlayerTurn() {
 }
 
 void GameController::PassTurn() {
-  ads::AdMediator::HideBanner();
-  ads::AdMediator::ShowInterstitial(0, false, nullptr);
+  if (events.turnPassed) events.turnPassed();
   gameState.SelectNextPlayer();
   history.clear();
   // The closing move is the player's too: a resume after a kill in the computer round keeps it.
@@ -316,10 +311,10 @@ Routine GameController::StartAiRound() {
   gameState.FillHandCardsForCurrentPlayer();
   StoreState();
   co_await RedrawAndPause();
-  ads::AdMediator::FetchAsyncInterstitials();
+  if (events.roundEnded) events.roundEnded();
   aiRound_ = false;
   currentAiRound = RoutineHandle();
-  if (!TestGameEnd()) ads::AdMediator::ShowBanner();
+  if (!TestGameEnd() && events.humanTurnStarted) events.humanTurnStarted();
   if (jokerRewardButton) jokerRewardButton->show = !ended_;
 }
 
@@ -335,21 +330,11 @@ bool GameController::TestGameEnd() {
   // Counting the game and deleting it are one write of the preference file: after a kill the game
   // is either counted and gone, or still there to be finished and counted once.
   runtime::PreferenceStore::Batch oneWrite(runtime::Preferences());
-  PlayerStats record =
-      GlobalPlayerStatsController::GetPlayerStats().value_or(GlobalPlayerStatsController::DefaultPlayerStatsGenerator());
-  record.gamesStarted += 1;
-  record.scorePoints += static_cast<int64_t>(gameState.players[0].score);
   DeleteState();
   const std::string winner = gameState.players[static_cast<size_t>(w)].name.value_or("");
   GameEndDialogController* dialog = w != 0 ? gameLostDialog : gameWonDialog;
   if (dialog) dialog->Show(winner, gameState.players[0].score);
-  if (w != 0) {
-    record.gamesLost += 1;
-  } else {
-    record.gamesWon += 1;
-  }
-  GlobalPlayerStatsController::SaveStats(record);
-  ads::AdMediator::HideBanner();
+  if (events.gameEnded) events.gameEnded({w, gameState.players[0].score});
   if (jokerRewardButton) jokerRewardButton->Withdraw();
   if (jokerRewardDialog) jokerRewardDialog->Hide();
   // A finished game has nothing to take back.
@@ -378,8 +363,8 @@ void GameController::ShowMainMenu() {
       Log::Warning("The earned joker cannot be given: the game was left during the computer players' turn");
     }
   }
-  ads::AdMediator::DestroyBanner();
-  const bool shown = ads::AdMediator::ShowInterstitial(1, false, BoundToLifetime("The interstitial's close", [this] {
+  if (events.tableClosed) events.tableClosed();
+  const bool shown = events.leaving && events.leaving(BoundToLifetime("The interstitial's close", [this] {
                                                           Log::Info("Interstitial closed");
                                                           if (loadMainMenu) loadMainMenu();
                                                         }));
@@ -391,7 +376,7 @@ void GameController::PlayAgain() {
   if (rejected_ || std::exchange(leaving_, true)) return;
   Log::Info("Play again");
   moves_.clear();
-  ads::AdMediator::DestroyBanner();
+  if (events.tableClosed) events.tableClosed();
   GameConfigController::OpenNewGame();
 }
 
@@ -450,13 +435,13 @@ Routine GameController::PlayHumanTurn() {
 
 void GameController::ShowJokerRewardDialog() {
   if (!HumanMayMove()) return;
-  ads::AdMediator::HideBanner();
+  if (events.tableCovered) events.tableCovered();
   if (jokerRewardDialog) jokerRewardDialog->Show();
 }
 
 void GameController::ShowJokerRewardVideo() {
-  ads::AdMediator::HideBanner();
-  ads::AdMediator::ShowRewardedVideo(0, BoundToLifetime("The joker reward", [this] { GiveJokerReward(); }));
+  if (events.tableCovered) events.tableCovered();
+  if (events.jokerVideoAsked) events.jokerVideoAsked(BoundToLifetime("The joker reward", [this] { GiveJokerReward(); }));
 }
 
 void GameController::GiveJokerReward() {

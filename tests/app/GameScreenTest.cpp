@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "../runtime/RuntimeFixtures.h"
 #include "GameTable.h"
@@ -127,6 +131,38 @@ TEST(GameScreen, AHelpPileEndsTheTurnAndTheComputerPlaysWithPauses) {
   EXPECT_EQ(aiHelp, 1u);
   // At least one pause per redraw: the opening one, the closing card's and the hand-back.
   EXPECT_GE(t.GetWorld().Time().time - before, 3 * 0.25);
+}
+
+TEST(GameScreen, TheDriverTellsATurnAndTheLeavingAsEventsInTheirOrder) {
+  GameState gs = SmallTable();
+  Table t(&gs);
+  t.Settle();
+  std::vector<std::string> heard;
+  GameEvents& events = t.Driver().events;
+  // Each event is recorded on its way to what the screen connected.
+  const auto tell = [&heard](const char* name, std::function<void()>& event) {
+    event = [&heard, name, next = event] {
+      heard.emplace_back(name);
+      if (next) next();
+    };
+  };
+  tell("turnPassed", events.turnPassed);
+  tell("roundEnded", events.roundEnded);
+  tell("humanTurnStarted", events.humanTurnStarted);
+  tell("tableClosed", events.tableClosed);
+  events.leaving = [&heard, next = events.leaving](std::function<void()> done) {
+    heard.emplace_back("leaving");
+    return next(std::move(done));
+  };
+  t.Tap(t.State().players[0].handCards[2]);
+  t.Tap(*t.Seat(0).helpPile_0);
+  t.run->RunUntil([&] { return !t.Driver().AiRoundRunning(); }, 60);
+  EXPECT_EQ(heard, (std::vector<std::string>{"turnPassed", "roundEnded", "humanTurnStarted"}));
+  heard.clear();
+  t.Driver().ShowMainMenu();
+  t.run->Step(2);
+  EXPECT_EQ(heard, (std::vector<std::string>{"tableClosed", "leaving"}));
+  EXPECT_EQ(t.GetWorld().GetScreens().Current(), screens::MAIN_MENU) << "no interstitial shown: the menu at once";
 }
 
 TEST(GameScreen, ThreeUndosGoBackToTheStartOfTheTurn) {
