@@ -47,6 +47,8 @@ using namespace tabledesign;
 
 namespace {
 constexpr float DIALOG_BUTTON_HEIGHT = 68, TIP_BUTTON_HEIGHT = 60;
+// An empty pile's place: white enough to stand out from every table picture at 2:1.
+constexpr float EMPTY_SLOT_ALPHA = 0.30f;
 
 // A pile's area: its rectangle is where the layout puts the cards and where touches land.
 template <typename Pile>
@@ -59,7 +61,7 @@ Pile& PileArea(World& w, const std::string& name, GameObject* parent, Vec3 at, f
   o.SetTouchable(true);
   // A faint outline shows where a pile lies while it is empty.
   auto& slot = o.AddComponent<SpriteRenderer>();
-  slot.color = {1, 1, 1, row ? 0.0f : 0.10f};
+  slot.color = {1, 1, 1, row ? 0.0f : EMPTY_SLOT_ALPHA};
   slot.cornerRadius = 0.1f * cardScale;
   if (row) {
     o.AddComponent<HorizontalCardLayout>();
@@ -82,6 +84,19 @@ TextLabel& WorldLabel(World& w, const std::string& name, GameObject* parent, Vec
   l.color = theme::TEXT;
   l.SetText(text);
   return l;
+}
+
+// The number of cards left on a stock pile, on a dark badge that keeps it readable on any felt.
+TextLabel& CountBadge(World& w, GameObject& pile, Vec3 at, float size) {
+  GameObject& badge = w.CreateObject("stockCountBadge", &pile);
+  badge.SetLocalPosition(at);
+  badge.SetRect(2.2f * size, 1.25f * size);
+  auto& look = badge.AddComponent<SpriteRenderer>();
+  look.color = {0, 0, 0, 0.55f};
+  look.cornerRadius = 0.6f * size;
+  TextLabel& count = WorldLabel(w, "stockCount", &badge, {0, 0, -0.5f}, 2.0f * size, size);
+  count.Object().SetRect(2.0f * size, 1.2f * size);
+  return count;
 }
 
 // A seat, designed at the size of a card one unit wide; the arrangement places and scales it.
@@ -112,6 +127,10 @@ PlayerController& Seat(World& w, int index, bool human) {
   const float stockX = human ? -6.0f : -2.4f;
   view.stockPile = &PileArea<PlayerGameStockPileController>(w, "stockPile", &seat, {stockX, 0, 0}, 1, 0.02f);
   view.stockPile->showCardBackside = true;
+  // The count of stock cards left: above the own stock pile (the hand lies below it upright), below
+  // an opponent's, where its help piles leave room.
+  view.stockPile->labelCardCounter =
+      &CountBadge(w, view.stockPile->Object(), human ? Vec3{0, 1.12f, -3} : Vec3{0, -1.03f, -3}, human ? 0.36f : 0.42f);
   PileController** help[4] = {&view.helpPile_0, &view.helpPile_1, &view.helpPile_2, &view.helpPile_3};
   for (int h = 0; h < 4; ++h)
     *help[h] = &PileArea<HelpPileController>(w, "helpPile_" + std::to_string(h), &seat,

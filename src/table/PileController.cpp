@@ -17,6 +17,9 @@ namespace {
 // The light around a pile that would take the selected card, and around a suggested one.
 constexpr Color TARGET_LIGHT{1.0f, 0.86f, 0.30f, 0.85f};
 constexpr Color HINT_LIGHT{0.45f, 0.95f, 1.0f, 0.9f};
+// A stock count that has just changed.
+constexpr Color COUNT_FLASH{1.0f, 0.86f, 0.35f, 1};
+constexpr float COUNT_SWELL = 1.45f;
 // How far the light reaches beyond the pile, as a share of the pile's width.
 constexpr float LIGHT_MARGIN = 0.14f;
 
@@ -49,8 +52,31 @@ class PileLight : public Drawable {
 void PileController::Awake() { layout_ = Object().GetComponent<ILayout>(); }
 
 void PileController::Update() {
-  if (labelCardCounter) labelCardCounter->SetText(std::to_string(cards ? cards->size() : 0));
+  ShowCount();
   UpdateLight();
+}
+
+// A count that changes swells for a moment and flashes, so the eye catches it; the first one
+// shown is simply there.
+void PileController::ShowCount() {
+  if (!labelCardCounter) return;
+  const int count = cards ? static_cast<int>(cards->size()) : 0;
+  if (count == shownCount_) return;
+  labelCardCounter->SetText(std::to_string(count));
+  const bool first = shownCount_ < 0;
+  shownCount_ = count;
+  if (first) return;
+  GameObject& o = labelCardCounter->Object();
+  TextLabel* label = labelCardCounter;
+  if (countPulse_) countPulse_->Kill(true);  // gives the label its settled colour back
+  const Color settled = label->color;
+  label->color = COUNT_FLASH;
+  countPulse_ = NewSequence();
+  countPulse_->SetLink(o);
+  countPulse_->Append(ScaleTo(o, {COUNT_SWELL, COUNT_SWELL, 1}, 0.12f));
+  countPulse_->Append(ScaleTo(o, {1, 1, 1}, 0.3f));
+  countPulse_->AppendCallback([label, settled] { label->color = settled; });
+  GetWorld().MarkChanged();
 }
 
 bool PileController::WouldTakeSelected() const {

@@ -74,7 +74,10 @@ class PileController : public runtime::Component {
 
  private:
   void UpdateLight();
+  void ShowCount();
   runtime::GameObject* light_ = nullptr;
+  int shownCount_ = -1;  // none shown yet
+  runtime::SequencePtr countPulse_;
   bool lit_ = false;
   bool hinted_ = false;
   std::optional<CardList> copy_;

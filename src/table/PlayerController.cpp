@@ -26,6 +26,7 @@ SequencePtr PlayerController::SynchWithBackend(PlayerState& ps, int playerOnTurn
   for (size_t h = 0; h < PlayerState::HELP_PILE_COUNT; ++h)
     if (help[h] && h < ps.helpPiles.size()) seq->Insert(0, help[h]->SynchWithBackend(ps.helpPiles[h]));
   const bool onTurn = playerOnTurn == playerIndex;
+  if (playerName) playerName->color = onTurn ? litNameColor : nameColor;
   if (background) seq->Insert(0, FadeTo(*background, onTurn ? _highlightAlpha : 0.0f, ANIMATION_DURATION * TableFeel::timeFactor));
   if (onTurn_ != static_cast<int>(onTurn)) {
     onTurn_ = onTurn;

@@ -5,6 +5,7 @@
 
 #include "game/PlayerState.h"
 #include "runtime/Component.h"
+#include "runtime/ui/Theme.h"
 #include "runtime/Tween.h"
 
 namespace runtime {
@@ -30,6 +31,9 @@ class PlayerController : public runtime::Component {
   runtime::TextLabel* playerName = nullptr;
   AnimatedCounterController* counterController = nullptr;
   runtime::GameObject* background = nullptr;
+  // The name's colours on the dark plate and on the lit one, each readable on its own plate.
+  runtime::Color nameColor = runtime::theme::TEXT;
+  runtime::Color litNameColor = runtime::theme::TEXT_DARK;
   // Told when the turn comes to this seat or leaves it, and at the first redraw.
   std::function<void(bool onTurn)> onTurnChanged;
 

@@ -143,7 +143,9 @@ void TableArrangement::Apply() {
   float so = 0, sm = 0;
   const float room = top - above;
   if (upright) {
-    sm = std::min({aw / MIDDLE.Width(), 0.9f * sh, 0.20f * ah / MIDDLE.Height()});
+    // The discard piles are touched with a finger: never narrower than a finger's width.
+    const float finger = MIN_DISCARD_DP * theme::PixelsPerDp(in.window) / p / CARD_WIDTH;
+    sm = std::min(aw / MIDDLE.Width(), std::max(finger, std::min(0.9f * sh, 0.20f * ah / MIDDLE.Height())));
     const float rest = room - MIDDLE.Height() * sm - g;
     const auto row = [&](int k) {
       return std::min((aw - static_cast<float>(k - 1) * g) / (static_cast<float>(k) * OPPONENT.Width()), rest / OPPONENT.Height());
