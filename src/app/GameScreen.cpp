@@ -90,12 +90,12 @@ TextLabel& WorldLabel(World& w, const std::string& name, GameObject* parent, Vec
 TextLabel& CountBadge(World& w, GameObject& pile, Vec3 at, float size) {
   GameObject& badge = w.CreateObject("stockCountBadge", &pile);
   badge.SetLocalPosition(at);
-  badge.SetRect(2.2f * size, 1.25f * size);
+  badge.SetRect(1.9f * size, 1.25f * size);
   auto& look = badge.AddComponent<SpriteRenderer>();
   look.color = {0, 0, 0, 0.55f};
   look.cornerRadius = 0.6f * size;
-  TextLabel& count = WorldLabel(w, "stockCount", &badge, {0, 0, -0.5f}, 2.0f * size, size);
-  count.Object().SetRect(2.0f * size, 1.2f * size);
+  TextLabel& count = WorldLabel(w, "stockCount", &badge, {0, 0, -0.5f}, 1.8f * size, size);
+  count.Object().SetRect(1.8f * size, 1.2f * size);
   return count;
 }
 
@@ -130,7 +130,7 @@ PlayerController& Seat(World& w, int index, bool human) {
   // The count of stock cards left: above the own stock pile (the hand lies below it upright), below
   // an opponent's, where its help piles leave room.
   view.stockPile->labelCardCounter =
-      &CountBadge(w, view.stockPile->Object(), human ? Vec3{0, 1.12f, -3} : Vec3{0, -1.03f, -3}, human ? 0.36f : 0.42f);
+      &CountBadge(w, view.stockPile->Object(), human ? Vec3{0, 1.12f, -3} : Vec3{0, -1.04f, -3}, human ? 0.36f : 0.52f);
   PileController** help[4] = {&view.helpPile_0, &view.helpPile_1, &view.helpPile_2, &view.helpPile_3};
   for (int h = 0; h < 4; ++h)
     *help[h] = &PileArea<HelpPileController>(w, "helpPile_" + std::to_string(h), &seat,

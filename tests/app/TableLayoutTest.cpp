@@ -188,6 +188,8 @@ std::vector<Element> TableElements(World& w) {
     if (!seat->Object().ActiveInHierarchy()) continue;
     for (PileController* p : seat->Piles()) piles.push_back(p);
     if (seat->playerName) elements.push_back({seat->Object().Name() + "/name", WindowBox(w, seat->playerName->Object()), true});
+    if (const TextLabel* count = seat->stockPile->labelCardCounter)
+      elements.push_back({seat->Object().Name() + "/stockCount", WindowBox(w, *count->Object().Parent()), true});
   }
   for (PileController* pile : piles) {
     Box reach = PileReach(w, *pile);
@@ -311,6 +313,61 @@ TEST(TableLayout, CardsFollowTheWindow) {
     EXPECT_LE(s.hand, static_cast<float>(e.size.width) / 5.0f);
     EXPECT_GE(s.opponent, e.opponentAtLeast);
   }
+}
+
+// The counts the game is about: every stock pile shows how many cards it holds, readable beside
+// its cards, at every size with two and four players; and upright the discard piles are a
+// finger wide, 48 dp also on a phone 360 dp across.
+TEST(TableGlance, EveryStockPileShowsItsCountAndDiscardPilesAreAFingerWide) {
+  for (Size s : {Size{720, 1280}, Size{1080, 2400}, Size{800, 600}, Size{1280, 720}, Size{1920, 1080}, Size{2560, 1440}})
+    for (int players : {2, 4}) {
+      const Case c{s, true, players};
+      SCOPED_TRACE(Name(c));
+      Game game(c);
+      World& w = game.world();
+      GameController& driver = *GameController::instance;
+      for (int p = 0; p < players; ++p) {
+        PlayerController& seat = *driver.players[static_cast<size_t>(p)];
+        const TextLabel* count = seat.stockPile->labelCardCounter;
+        ASSERT_NE(count, nullptr) << "seat " << p;
+        ASSERT_TRUE(count->Object().ActiveInHierarchy());
+        EXPECT_EQ(count->Text(), std::to_string(driver.gameState.players[static_cast<size_t>(p)].stockPile.size()));
+        const float cardWidth = WindowBox(w, seat.stockPile->cardElements.back()->Object()).Width();
+        const float fontPx = WindowBox(w, count->Object()).Height() / 1.2f;
+        RecordProperty("count_" + Name(c) + "_" + std::to_string(p), std::to_string(fontPx));
+        EXPECT_GE(fontPx, 0.35f * cardWidth) << "seat " << p << ": the count reads beside its cards";
+      }
+      const float discard = WindowBox(w, driver.discardPiles[0]->Object()).Width();
+      RecordProperty("discard_" + Name(c), std::to_string(discard));
+      if (theme::IsUpright(w.WindowSize())) EXPECT_GE(discard, 48.0f * static_cast<float>(s.width) / 360.0f);
+    }
+}
+
+// A card leaving a stock pile: its count follows the model in the next frame, swells and flashes,
+// then settles again.
+TEST(TableGlance, AStockCountChangesVisiblyWhenACardLeaves) {
+  Game game({{720, 1280}, false, 2}, nullptr, "en");
+  GameController& driver = *GameController::instance;
+  PileController& stock = *driver.players[0]->stockPile;
+  TextLabel& count = *stock.labelCardCounter;
+  const Color settled = count.color;
+  ASSERT_EQ(count.Text(), "7");
+  // The stock's top card is a 6; the second discard pile holds 1 to 5.
+  game.run().TapObject(stock.cardElements.back()->Object());
+  game.run().TapObject(driver.discardPiles[1]->Object());
+  game.run().Step();
+  EXPECT_EQ(count.Text(), "6");
+  EXPECT_EQ(count.Text(), std::to_string(driver.gameState.players[0].stockPile.size()));
+  EXPECT_FALSE(count.color == settled) << "flashes";
+  float largest = 0;
+  for (int frame = 0; frame < 20; ++frame) {
+    game.run().Step();
+    largest = std::max(largest, count.Object().LocalScale().x);
+  }
+  EXPECT_GT(largest, 1.3f) << "swells";
+  game.run().RunFor(1.0f);
+  EXPECT_FLOAT_EQ(count.Object().LocalScale().x, 1.0f);
+  EXPECT_TRUE(count.color == settled);
 }
 
 // The turn: the seat on turn is lit, the player hears "Your turn" when the turn comes back, and is
