@@ -12,7 +12,7 @@ top=$(cd "$here/.." && pwd)
 out=${1:-$top/build/screenshots}
 game=${CARDGAME:-$top/build/release/bin/cardgame}
 languages=${LANGUAGES:-"de en fr ru"}
-sizes=${SIZES:-"1280x720 800x600 720x1280 1080x2400"}
+sizes=${SIZES:-"1280x720 800x600 720x1280 1080x2400 1920x1080 2560x1440"}
 jobs=${JOBS:-4}
 if [[ ! -x $game ]]; then
   echo "screenshots.sh: no game at $game; build it first (bash scripts/play.sh, or set CARDGAME)" >&2
@@ -108,7 +108,73 @@ EOF
   if [[ -n $tool_save && -n $tool_prefs ]]; then
     shoot_end "$lang" "$size" won
     shoot_end "$lang" "$size" lost
+    shoot_table "$lang" "$size" 2
+    shoot_table "$lang" "$size" 4
   fi
+}
+
+# A table in the middle of a game, with two or four players whose stock piles hold 12, 9, 5 and 2
+# cards: the counts on every stock pile, empty places, the lit nameplate; then a card laid from the
+# own stock (its count swells) and a hand card chosen (the piles that take it light up).
+mid_table_json() {
+  local players=$1 id=100 p v k out="" seat
+  local names=(Anja Brannik Oselle Dravo) sizes=(12 9 5 2)
+  for ((p = 0; p < players; p++)); do
+    local stock="" hand="" help=""
+    # The own stock's top card is a 4, which goes on the first discard pile.
+    for ((k = 1; k < ${sizes[p]}; k++)); do
+      stock="$stock${stock:+,}$(printf '{"id":%d,"value":%d,"jocker":false}' "$id" $(((k + 3 * p) % 12 + 1)))"
+      id=$((id + 1))
+    done
+    stock="$stock${stock:+,}$(printf '{"id":%d,"value":%d,"jocker":false}' "$id" $((p == 0 ? 4 : 10)))"; id=$((id + 1))
+    for v in 2 7 9 11 12; do hand="$hand${hand:+,}$(printf '{"id":%d,"value":%d,"jocker":false}' "$id" "$v")"; id=$((id + 1)); done
+    help="[$(printf '{"id":%d,"value":10,"jocker":false},{"id":%d,"value":8,"jocker":false}' "$id" $((id + 1)))],[],[$(printf '{"id":%d,"value":6,"jocker":false}' $((id + 2)))],[]"
+    id=$((id + 3))
+    seat=$(printf '{"name":"%s","score":%d,"movesInRow":0,"movesFromStock":0,"deltaScore":0,"stockPile":[%s],"handCards":[%s],"helpPiles":[%s]}' \
+      "${names[p]}" $((137 * (p + 1))) "$stock" "$hand" "$help")
+    out="$out${out:+,}$seat"
+  done
+  local discard stockcards=""
+  discard="[$(printf '{"id":%d,"value":1,"jocker":false},{"id":%d,"value":2,"jocker":false},{"id":%d,"value":3,"jocker":false}' "$id" $((id + 1)) $((id + 2)))],[$(printf '{"id":%d,"value":1,"jocker":false}' $((id + 3)))],[],[]"
+  id=$((id + 4))
+  for ((k = 0; k < 30; k++)); do stockcards="$stockcards${stockcards:+,}$(printf '{"id":%d,"value":%d,"jocker":false}' "$id" $((k % 12 + 1)))"; id=$((id + 1)); done
+  printf '{"pileSize":12,"sequence":%d,"version":0,"difficulty":0.5,"playerOnTurn":0,"discardPiles":[%s],"usedCards":[],"cardStock":[%s],"players":[%s]}\n' \
+    "$id" "$discard" "$stockcards" "$out"
+}
+
+shoot_table() {
+  local lang=$1 size=$2 players=$3
+  local dir="$out/$lang-$size" work state
+  work=$(mktemp -d)
+  state=$(mid_table_json "$players" | "$tool_save" encode)
+  "$tool_prefs" --prefs-dir "$work/prefs" set xol.user_consent_1 --int 1 >/dev/null
+  "$tool_prefs" --prefs-dir "$work/prefs" set tutorial_tips_shown --int 1 >/dev/null
+  "$tool_prefs" --prefs-dir "$work/prefs" set state_1 --string "$state" >/dev/null
+  cat >"$work/steps" <<EOF
+wait 0.5
+tap resumeGameButton
+wait 2.2
+screenshot $dir/20-table-${players}p.png
+tap player0/stockPile
+tap discardPile0
+wait 0.15
+screenshot $dir/21-stock-count-changing-${players}p.png
+wait 1.0
+tap player0/handCards
+wait 0.2
+screenshot $dir/22-hand-card-chosen-${players}p.png
+quit
+EOF
+  if ! "$game" --video offscreen --renderer software --no-sound --lang "$lang" --size "$size" \
+      --prefs-dir "$work/prefs" --leaderboard-url http://127.0.0.1:9 --script "$work/steps" \
+      >"$dir/log-table-$players.txt" 2>&1; then
+    echo "screenshots.sh: the $players-player table run for $lang $size failed; see $dir/log-table-$players.txt" >&2
+  fi
+  if grep -q "script line" "$dir/log-table-$players.txt"; then
+    echo "screenshots.sh: a step failed for $lang $size ($players players):" >&2
+    grep "script line" "$dir/log-table-$players.txt" >&2
+  fi
+  rm -rf "$work"
 }
 
 # Two players, one move before the end: the human player's last stock card is a 1 (won), or the
@@ -177,7 +243,7 @@ EOF
   fi
   rm -rf "$work"
 }
-export -f shoot shoot_end table_json
+export -f shoot shoot_end table_json shoot_table mid_table_json
 export out game tool_save tool_prefs
 
 for lang in $languages; do
