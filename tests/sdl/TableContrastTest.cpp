@@ -92,7 +92,7 @@ class Screen {
   // The average colour drawn inside the box, the whole scene drawn afresh.
   Rgb Average(Box b) {
     SceneDrawer drawer;
-    drawer.Draw(*world_, *canvas_, 1, {0, 0, 0, 1});
+    drawer.Draw(*world_, *canvas_, 1, Color{0, 0, 0, 1});
     b = {std::clamp(b.left, 0, w_ - 1), std::clamp(b.top, 0, h_ - 1), std::clamp(b.right, 1, w_), std::clamp(b.bottom, 1, h_)};
     const int bw = std::max(1, b.right - b.left), bh = std::max(1, b.bottom - b.top);
     std::vector<Uint32> pixels(static_cast<size_t>(bw) * static_cast<size_t>(bh));
@@ -142,7 +142,9 @@ TEST(TableContrast, EmptyPlacesStandOutFromTheFeltAtTwoToOne) {
       ASSERT_NE(look, nullptr);
       const Box inside = Inside(screen.world(), *slot, 0.2f);
       const double ratio = Contrast(screen.Average(inside), Behind(screen, *look, inside));
-      RecordProperty(std::string(path) + "_" + std::to_string(s.width) + "x" + std::to_string(s.height), std::to_string(ratio));
+      std::string key = path;
+      std::replace(key.begin(), key.end(), '/', '_');
+      RecordProperty(key + "_" + std::to_string(s.width) + "x" + std::to_string(s.height), std::to_string(ratio));
       EXPECT_GE(ratio, 2.0) << path;
     }
   }
