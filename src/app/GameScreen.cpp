@@ -245,7 +245,7 @@ void SetUpGame(World& w, const Services& services) {
   driver.gameStockPile = &PileArea<PileController>(w, "gameStockPile", &middle, {-3.0f, 0, 0}, 1, 0.01f);
   driver.gameStockPile->showCardBackside = true;
   driver.gameStockPile->labelCardCounter = &WorldLabel(w, "gameStockCount", &driver.gameStockPile->Object(),
-                                                       {0, -1.0f, -1}, 1.0f, 0.34f);
+                                                       {0, 1.02f, -1}, 1.0f, 0.34f);
   for (size_t k = 0; k < 4; ++k)
     driver.discardPiles[k] = &PileArea<DisposePileController>(w, "discardPile" + std::to_string(k), &middle,
                                                               {-1.5f + PILE_STEP * static_cast<float>(k), 0, 0}, 1, DISCARD_STEP_Y);

@@ -143,18 +143,39 @@ void TableArrangement::Apply() {
   float so = 0, sm = 0;
   const float room = top - above;
   if (upright) {
-    // The discard piles are touched with a finger: never narrower than a finger's width.
-    const float finger = MIN_DISCARD_DP * theme::PixelsPerDp(in.window) / p / CARD_WIDTH;
-    sm = std::min(aw / MIDDLE.Width(), std::max(finger, std::min(0.9f * sh, 0.20f * ah / MIDDLE.Height())));
-    const float rest = room - MIDDLE.Height() * sm - g;
-    const auto row = [&](int k) {
+    sm = std::min({aw / MIDDLE.Width(), 0.9f * sh, 0.20f * ah / MIDDLE.Height()});
+    const auto row = [&](int k, float rest) {
       return std::min((aw - static_cast<float>(k - 1) * g) / (static_cast<float>(k) * OPPONENT.Width()), rest / OPPONENT.Height());
     };
-    const float twoRows = std::min((aw - g) / (2 * OPPONENT.Width()), (rest - g) / (2 * OPPONENT.Height()));
-    so = n == 2 ? row(1) : n == 3 ? row(2) : std::max(row(3), twoRows);
-    so = std::min(so, 0.8f * sh);
+    const auto twoRowsAt = [&](float rest) {
+      return std::min((aw - g) / (2 * OPPONENT.Width()), (rest - g) / (2 * OPPONENT.Height()));
+    };
+    const auto opponents = [&](float rest) {
+      const float s = n == 2 ? row(1, rest) : n == 3 ? row(2, rest) : std::max(row(3, rest), twoRowsAt(rest));
+      return std::min(s, 0.8f * sh);
+    };
+    float rest = room - MIDDLE.Height() * sm - g;
+    so = opponents(rest);
+    bool twoRowsFirst = n == 4 && row(3, rest) < twoRowsAt(rest);
+    // The discard piles are touched with a finger: they grow to a finger's width, taking room
+    // from the opponents only while these stay as large as three in a row would be; otherwise
+    // into the felt the opponents leave empty.
+    const float finger = std::min(MIN_DISCARD_DP * theme::PixelsPerDp(in.window) / p / CARD_WIDTH, aw / MIDDLE.Width());
+    if (sm < finger) {
+      const float keep = std::min(so, (aw - 2 * g) / (3 * OPPONENT.Width()));
+      const float restAtFinger = room - MIDDLE.Height() * finger - g;
+      if (opponents(restAtFinger) >= keep) {
+        sm = finger;
+        rest = restAtFinger;
+        so = opponents(rest);
+        twoRowsFirst = n == 4 && row(3, rest) < twoRowsAt(rest);
+      } else {
+        const float used = twoRowsFirst ? 2 * OPPONENT.Height() * so + g : OPPONENT.Height() * so;
+        sm = std::min(finger, sm + std::max(0.0f, rest - used) / MIDDLE.Height());
+      }
+    }
     // Opponents from the top, in one row or two (two, then one in the middle below them).
-    const bool threeInARow = n == 4 && row(3) >= twoRows;
+    const bool threeInARow = n == 4 && !twoRowsFirst;
     const float rowHeight = OPPONENT.Height() * so;
     const float y1 = top - OPPONENT.top * so;
     const float y2 = y1 - rowHeight - g;

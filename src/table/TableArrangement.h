@@ -38,11 +38,11 @@ constexpr Design OPPONENT{-2.9f, 2.9f, -0.7f + 3 * OPPONENT_HELP_STEP_Y * CARD_H
 constexpr float HUMAN_HELP_STEP_Y = 0.2f;
 constexpr Design HUMAN_WIDE{-6.5f, 6.3f, -0.77f, 1.68f};
 constexpr Design HUMAN_TALL{-2.95f, 2.95f, -2.37f, 2.22f};
-// The game stock, its count below it, and the four discard piles.
+// The game stock with its count above it (where the discard piles grow), and the four discard piles.
 constexpr float DISCARD_STEP_Y = 0.14f;
 // A discard pile's width upright: a finger's 48 dp also on a phone as dense as 360 dp across.
 constexpr float MIN_DISCARD_DP = 55;
-constexpr Design MIDDLE{-3.5f, 2.6f, -1.25f, 0.7f + 3 * DISCARD_STEP_Y * CARD_HEIGHT};
+constexpr Design MIDDLE{-3.5f, 2.6f, -0.75f, 0.7f + 3 * DISCARD_STEP_Y * CARD_HEIGHT};
 
 // A window held upright: taller than wide by a margin, so a square one stays landscape.
 bool Upright(const runtime::World& w);
