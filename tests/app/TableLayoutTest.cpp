@@ -325,7 +325,7 @@ TEST(TableGlance, EveryStockPileShowsItsCountAndDiscardPilesAreAFingerWide) {
       SCOPED_TRACE(Name(c));
       Game game(c);
       World& w = game.world();
-      GameController& driver = *GameController::instance;
+      GameController& driver = *GameDriver(w);
       for (int p = 0; p < players; ++p) {
         PlayerController& seat = *driver.players[static_cast<size_t>(p)];
         const TextLabel* count = seat.stockPile->labelCardCounter;
@@ -347,7 +347,7 @@ TEST(TableGlance, EveryStockPileShowsItsCountAndDiscardPilesAreAFingerWide) {
 // then settles again.
 TEST(TableGlance, AStockCountChangesVisiblyWhenACardLeaves) {
   Game game({{720, 1280}, false, 2}, nullptr, "en");
-  GameController& driver = *GameController::instance;
+  GameController& driver = *GameDriver(game.world());
   PileController& stock = *driver.players[0]->stockPile;
   TextLabel& count = *stock.labelCardCounter;
   const Color settled = count.color;
