@@ -339,7 +339,9 @@ TEST(TableGlance, EveryStockPileShowsItsCountAndDiscardPilesAreAFingerWide) {
       }
       const float discard = WindowBox(w, driver.discardPiles[0]->Object()).Width();
       RecordProperty("discard_" + Name(c), std::to_string(discard));
-      if (theme::IsUpright(w.WindowSize())) EXPECT_GE(discard, 48.0f * static_cast<float>(s.width) / 360.0f);
+      if (theme::IsUpright(w.WindowSize())) {
+        EXPECT_GE(discard, 48.0f * static_cast<float>(s.width) / 360.0f);
+      }
     }
 }
 
