@@ -195,7 +195,8 @@ Board& BoardOf(const std::string& engine, int64_t size) {
 
 // A server in this process on the board, with the real clock.
 struct InProcessServer {
-  explicit InProcessServer(LeaderboardStore& store) : server(store, {}, [](const std::string&) {}) {
+  explicit InProcessServer(LeaderboardStore& store)
+      : server(store, {}, [](const std::string&) {}, {}, LeaderboardServer::Rules{{}, 0}) {
     port = server.Bind("127.0.0.1", 0);
     thread = std::thread([this] { server.Serve(); });
     while (!server.IsRunning()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -273,10 +274,12 @@ void Upload(benchmark::State& state, const std::string& engine, int rankClients)
   auto http = NewClient(server.port);
   std::mt19937_64 random(13);
   std::vector<double> ms;
+  int64_t uploads = 0;
   const auto begin = Clock::now();
   for (auto _ : state) {
-    // Existing players uploading a new score.
-    const PlayerStats record = Record(static_cast<int64_t>(random() % static_cast<uint64_t>(size)), DrawScore(random));
+    // New players uploading: a player already on the board may only raise its record, which a
+    // random score would not.
+    const PlayerStats record = Record(size + uploads++, DrawScore(random));
     const auto start = Clock::now();
     const auto res = http->Put(PLAYER_STATS, ToJson(record), "application/json");
     ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
@@ -292,7 +295,8 @@ void Upload(benchmark::State& state, const std::string& engine, int rankClients)
 // The server program, as deployed.
 struct ServerProcess {
   explicit ServerProcess(std::vector<std::string> args) {
-    args.insert(args.begin(), {CARDGAME_LEADERBOARD, "--listen", "127.0.0.1:0", "--connections-per-client", "256"});
+    args.insert(args.begin(), {CARDGAME_LEADERBOARD, "--listen", "127.0.0.1:0", "--connections-per-client", "256",
+                                "--uploads-per-minute", "0"});
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -355,8 +359,7 @@ void Throughput(benchmark::State& state, const std::string& engine) {
         for (long i = 0; Clock::now() < end; ++i) {
           httplib::Result res =
               i % 2 == 0 ? http->Put(PLAYER_STATS,
-                                     ToJson(Record(static_cast<int64_t>(random() % static_cast<uint64_t>(size)),
-                                                   DrawScore(random))),
+                                     ToJson(Record(size + (int64_t{c} << 32) + i, DrawScore(random))),
                                      "application/json")
                          : http->Get(RankTarget(DrawScore(random)));
           if (res && res->status == 200) {

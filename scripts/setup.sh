@@ -10,7 +10,7 @@ CARDGAME_PACKAGES=(
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libpng-dev fonts-dejavu-core
   mono-mcs mono-runtime libmono-system-runtime-serialization4.0-cil
   libcurl4-openssl-dev libcpp-httplib-dev libsqlite3-dev
-  redis-server redis-tools libhiredis-dev haproxy
+  redis-server redis-tools libhiredis-dev haproxy libboost-dev
   desktop-file-utils appstream
   valgrind
 )

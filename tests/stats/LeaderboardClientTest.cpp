@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <optional>
+#include <thread>
 #include <string>
 #include <vector>
 
+#include "AutoPlay.h"
 #include "StatsFixtures.h"
 #include "TestServers.h"
 #include "stats/GlobalPlayerStatsController.h"
@@ -459,4 +462,38 @@ TEST(RealServer, UploadRankAndRestoreOnAFreshInstallation) {
     EXPECT_EQ(server.Log().size(), requests);
     EXPECT_EQ(GPSC::LocalPlayerStats(), restored);
   }
+}
+
+// Whole games as the game plays and records them, at every table size and at the smallest and the
+// largest stock pile: the server takes every upload the game's own client makes.
+TEST(RealServer, TakesEveryUploadOfWholeGames) {
+  TempFolder data;
+  TestLeaderboard server(data / "leaderboard.db");
+  StatsWorld game(server.Url());
+  int uploads = 0;
+  for (int i = 0; i < 24; ++i) {
+    AutoPlayConfig config;
+    config.players = 2 + i % 3;
+    config.pileSize = i % 2 == 0 ? 30 : 5;
+    config.difficulty = static_cast<float>(i % 4) / 3.0f;
+    config.checkInvariants = false;
+    int32_t score = 0;
+    const GameResult result =
+        PlayOneGame(config, GameSeed(22, static_cast<uint64_t>(i)), [&](const AutoPlayEvent& e) { score = e.state.players[0].score; });
+    ASSERT_GE(result.winner, 0);
+    const int64_t before = GPSC::GetPlayerStats()->scorePoints;
+    EndGame(score, result.winner == 0);
+    if (before + score > 100 && score > 0) ++uploads;
+    // A game takes minutes: its upload is answered before the next one ends.
+    ASSERT_TRUE(game.PumpUntilIdle());
+  }
+  ASSERT_GT(uploads, 10);
+  std::vector<std::string> log = server.Log();
+  for (int wait = 0; wait < 200 && static_cast<int>(log.size()) < uploads; ++wait) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    log = server.Log();
+  }
+  EXPECT_EQ(static_cast<int>(log.size()), uploads);
+  for (const std::string& line : log) EXPECT_NE(line.find("\" 200 "), std::string::npos) << line;
+  EXPECT_EQ(server.Store().FindByKey(GPSC::LocalPlayerStats()->advId)->scorePoints, GPSC::LocalPlayerStats()->scorePoints);
 }

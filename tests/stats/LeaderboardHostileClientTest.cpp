@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "../runtime/RuntimeFixtures.h"
+#include "RawSockets.h"
 #include "TestServers.h"
 #include "stats/PlayerStats.h"
 
@@ -27,34 +28,6 @@ const char* const RANK_QUERY = "/rest/leaderboard/v3/leaderboardStats?points=10&
 // The attacker comes from another loopback address than the well-behaved client, as it would from
 // another machine.
 const char* const ATTACKER = "127.0.0.2";
-
-int ConnectFrom(const char* source, int port) {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in from{};
-  from.sin_family = AF_INET;
-  ::inet_pton(AF_INET, source, &from.sin_addr);
-  sockaddr_in to{};
-  to.sin_family = AF_INET;
-  to.sin_port = htons(static_cast<uint16_t>(port));
-  ::inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
-  if (::bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof from) != 0 ||
-      ::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) {
-    ::close(fd);
-    return -1;
-  }
-  return fd;
-}
-
-// Sends all of text; false once the server has closed the connection.
-bool SendAll(int fd, const std::string& text) {
-  size_t sent = 0;
-  while (sent < text.size()) {
-    const ssize_t n = ::send(fd, text.data() + sent, text.size() - sent, MSG_NOSIGNAL);
-    if (n <= 0) return false;
-    sent += static_cast<size_t>(n);
-  }
-  return true;
-}
 
 // An attack runs on its own thread until stop is set.
 using Attack = std::function<void(int port, const std::atomic<bool>& stop)>;
@@ -202,28 +175,9 @@ TEST(ServerHead, RefusesTooManyHeaderFields) {
   EXPECT_EQ(next->status, 200);
 }
 
-// Reads what the server sends until it closes the connection, or until the time is up.
-std::string ReadUntilClosed(int fd, std::chrono::milliseconds within, bool& closed) {
-  std::string got;
-  const auto end = std::chrono::steady_clock::now() + within;
-  closed = false;
-  while (std::chrono::steady_clock::now() < end) {
-    pollfd p{fd, POLLIN, 0};
-    if (::poll(&p, 1, 50) <= 0) continue;
-    char buffer[512];
-    const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
-    if (n <= 0) {
-      closed = true;
-      break;
-    }
-    got.append(buffer, static_cast<size_t>(n));
-  }
-  return got;
-}
-
 TEST(ServerLimits, DropsARequestThatDoesNotArriveInTime) {
   TempFolder data;
-  GuardedHttpServer::Limits limits;
+  EventHttpServer::Limits limits;
   limits.requestArrival = std::chrono::milliseconds(300);
   TestLeaderboard server{data / "leaderboard.db", limits};
   const int fd = ConnectFrom(ATTACKER, server.Port());
@@ -241,7 +195,7 @@ TEST(ServerLimits, DropsARequestThatDoesNotArriveInTime) {
 
 TEST(ServerLimits, AClientHoldsNoMoreConnectionsThanItsShare) {
   TempFolder data;
-  GuardedHttpServer::Limits limits;
+  EventHttpServer::Limits limits;
   limits.connectionsPerClient = 4;
   TestLeaderboard server{data / "leaderboard.db", limits};
   std::vector<int> held;
@@ -266,7 +220,7 @@ TEST(ServerLimits, AClientHoldsNoMoreConnectionsThanItsShare) {
 
 TEST(ServerLimits, ClosesAKeptAliveConnectionThatIdles) {
   TempFolder data;
-  GuardedHttpServer::Limits limits;
+  EventHttpServer::Limits limits;
   limits.idle = std::chrono::milliseconds(300);
   TestLeaderboard server{data / "leaderboard.db", limits};
   const int fd = ConnectFrom(ATTACKER, server.Port());
@@ -279,27 +233,6 @@ TEST(ServerLimits, ClosesAKeptAliveConnectionThatIdles) {
   EXPECT_TRUE(answer.starts_with("HTTP/1.1 200")) << answer;
   EXPECT_TRUE(closed);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
-}
-
-TEST(ServerLimits, TurnsAwayAtOnceWhatNoWorkerNorQueueCanTake) {
-  TempFolder data;
-  GuardedHttpServer::Limits limits;
-  limits.workers = 1;
-  limits.queuedConnections = 1;
-  TestLeaderboard server{data / "leaderboard.db", limits};
-  // One connection keeps the only worker waiting, a second waits in the queue.
-  const int busy = ConnectFrom(ATTACKER, server.Port());
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  const int queued = ConnectFrom("127.0.0.3", server.Port());
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  const int third = ConnectFrom("127.0.0.4", server.Port());
-  ASSERT_GE(third, 0);
-  bool closed = false;
-  const auto start = std::chrono::steady_clock::now();
-  const std::string answer = ReadUntilClosed(third, std::chrono::seconds(5), closed);
-  EXPECT_TRUE(answer.starts_with("HTTP/1.1 503")) << answer;
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
-  for (const int fd : {busy, queued, third}) ::close(fd);
 }
 
 // A whole record as the game sends it, with some values replaced by raw JSON.
@@ -332,7 +265,7 @@ class ServerUpload : public testing::TestWithParam<UploadCase> {
 
 TEST_P(ServerUpload, StoresOnlyRecordsAGameCouldHaveSent) {
   httplib::Client http("127.0.0.1", server.Port());
-  const std::string good = Record({{"scorePoints", "500"}});
+  const std::string good = Record({{"gamesWon", "0"}, {"gamesLost", "0"}});
   ASSERT_EQ(http.Put(PLAYER_STATS, good, "application/json")->status, 200);
 
   const auto res = http.Put(PLAYER_STATS, Record(GetParam().replaced), "application/json");
@@ -343,7 +276,7 @@ TEST_P(ServerUpload, StoresOnlyRecordsAGameCouldHaveSent) {
     std::string error;
     const auto kept = PlayerStatsFromJson(http.Get(std::string(PLAYER_STATS) + "?advId=dev-1")->body, error);
     ASSERT_TRUE(kept);
-    EXPECT_EQ(kept->scorePoints, 500) << "a refused upload changed the stored record";
+    EXPECT_EQ(kept->scorePoints, 150) << "a refused upload changed the stored record";
     EXPECT_EQ(kept->gamesStarted, 3);
   }
 }
@@ -366,7 +299,10 @@ INSTANTIATE_TEST_SUITE_P(
         UploadCase{"AdvIdAsNumber", {{"advId", "5"}}, 400, "advId"},
         UploadCase{"TimestampAsText", {{"lastActivityTimestamp", "\"now\""}}, 400, "lastActivityTimestamp"},
         // What a real game sends stays welcome, at the edges of its ranges too.
-        UploadCase{"LargestExactScore", {{"scorePoints", "9007199254740992"}}, 200, ""},
+        // No game gives more than 15381 points.
+        UploadCase{"MorePointsThanItsGamesCouldEarn", {{"scorePoints", "46144"}}, 400, "scorePoints"},
+        UploadCase{"TwoToTheFiftyThreePoints", {{"scorePoints", "9007199254740992"}}, 400, "scorePoints"},
+        UploadCase{"MostPointsItsGamesCouldEarn", {{"scorePoints", "46143"}}, 200, ""},
         UploadCase{"LargestCounters",
                    {{"gamesStarted", "2147483647"}, {"gamesWon", "2147483646"}, {"gamesLost", "1"}},
                    200,

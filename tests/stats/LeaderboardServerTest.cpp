@@ -68,7 +68,7 @@ struct ServerTest : testing::Test {
   std::unique_ptr<TestLeaderboard> server;
   std::unique_ptr<httplib::Client> http;
 
-  void Open(Engine e, GuardedHttpServer::Limits limits = {}) {
+  void Open(Engine e, EventHttpServer::Limits limits = {}) {
     engine = e;
     if (e != Engine::Sqlite) redis = std::make_unique<RedisProcess>(data / "redis");
     server = std::make_unique<TestLeaderboard>(NewStore(), limits);

@@ -104,9 +104,11 @@ class RecordingServer {
 // or on the store given.
 class TestLeaderboard {
  public:
-  explicit TestLeaderboard(const std::filesystem::path& db, GuardedHttpServer::Limits limits = {})
-      : TestLeaderboard(std::make_unique<SqliteLeaderboardStore>(db.string()), limits) {}
-  explicit TestLeaderboard(std::unique_ptr<LeaderboardStore> store, GuardedHttpServer::Limits limits = {})
+  explicit TestLeaderboard(const std::filesystem::path& db, EventHttpServer::Limits limits = {},
+                           LeaderboardRules rules = {})
+      : TestLeaderboard(std::make_unique<SqliteLeaderboardStore>(db.string()), limits, std::move(rules)) {}
+  explicit TestLeaderboard(std::unique_ptr<LeaderboardStore> store, EventHttpServer::Limits limits = {},
+                           LeaderboardRules rules = {})
       : store_(std::move(store)),
         server_(
             *store_, [this] { return nowMs.load(); },
@@ -114,7 +116,7 @@ class TestLeaderboard {
               const std::lock_guard lock(mutex_);
               log_.push_back(line);
             },
-            limits) {
+            limits, std::move(rules)) {
     thread_.Start(
         server_.Bind("127.0.0.1", 0), [this] { server_.Serve(); }, [this] { return server_.IsRunning(); },
         [this] { server_.Stop(); });

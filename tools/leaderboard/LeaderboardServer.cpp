@@ -1,12 +1,9 @@
 #include "LeaderboardServer.h"
 
-#include <httplib.h>
-
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
-#include <exception>
-#include <thread>
 
 #include "UploadedRecord.h"
 
@@ -14,7 +11,6 @@ namespace {
 
 constexpr const char* PLAYER_STATS_PATH = "/rest/leaderboard/v3/playerStats";
 constexpr const char* LEADERBOARD_STATS_PATH = "/rest/leaderboard/v3/leaderboardStats";
-constexpr const char* JSON = "application/json";
 
 int64_t SystemClockMs() {
   using namespace std::chrono;
@@ -29,23 +25,25 @@ std::optional<Int> ParseInteger(std::string_view text) {
   return value;
 }
 
-void BadRequest(httplib::Response& res, const std::string& why) {
-  res.status = 400;
-  res.set_content(why + "\n", "text/plain");
-  // The reason goes to the log line too; it names fields, never their values.
-  res.set_header("X-Refused", why);
-}
-
-// A query parameter that must be there once, as a decimal integer.
+// A query parameter that must be there once, as a decimal integer; else the refusal.
 template <typename Int>
-std::optional<Int> IntegerParam(const httplib::Request& req, const char* name, httplib::Response& res) {
-  if (req.get_param_value_count(name) != 1) {
-    BadRequest(res, std::string("give ") + name + " once");
+std::optional<Int> IntegerParam(const HttpRequest& req, const char* name, HttpAnswer& refusal) {
+  if (req.ParamCount(name) != 1) {
+    refusal = HttpAnswer::Refusal(400, std::string("give ") + name + " once");
     return std::nullopt;
   }
-  const auto value = ParseInteger<Int>(req.get_param_value(name));
-  if (!value) BadRequest(res, std::string(name) + " must be a decimal integer");
+  const auto value = ParseInteger<Int>(req.Param(name));
+  if (!value) refusal = HttpAnswer::Refusal(400, std::string(name) + " must be a decimal integer");
   return value;
+}
+
+// The first of the counters that the upload would lower, or none.
+const char* LoweredField(const PlayerStats& stored, const PlayerStats& upload) {
+  if (upload.gamesStarted < stored.gamesStarted) return "gamesStarted";
+  if (upload.gamesWon < stored.gamesWon) return "gamesWon";
+  if (upload.gamesLost < stored.gamesLost) return "gamesLost";
+  if (upload.scorePoints < stored.scorePoints) return "scorePoints";
+  return nullptr;
 }
 
 }  // namespace
@@ -60,95 +58,132 @@ std::optional<ListenAddress> ParseListenAddress(std::string_view text) {
   return ListenAddress{std::string(host), *port};
 }
 
-LeaderboardServer::LeaderboardServer(LeaderboardStore& store, Clock clock, LogLine log, GuardedHttpServer::Limits limits)
-    : store_(store),
-      clock_(std::move(clock)),
-      log_(std::move(log)),
-      server_(std::make_unique<GuardedHttpServer>(limits)) {
+LeaderboardServer::LeaderboardServer(LeaderboardStore& store, Clock clock, LogLine log, EventHttpServer::Limits limits,
+                                     Rules rules)
+    : store_(store), clock_(std::move(clock)), log_(std::move(log)), rules_(std::move(rules)) {
   if (!clock_) clock_ = SystemClockMs;
   if (!log_) log_ = [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); };
-  Route();
+  server_ = std::make_unique<EventHttpServer>(
+      limits, [this](const HttpRequest& request) { return Respond(request); }, log_);
 }
 
 LeaderboardServer::~LeaderboardServer() { Stop(); }
 
-int LeaderboardServer::Bind(const std::string& host, int port) {
-  const int bound = port == 0 ? server_->bind_to_any_port(host) : (server_->bind_to_port(host, port) ? port : -1);
-  if (bound > 0) server_->WidenBacklog();
-  return bound;
-}
+int LeaderboardServer::Bind(const std::string& host, int port) { return server_->Bind(host, port); }
 
-bool LeaderboardServer::Serve() {
-  // Announce first, then look: a Stop racing with us either sees us serving or is seen here.
-  serving_ = true;
-  if (stopRequested_) {
-    serving_ = false;
-    return true;
+bool LeaderboardServer::Serve() { return server_->Serve(); }
+
+bool LeaderboardServer::IsRunning() const { return server_->IsRunning(); }
+
+void LeaderboardServer::Stop() { server_->Stop(); }
+
+HttpAnswer LeaderboardServer::Respond(const HttpRequest& request) {
+  const bool known = request.path == PLAYER_STATS_PATH || request.path == LEADERBOARD_STATS_PATH;
+  const std::optional<std::string_view> origin = request.Header("Origin");
+  const bool allowed = origin && std::find(rules_.allowedOrigins.begin(), rules_.allowedOrigins.end(), *origin) !=
+                                     rules_.allowedOrigins.end();
+  HttpAnswer answer;
+  if (!known) {
+    answer = HttpAnswer::Refusal(404, "no such exchange");
+  } else if (request.method == "OPTIONS") {
+    return Preflight(request, allowed ? *origin : std::string_view());
+  } else if (request.method == "PUT" && request.path == PLAYER_STATS_PATH) {
+    answer = Upload(request);
+  } else if (request.method == "GET" && request.path == PLAYER_STATS_PATH) {
+    answer = RestoreRecord(request);
+  } else if (request.method == "GET" && request.path == LEADERBOARD_STATS_PATH) {
+    answer = RankPoints(request);
+  } else {
+    answer = HttpAnswer::Refusal(405, "this exchange does not take " + request.method);
+    answer.headers.emplace_back("Allow", request.path == PLAYER_STATS_PATH ? "GET, PUT, OPTIONS" : "GET, OPTIONS");
   }
-  const bool served = server_->listen_after_bind();
-  serving_ = false;
-  return served;
+  // A page from another origin may send, but its browser shows it the answer only with these.
+  if (allowed) {
+    answer.headers.emplace_back("Access-Control-Allow-Origin", std::string(*origin));
+    answer.headers.emplace_back("Vary", "Origin");
+  }
+  return answer;
 }
 
-bool LeaderboardServer::IsRunning() const { return server_->is_running(); }
-
-void LeaderboardServer::Stop() {
-  stopRequested_ = true;
-  // The library ignores a stop before its accept loop runs; wait for that loop, or for Serve's end.
-  while (serving_ && !server_->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  server_->stop();
+HttpAnswer LeaderboardServer::Preflight(const HttpRequest& request, std::string_view origin) {
+  if (origin.empty()) return HttpAnswer::Refusal(403, "this origin may not call the server");
+  HttpAnswer answer;
+  answer.status = 204;
+  answer.headers = {{"Access-Control-Allow-Origin", std::string(origin)},
+                    {"Access-Control-Allow-Methods", request.path == PLAYER_STATS_PATH ? "GET, PUT" : "GET"},
+                    // An upload goes as JSON, which a browser asks about first.
+                    {"Access-Control-Allow-Headers", "Content-Type"},
+                    {"Access-Control-Max-Age", "600"},
+                    {"Vary", "Origin"}};
+  return answer;
 }
 
-void LeaderboardServer::Route() {
-  httplib::Server& s = *server_;
-  // Answers go out in more than one write; without this, delayed acknowledgements stall each one.
-  s.set_tcp_nodelay(true);
-  s.set_logger([this](const httplib::Request& req, const httplib::Response& res) {
-    // The path without its query: a device identifier has no place in the log.
-    std::string line = req.remote_addr + " \"" + req.method + " " + req.path + "\" " + std::to_string(res.status) +
-                       " " + std::to_string(res.body.size());
-    if (res.has_header("X-Refused")) line += " refused: " + res.get_header_value("X-Refused");
-    log_(line);
-  });
-  s.set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr error) {
-    std::string what = "internal error";
-    try {
-      if (error) std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-      what = e.what();
-    } catch (...) {
-    }
-    res.status = 500;
-    res.set_content(what + "\n", "text/plain");
-  });
+bool LeaderboardServer::MayUpload(const std::string& address) {
+  if (rules_.uploadsPerMinute == 0) return true;
+  const int64_t now = clock_();
+  const auto burst = static_cast<double>(rules_.uploadsPerMinute);
+  const std::lock_guard lock(bucketsMutex_);
+  // Addresses whose bucket has filled up again are as good as new: forget them, so that many
+  // addresses cannot fill memory.
+  if (buckets_.size() > 100'000)
+    std::erase_if(buckets_, [&](const auto& entry) {
+      return entry.second.tokens + static_cast<double>(now - entry.second.atMs) * burst / 60'000.0 >= burst;
+    });
+  const auto [it, added] = buckets_.try_emplace(address, Bucket{burst, now});
+  Bucket& b = it->second;
+  // A clock set back gives nothing back.
+  if (now > b.atMs) {
+    b.tokens = std::min(burst, b.tokens + static_cast<double>(now - b.atMs) * burst / 60'000.0);
+    b.atMs = now;
+  }
+  if (b.tokens < 1) return false;
+  b.tokens -= 1;
+  return true;
+}
 
-  s.Put(PLAYER_STATS_PATH, [this](const httplib::Request& req, httplib::Response& res) {
-    std::string error;
-    const std::optional<PlayerStats> record = ParseUploadedRecord(req.body, error);
-    if (!record) return BadRequest(res, error);
-    if (LeaderboardStore::RecordKey(*record).empty()) return BadRequest(res, "a record needs an advId or a clientId");
-    res.set_content(ToJson(store_.Put(*record, clock_())), JSON);
-  });
+HttpAnswer LeaderboardServer::Upload(const HttpRequest& request) {
+  if (!MayUpload(request.remoteAddress)) {
+    HttpAnswer answer = HttpAnswer::Refusal(429, "too many uploads from this address");
+    answer.headers.emplace_back("Retry-After", std::to_string(60 / rules_.uploadsPerMinute + 1));
+    return answer;
+  }
+  std::string error;
+  const std::optional<PlayerStats> record = ParseUploadedRecord(request.body, error);
+  if (!record) return HttpAnswer::Refusal(400, error);
+  const std::string key = LeaderboardStore::RecordKey(*record);
+  if (key.empty()) return HttpAnswer::Refusal(400, "a record needs an advId or a clientId");
+  if (record->scorePoints > MAX_POINTS_PER_GAME * record->gamesStarted)
+    return HttpAnswer::Refusal(
+        400, "scorePoints must be at most " + std::to_string(MAX_POINTS_PER_GAME) + " for each of gamesStarted");
+  const std::lock_guard lock(keyLocks_[std::hash<std::string>{}(key) % keyLocks_.size()]);
+  if (const std::optional<PlayerStats> stored = store_.FindByKey(key))
+    if (const char* lowered = LoweredField(*stored, *record))
+      return HttpAnswer::Refusal(409, std::string(lowered) + " is lower than the stored record's");
+  return HttpAnswer::Json(ToJson(store_.Put(*record, clock_())));
+}
 
-  s.Get(PLAYER_STATS_PATH, [this](const httplib::Request& req, httplib::Response& res) {
-    if (req.get_param_value_count("advId") != 1 || req.get_param_value("advId").empty())
-      return BadRequest(res, "give advId once, not empty");
-    const std::optional<PlayerStats> record = store_.FindByAdvId(req.get_param_value("advId"));
-    if (!record) {
-      res.status = 404;
-      return;
-    }
-    res.set_content(ToJson(*record), JSON);
-  });
+HttpAnswer LeaderboardServer::RestoreRecord(const HttpRequest& request) {
+  if (request.ParamCount("advId") != 1 || request.Param("advId").empty())
+    return HttpAnswer::Refusal(400, "give advId once, not empty");
+  const std::optional<PlayerStats> record = store_.FindByAdvId(request.Param("advId"));
+  if (!record) {
+    HttpAnswer none;
+    none.status = 404;
+    return none;
+  }
+  return HttpAnswer::Json(ToJson(*record));
+}
 
-  s.Get(LEADERBOARD_STATS_PATH, [this](const httplib::Request& req, httplib::Response& res) {
-    const auto points = IntegerParam<int64_t>(req, "points", res);
-    if (!points) return;
-    const auto hours = IntegerParam<int64_t>(req, "hours", res);
-    if (!hours) return;
-    if (*hours < 1 || *hours > MAX_HOURS) return BadRequest(res, "hours must be from 1 to " + std::to_string(MAX_HOURS));
-    // The client names its protocol version; every version so far is answered alike.
-    if (req.has_param("clientVersion") && !IntegerParam<int32_t>(req, "clientVersion", res)) return;
-    res.set_content(ToJson(store_.Rank(*points, *hours, clock_())), JSON);
-  });
+HttpAnswer LeaderboardServer::RankPoints(const HttpRequest& request) {
+  HttpAnswer refusal;
+  const auto points = IntegerParam<int64_t>(request, "points", refusal);
+  if (!points) return refusal;
+  const auto hours = IntegerParam<int64_t>(request, "hours", refusal);
+  if (!hours) return refusal;
+  if (*hours < 1 || *hours > MAX_HOURS)
+    return HttpAnswer::Refusal(400, "hours must be from 1 to " + std::to_string(MAX_HOURS));
+  // The client names its protocol version; every version so far is answered alike.
+  if (request.ParamCount("clientVersion") > 0 && !IntegerParam<int32_t>(request, "clientVersion", refusal))
+    return refusal;
+  return HttpAnswer::Json(ToJson(store_.Rank(*points, *hours, clock_())));
 }

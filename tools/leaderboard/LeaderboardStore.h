@@ -26,6 +26,8 @@ class LeaderboardStore {
     for (const auto& [record, atMs] : records) Put(record, atMs);
   }
   virtual std::optional<PlayerStats> FindByAdvId(std::string_view advId) = 0;
+  // The record stored under this key (RecordKey), whether it has an advId or not.
+  virtual std::optional<PlayerStats> FindByKey(std::string_view recordKey) = 0;
   // The place of these points among the records uploaded within the last hours before now.
   virtual LeaderboardStats Rank(int64_t points, int64_t hours, int64_t nowMs) = 0;
 

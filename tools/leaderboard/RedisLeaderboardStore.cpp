@@ -144,7 +144,15 @@ void RedisLeaderboardStore::PutMany(const std::vector<std::pair<PlayerStats, int
 
 std::optional<PlayerStats> RedisLeaderboardStore::FindByAdvId(std::string_view advId) {
   if (advId.empty()) return std::nullopt;
-  const std::string hash = RecordHashKey(advId);
+  std::optional<PlayerStats> r = FindByKey(advId);
+  // A record kept under its clientId has no advId, and no advId restores it.
+  if (r && r->advId != advId) return std::nullopt;
+  return r;
+}
+
+std::optional<PlayerStats> RedisLeaderboardStore::FindByKey(std::string_view recordKey) {
+  if (recordKey.empty()) return std::nullopt;
+  const std::string hash = RecordHashKey(recordKey);
   const RedisValue fields = redis_->Command(hash, {"HGETALL", hash});
   Expect(fields, "read");
   if (fields.elements.empty()) return std::nullopt;
@@ -161,8 +169,6 @@ std::optional<PlayerStats> RedisLeaderboardStore::FindByAdvId(std::string_view a
     else if (name == "gamesLost") r.gamesLost = ToInt<int32_t>(value);
     else if (name == "lastActivityTimestamp") r.lastActivityTimestamp = ToInt<int64_t>(value);
   }
-  // A record kept under its clientId has no advId, and no advId restores it.
-  if (r.advId != advId) return std::nullopt;
   return r;
 }
 

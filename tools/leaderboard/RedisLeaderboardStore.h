@@ -33,6 +33,7 @@ class RedisLeaderboardStore : public LeaderboardStore {
   // Pipelined: every record's transaction is sent before any answer is read.
   void PutMany(const std::vector<std::pair<PlayerStats, int64_t>>& records) override;
   std::optional<PlayerStats> FindByAdvId(std::string_view advId) override;
+  std::optional<PlayerStats> FindByKey(std::string_view recordKey) override;
   LeaderboardStats Rank(int64_t points, int64_t hours, int64_t nowMs) override;
 
   // Scores are kept as doubles by Redis: exact up to this.

@@ -38,6 +38,11 @@ SELECT score_points, adv_id, client_id, client_version, games_started, games_won
 FROM player_stats WHERE adv_id = ?1 AND adv_id <> '' LIMIT 1
 )";
 
+constexpr const char* FIND_BY_KEY = R"(
+SELECT score_points, adv_id, client_id, client_version, games_started, games_won, games_lost, last_activity_timestamp
+FROM player_stats WHERE record_key = ?1
+)";
+
 constexpr const char* RANK = R"(
 SELECT COUNT(*), COALESCE(SUM(score_points > ?1), 0), MIN(CASE WHEN score_points > ?1 THEN score_points END)
 FROM player_stats WHERE last_activity_timestamp >= ?2
@@ -69,11 +74,13 @@ struct SqliteLeaderboardStore::Connection {
   sqlite3* db = nullptr;
   sqlite3_stmt* put = nullptr;
   sqlite3_stmt* find = nullptr;
+  sqlite3_stmt* findByKey = nullptr;
   sqlite3_stmt* rank = nullptr;
 
   ~Connection() {
     sqlite3_finalize(put);
     sqlite3_finalize(find);
+    sqlite3_finalize(findByKey);
     sqlite3_finalize(rank);
     sqlite3_close(db);
   }
@@ -136,6 +143,7 @@ std::unique_ptr<SqliteLeaderboardStore::Connection> SqliteLeaderboardStore::Open
     c->put = c->Prepare(PUT);
   } else {
     c->find = c->Prepare(FIND);
+    c->findByKey = c->Prepare(FIND_BY_KEY);
     c->rank = c->Prepare(RANK);
   }
   return c;
@@ -184,10 +192,18 @@ void SqliteLeaderboardStore::Write(const PlayerStats& record) {
 }
 
 std::optional<PlayerStats> SqliteLeaderboardStore::FindByAdvId(std::string_view advId) {
+  return Find(&Connection::find, advId);
+}
+
+std::optional<PlayerStats> SqliteLeaderboardStore::FindByKey(std::string_view recordKey) {
+  return Find(&Connection::findByKey, recordKey);
+}
+
+std::optional<PlayerStats> SqliteLeaderboardStore::Find(sqlite3_stmt* Connection::*statement, std::string_view value) {
   const Lease c(*this);
-  sqlite3_stmt* find = c->find;
+  sqlite3_stmt* find = (*c).*statement;
   Using use{find};
-  BindText(find, 1, advId);
+  BindText(find, 1, value);
   const int step = sqlite3_step(find);
   if (step == SQLITE_DONE) return std::nullopt;
   if (step != SQLITE_ROW) c->Fail("read");

@@ -7,6 +7,8 @@
 
 #include "LeaderboardStore.h"
 
+struct sqlite3_stmt;
+
 // The records in one SQLite file: the embedded default, for a server on one machine. Every value
 // from outside reaches SQL as a bound parameter. Uploads go through one writing connection; reads
 // take connections of their own, so that a rank, which counts over the records of the time range
@@ -22,6 +24,7 @@ class SqliteLeaderboardStore : public LeaderboardStore {
   PlayerStats Put(PlayerStats record, int64_t nowMs) override;
   void PutMany(const std::vector<std::pair<PlayerStats, int64_t>>& records) override;
   std::optional<PlayerStats> FindByAdvId(std::string_view advId) override;
+  std::optional<PlayerStats> FindByKey(std::string_view recordKey) override;
   LeaderboardStats Rank(int64_t points, int64_t hours, int64_t nowMs) override;
 
  private:
@@ -29,6 +32,7 @@ class SqliteLeaderboardStore : public LeaderboardStore {
   class Lease;
 
   std::unique_ptr<Connection> Open(bool writer) const;
+  std::optional<PlayerStats> Find(sqlite3_stmt* Connection::*statement, std::string_view value);
   void Write(const PlayerStats& record);  // writeMutex_ held
 
   const std::string path_;

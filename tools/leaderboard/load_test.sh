@@ -42,7 +42,7 @@ if [[ $engine == redis ]]; then
   board=(--redis "127.0.0.1:$port")
 fi
 
-"$bin/cardgame-leaderboard" --listen 127.0.0.1:0 "${board[@]}" >"$work/out" 2>"$work/requests.log" &
+"$bin/cardgame-leaderboard" --listen 127.0.0.1:0 --uploads-per-minute 0 "${board[@]}" >"$work/out" 2>"$work/requests.log" &
 pid=$!
 address=
 for _ in $(seq 100); do

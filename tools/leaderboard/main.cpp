@@ -19,6 +19,7 @@ namespace {
 const char* const USAGE =
     "Usage: cardgame-leaderboard [--listen HOST:PORT] (--db FILE | --redis HOST:PORT [--redis-prefix P]\n"
     "                            [--redis-shards N]) [--workers N] [--connections-per-client N]\n"
+    "                            [--uploads-per-minute N] [--allow-origin ORIGIN]...\n"
     "  --listen HOST:PORT   where to serve (default 127.0.0.1:8765); port 0 picks a free port\n"
     "  --db FILE            keep the records in this SQLite database, created when missing\n"
     "  --redis HOST:PORT    keep them in Redis, or in the Redis Cluster this node belongs to; any\n"
@@ -26,10 +27,17 @@ const char* const USAGE =
     "  --redis-prefix P     the start of every key (default cardgame:lb:), so boards can share a Redis\n"
     "  --redis-shards N     ranking sets the records are spread over (default 1, or 16 in a cluster);\n"
     "                       fixed when a board is first used\n"
-    "  --workers N          requests served at once (default 64)\n"
+    "  --workers N          requests whose store work runs at once (default 64); connections that\n"
+    "                       wait for bytes take none\n"
     "  --connections-per-client N\n"
     "                       connections one address may hold (default 16); raise it behind a proxy\n"
     "                       or load balancer, where every connection comes from its address\n"
+    "  --uploads-per-minute N\n"
+    "                       uploads one address may make in a minute, 429 beyond (default 60; 0: no\n"
+    "                       limit); raise it behind a proxy or load balancer too\n"
+    "  --allow-origin ORIGIN\n"
+    "                       answer browser pages from this origin (\"https://example.org\") with the\n"
+    "                       cross-origin headers; may be given again for more origins\n"
     "Prints \"Listening on http://HOST:PORT\" once it serves; SIGINT or SIGTERM stops it.\n"
     "There is no authentication: serve on a public address only behind something that adds it.\n";
 
@@ -67,7 +75,8 @@ int main(int argc, char** argv) {
   std::optional<ListenAddress> redis;
   RedisLeaderboardStore::Options redisOptions;
   bool shardsGiven = false;
-  GuardedHttpServer::Limits limits;
+  EventHttpServer::Limits limits;
+  LeaderboardServer::Rules rules;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--help" || a == "-h") {
@@ -75,12 +84,20 @@ int main(int argc, char** argv) {
       return 0;
     }
     const bool counted = a == "--redis-shards" || a == "--workers" || a == "--connections-per-client";
-    if (a != "--listen" && a != "--db" && a != "--redis" && a != "--redis-prefix" && !counted)
+    if (a != "--listen" && a != "--db" && a != "--redis" && a != "--redis-prefix" && a != "--allow-origin" &&
+        a != "--uploads-per-minute" && !counted)
       return Usage("unknown option '" + a + "'");
     if (i + 1 >= argc) return Usage("option " + a + " needs a value");
     const std::string v = argv[++i];
     if (a == "--db") {
       db = v;
+    } else if (a == "--allow-origin") {
+      if (v.empty() || v == "*") return Usage("option --allow-origin takes one origin, not '" + v + "'");
+      rules.allowedOrigins.push_back(v);
+    } else if (a == "--uploads-per-minute") {
+      const std::optional<int> n = v == "0" ? 0 : Count(v);
+      if (!n) return Usage("option " + a + " takes a number, not '" + v + "'");
+      rules.uploadsPerMinute = static_cast<size_t>(*n);
     } else if (a == "--redis-prefix") {
       redisOptions.prefix = v;
     } else if (counted) {
@@ -119,7 +136,7 @@ int main(int argc, char** argv) {
     } else {
       store = std::make_unique<SqliteLeaderboardStore>(db);
     }
-    LeaderboardServer server(*store, {}, {}, limits);
+    LeaderboardServer server(*store, {}, {}, limits, rules);
     const int port = server.Bind(listen.host, listen.port);
     if (port < 0) {
       std::cerr << "cardgame-leaderboard: cannot listen on " << listen.host << ":" << listen.port << "\n";
