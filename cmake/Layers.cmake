@@ -14,6 +14,7 @@ set(CARDGAME_LIBRARIES
   httplib     "^httplib\\.h$"
   sqlite3     "^sqlite3\\.h$"
   hiredis     "^hiredis/"
+  boost       "^boost/"
   openssl     "^openssl/"
   gtest       "^(gtest|gmock)/"
   benchmark   "^benchmark/"
@@ -60,7 +61,7 @@ layer(tools/sim          USES game)
 layer(tools/save         USES game play runtime LIBS json)
 layer(tools/prefs        USES runtime LIBS json)
 layer(tools/notice       LIBS httplib posix)
-layer(tools/leaderboard  USES stats LIBS httplib sqlite3 hiredis json posix)
+layer(tools/leaderboard  USES stats LIBS httplib sqlite3 hiredis json boost posix)
 layer(bench              USES game play app ads ${RUNTIME_DRAWING} runtime/headless runtime/sdl
                               tools/sim tools/leaderboard tests/stats LIBS benchmark SDL2 posix)
 layer(fuzz               USES game nrbf play)
@@ -80,7 +81,7 @@ layer(tests/dialogs      USES ${TEST_RUNTIME} util play LIBS gtest)
 layer(tests/joker        USES ${TEST_RUNTIME} runtime/ui ads play app tests/runtime LIBS gtest)
 layer(tests/play         USES game play runtime tests/runtime LIBS gtest)
 layer(tests/install      USES app tests/runtime LIBS gtest)
-layer(tests/stats        USES ${TEST_RUNTIME} runtime/http stats tools/leaderboard tests/runtime
+layer(tests/stats        USES ${TEST_RUNTIME} runtime/http stats tools/leaderboard tools/sim tests/runtime
                               LIBS gtest httplib hiredis posix)
 layer(tests/extras       USES ${TEST_RUNTIME} util extras tests/runtime LIBS gtest httplib posix)
 layer(tests/ads          USES ${TEST_RUNTIME} util ads ads/remote ads/sdk tests/runtime
