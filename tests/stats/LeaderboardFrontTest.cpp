@@ -212,6 +212,33 @@ INSTANTIATE_TEST_SUITE_P(
                                   "PUT " + std::string(PLAYER_STATS) + " HTTP/1.1\r\nHost: lb\r\nContent-Length: x\r\n\r\n", 400})),
     [](const auto& i) { return EngineName(std::get<0>(i.param)) + "_" + std::get<1>(i.param).name; });
 
+// A client that asks before it sends its body (as curl does for larger ones) is told to go on.
+TEST(ExpectContinue, TheBodyIsAskedForAndTheUploadStored) {
+  Board board(Engine::Sqlite);
+  const std::string body = R"({"scorePoints":150,"advId":"dev-1","gamesStarted":1,"gamesWon":1})";
+  const int fd = ConnectFrom(CANARY, board.Port());
+  ASSERT_GE(fd, 0);
+  ASSERT_TRUE(SendAll(fd, "PUT " + std::string(PLAYER_STATS) + " HTTP/1.1\r\nHost: lb\r\nExpect: 100-continue\r\n"
+                          "Content-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n"));
+  std::string got;
+  for (int i = 0; i < 40 && got.find("\r\n\r\n") == std::string::npos; ++i) {
+    pollfd p{fd, POLLIN, 0};
+    char buffer[256];
+    if (::poll(&p, 1, 50) > 0) {
+      const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+      if (n <= 0) break;
+      got.append(buffer, static_cast<size_t>(n));
+    }
+  }
+  EXPECT_EQ(got, "HTTP/1.1 100 Continue\r\n\r\n");
+  ASSERT_TRUE(SendAll(fd, body));
+  bool closed = false;
+  const std::string answer = ReadUntilClosed(fd, std::chrono::seconds(2), closed);
+  ::close(fd);
+  EXPECT_TRUE(answer.starts_with("HTTP/1.1 200")) << answer;
+  EXPECT_EQ(board.server->Store().FindByAdvId("dev-1")->scorePoints, 150);
+}
+
 PlayerStats Player(const std::string& advId, const std::string& clientId) {
   PlayerStats s;
   s.advId = advId;

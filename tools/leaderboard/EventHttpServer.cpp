@@ -5,11 +5,11 @@
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
-#include <cerrno>
 #include <exception>
 #include <iterator>
 #include <map>
 #include <optional>
+#include <string_view>
 #include <utility>
 
 namespace asio = boost::asio;
@@ -109,6 +109,20 @@ class EventHttpServer::Session : public std::enable_shared_from_this<Session> {
     if (head.version() >= 11 && head.find(http::field::host) == head.end())
       return Refuse(400, "an HTTP/1.1 request needs a Host header");
     if (parser_->is_done()) return Dispatch();
+    // A client that asks first sends its body only once told to go on (or after waiting a while).
+    if (beast::iequals(head[http::field::expect], "100-continue")) {
+      static constexpr std::string_view GO_ON = "HTTP/1.1 100 Continue\r\n\r\n";
+      stream_.expires_after(limits_.write);
+      return asio::async_write(stream_, asio::buffer(GO_ON.data(), GO_ON.size()),
+                               [self = shared_from_this()](beast::error_code e, size_t) {
+                                 if (!e) self->ReadBody();
+                               });
+    }
+    ReadBody();
+  }
+
+  void ReadBody() {
+    stream_.expires_at(deadline_);
     http::async_read(stream_, buffer_, *parser_, [self = shared_from_this()](beast::error_code e, size_t) {
       if (e) return self->Fail(e);
       self->Dispatch();

@@ -94,6 +94,6 @@ class LeaderboardServer {
   std::mutex bucketsMutex_;
   std::unordered_map<std::string, Bucket> buckets_;
   // An upload reads the stored record before it writes its own: uploads of one key take turns.
-  std::array<std::mutex, 64> keyLocks_;
+  std::array<std::mutex, 4096> keyLocks_;
   std::unique_ptr<EventHttpServer> server_;
 };

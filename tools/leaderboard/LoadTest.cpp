@@ -78,6 +78,8 @@ Failure TransportFailure(httplib::Error e) {
 struct Tally {
   std::mutex mutex;
   std::vector<double> latenciesMs;
+  std::vector<double> uploadsMs;
+  std::vector<double> ranksMs;
   std::vector<std::string> errors;
   std::map<Failure, size_t> failures;
 };
@@ -90,6 +92,8 @@ void RunClient(const Options& o, int client, int count, Clock::time_point deadli
   http.set_read_timeout(5);
   std::vector<double> latencies;
   latencies.reserve(static_cast<size_t>(count));
+  std::vector<double> uploads;
+  std::vector<double> ranks;
   std::vector<std::string> errors;
   std::map<Failure, size_t> failures;
   for (int i = 0; i < count; ++i) {
@@ -133,7 +137,9 @@ void RunClient(const Options& o, int client, int count, Clock::time_point deadli
         kind = Failure::Unreadable;
       }
     }
-    latencies.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    latencies.push_back(ms);
+    (i % 2 == 0 ? uploads : ranks).push_back(ms);
     if (!error.empty()) {
       errors.push_back("client " + std::to_string(client) + ": " + error);
       ++failures[kind];
@@ -141,6 +147,8 @@ void RunClient(const Options& o, int client, int count, Clock::time_point deadli
   }
   const std::lock_guard lock(tally.mutex);
   tally.latenciesMs.insert(tally.latenciesMs.end(), latencies.begin(), latencies.end());
+  tally.uploadsMs.insert(tally.uploadsMs.end(), uploads.begin(), uploads.end());
+  tally.ranksMs.insert(tally.ranksMs.end(), ranks.begin(), ranks.end());
   tally.errors.insert(tally.errors.end(), errors.begin(), errors.end());
   for (const auto& [kind, n] : failures) tally.failures[kind] += n;
 }
@@ -222,6 +230,12 @@ int main(int argc, char** argv) {
   std::printf("requests per second: %.0f\n", seconds > 0 ? static_cast<double>(done) / seconds : 0.0);
   std::printf("latency ms: p50 %.3f, p99 %.3f, max %.3f\n", Percentile(tally.latenciesMs, 0.50),
               Percentile(tally.latenciesMs, 0.99), done ? tally.latenciesMs.back() : 0.0);
+  for (auto* kind : {&tally.uploadsMs, &tally.ranksMs}) {
+    std::sort(kind->begin(), kind->end());
+    std::printf("%s: %.0f per second, latency ms p50 %.3f, p99 %.3f\n", kind == &tally.uploadsMs ? "uploads" : "ranks",
+                seconds > 0 ? static_cast<double>(kind->size()) / seconds : 0.0, Percentile(*kind, 0.50),
+                Percentile(*kind, 0.99));
+  }
   for (size_t i = 0; i < tally.errors.size() && i < 10; ++i) std::fprintf(stderr, "%s\n", tally.errors[i].c_str());
   return tally.errors.empty() && done == static_cast<size_t>(o.requests) ? 0 : 1;
 }
