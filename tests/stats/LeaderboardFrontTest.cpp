@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "../runtime/RuntimeFixtures.h"
+#include "Engines.h"
 #include "RawSockets.h"
 #include "RedisLeaderboardStore.h"
 #include "RedisServers.h"
@@ -27,21 +28,6 @@ const char* const PLAYER_STATS = "/rest/leaderboard/v3/playerStats";
 const char* const RANK_QUERY = "/rest/leaderboard/v3/leaderboardStats?points=10&clientVersion=1&hours=48";
 // A player from yet another machine than any attacker.
 const char* const CANARY = "127.0.9.1";
-
-enum class Engine { Sqlite, Redis, RedisCluster };
-
-std::string EngineName(Engine e) {
-  switch (e) {
-    case Engine::Sqlite:
-      return "Sqlite";
-    case Engine::Redis:
-      return "Redis";
-    case Engine::RedisCluster:
-      return "RedisCluster";
-  }
-  return "?";
-}
-void PrintTo(Engine e, std::ostream* os) { *os << EngineName(e); }
 
 const auto ENGINES = testing::Values(Engine::Sqlite, Engine::Redis, Engine::RedisCluster);
 
@@ -58,16 +44,16 @@ struct Board {
       store = std::make_unique<SqliteLeaderboardStore>((data / "leaderboard.db").string());
     } else {
       int port = 0;
-      if (e == Engine::Redis) {
-        redis = std::make_unique<RedisProcess>(data / "redis");
-        port = redis->Port();
-      } else {
+      if (e == Engine::RedisCluster) {
         cluster = std::make_unique<RedisClusterProcesses>(data / "cluster");
         port = cluster->SeedPort();
+      } else {
+        redis = std::make_unique<RedisProcess>(data / "redis");
+        port = redis->Port();
       }
       auto client = std::make_shared<RedisClient>("127.0.0.1", port);
-      store = std::make_unique<RedisLeaderboardStore>(
-          client, RedisLeaderboardStore::Options{.shards = client->IsCluster() ? 16 : 1});
+      const int shards = e == Engine::RedisCluster ? 16 : e == Engine::RedisThreeShards ? 3 : 1;
+      store = std::make_unique<RedisLeaderboardStore>(client, RedisLeaderboardStore::Options{.shards = shards});
     }
     server = std::make_unique<TestLeaderboard>(std::move(store), limits, std::move(rules));
   }

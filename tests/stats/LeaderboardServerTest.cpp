@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "../runtime/RuntimeFixtures.h"
+#include "Engines.h"
 #include "RedisLeaderboardStore.h"
 #include "RedisServers.h"
 #include "TestServers.h"
@@ -41,23 +42,6 @@ PlayerStats Player(const std::string& advId, const std::string& clientId, int64_
   s.gamesLost = 2;
   return s;
 }
-
-// Where a board keeps its records: the same protocol must hold on each.
-enum class Engine { Sqlite, Redis, RedisThreeShards };
-
-std::string EngineName(Engine e) {
-  switch (e) {
-    case Engine::Sqlite:
-      return "Sqlite";
-    case Engine::Redis:
-      return "Redis";
-    case Engine::RedisThreeShards:
-      return "RedisThreeShards";
-  }
-  return "";
-}
-
-void PrintTo(Engine e, std::ostream* os) { *os << EngineName(e); }
 
 const auto ENGINES = testing::Values(Engine::Sqlite, Engine::Redis, Engine::RedisThreeShards);
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -94,6 +93,6 @@ class LeaderboardServer {
   std::mutex bucketsMutex_;
   std::unordered_map<std::string, Bucket> buckets_;
   // An upload reads the stored record before it writes its own: uploads of one key take turns.
-  std::array<std::mutex, 4096> keyLocks_;
+  std::vector<std::mutex> keyLocks_ = std::vector<std::mutex>(4096);
   std::unique_ptr<EventHttpServer> server_;
 };
