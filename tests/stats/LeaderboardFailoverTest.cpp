@@ -204,7 +204,9 @@ TEST(RedisCluster, AMasterKilledUnderUploadsFailsOverAndLosesNoAcknowledgedUploa
         std::string::npos)
       replica = i;
   ASSERT_NE(replica, 0u) << "the seed has no replica";
-  LeaderboardProcess server(data / "server", {"--redis", "127.0.0.1:" + std::to_string(cluster.SeedPort())});
+  // Four clients from one address upload far more than a player: no limit on the rate.
+  LeaderboardProcess server(data / "server", {"--redis", "127.0.0.1:" + std::to_string(cluster.SeedPort()),
+                                              "--uploads-per-minute", "0"});
 
   UploadLoad load(server.Port(), 4);
   std::this_thread::sleep_for(std::chrono::seconds(1));
@@ -286,8 +288,9 @@ TEST(RedisCluster, AnUploadDuringASlotMigrationFollowsAskToTheImportingNode) {
 TEST(LoadBalancer, AServerKilledUnderLoadLosesNoAcknowledgedUpload) {
   TempFolder data;
   RedisProcess redis(data / "redis");
+  // Every connection comes from the balancer: neither its connections nor its uploads are one player's.
   const std::vector<std::string> args = {"--redis", "127.0.0.1:" + std::to_string(redis.Port()),
-                                         "--connections-per-client", "1000"};
+                                         "--connections-per-client", "1000", "--uploads-per-minute", "0"};
   LeaderboardProcess first(data / "first", args);
   LeaderboardProcess second(data / "second", args);
   const int listen = FreeRedisPort();
