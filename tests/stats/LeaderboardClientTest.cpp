@@ -488,12 +488,19 @@ TEST(RealServer, TakesEveryUploadOfWholeGames) {
     ASSERT_TRUE(game.PumpUntilIdle());
   }
   ASSERT_GT(uploads, 10);
-  std::vector<std::string> log = server.Log();
-  for (int wait = 0; wait < 200 && static_cast<int>(log.size()) < uploads; ++wait) {
+  // The client may also ask for a record to restore; the uploads are the PUT lines.
+  const auto uploadLines = [&] {
+    std::vector<std::string> puts;
+    for (const std::string& line : server.Log())
+      if (line.find("\"PUT ") != std::string::npos) puts.push_back(line);
+    return puts;
+  };
+  std::vector<std::string> puts = uploadLines();
+  for (int wait = 0; wait < 200 && static_cast<int>(puts.size()) < uploads; ++wait) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    log = server.Log();
+    puts = uploadLines();
   }
-  EXPECT_EQ(static_cast<int>(log.size()), uploads);
-  for (const std::string& line : log) EXPECT_NE(line.find("\" 200 "), std::string::npos) << line;
+  EXPECT_EQ(static_cast<int>(puts.size()), uploads);
+  for (const std::string& line : puts) EXPECT_NE(line.find("\" 200 "), std::string::npos) << line;
   EXPECT_EQ(server.Store().FindByKey(GPSC::LocalPlayerStats()->advId)->scorePoints, GPSC::LocalPlayerStats()->scorePoints);
 }
