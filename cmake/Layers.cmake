@@ -40,7 +40,7 @@ layer(runtime/sdl        USES ${RUNTIME_DRAWING} runtime/script LIBS SDL2 png po
 layer(util               USES ${RUNTIME_DRAWING} runtime/ui LIBS posix)
 layer(i18n               USES ${RUNTIME_DRAWING})
 layer(stats/counter      USES ${RUNTIME_DRAWING})
-layer(stats              USES ${RUNTIME_DRAWING} runtime/http LIBS json openssl)
+layer(stats              USES ${RUNTIME_DRAWING} runtime/http LIBS json posix)
 layer(settings           USES ${RUNTIME_DRAWING} runtime/ui)
 layer(table              USES game ${RUNTIME_DRAWING} runtime/ui stats/counter)
 layer(extras             USES ${RUNTIME_CORE} runtime/http util LIBS json)

@@ -1,13 +1,18 @@
 #include "stats/Guid.h"
 
-#include <openssl/rand.h>
+#include <unistd.h>
 
 #include <array>
 #include <random>
 
+#include "runtime/Log.h"
+
 std::string NewGuidText() {
   std::array<unsigned char, 16> bytes{};
-  if (RAND_bytes(bytes.data(), static_cast<int>(bytes.size())) != 1) {
+  // The kernel's random bytes, without a cryptography library; the web build's C library has the
+  // same call.
+  if (getentropy(bytes.data(), bytes.size()) != 0) {
+    runtime::Log::Warning("No random bytes from the system; the identifier comes from std::random_device");
     std::random_device device;
     for (unsigned char& b : bytes) b = static_cast<unsigned char>(device() & 0xff);
   }
