@@ -64,7 +64,10 @@ int main(int argc, char** argv) {
     }
     prefsFolder = *found;
   }
+  // Nothing is written before the first frame: the flushes the start asks for are written at once
+  // after it (or at the end, should the program stop before).
   runtime::PreferenceStore& preferences = runtime::InitPreferences(prefsFolder);
+  preferences.HoldWrites();
 
   int status = 0;
   {
@@ -101,7 +104,11 @@ int main(int argc, char** argv) {
     }
     runtime::SdlApp app(world);
     // Called when the app goes to the background or is closed: nothing stored may be lost.
-    app.onSuspend = [&preferences] { preferences.Flush(); };
+    app.onSuspend = [&preferences] {
+      preferences.ReleaseWrites();
+      preferences.Flush();
+    };
+    app.onFirstFrame = [&preferences] { preferences.ReleaseWrites(); };
     if (!app.Open(options, error)) {
       std::cerr << "cardgame: " << error << "\n";
       runtime::ShutdownPreferences();

@@ -262,7 +262,10 @@ PreferenceStore::PreferenceStore(fs::path folder) : folder_(std::move(folder)) {
   Load();
 }
 
-PreferenceStore::~PreferenceStore() { Flush(); }
+PreferenceStore::~PreferenceStore() {
+  held_ = false;
+  Flush();
+}
 
 void PreferenceStore::Load() {
   const fs::path path = FilePath();
@@ -424,6 +427,10 @@ void PreferenceStore::DeleteAll() {
 }
 
 bool PreferenceStore::Flush() {
+  if (held_) {
+    flushDue_ = true;
+    return true;
+  }
   if (!dirty_ || batches_ > 0) return true;
   if (pendingAside_) {
     std::string where;
@@ -438,6 +445,14 @@ bool PreferenceStore::Flush() {
   dirty_ = false;
   if (onWritten) onWritten();
   return true;
+}
+
+bool PreferenceStore::ReleaseWrites() {
+  const bool due = flushDue_;
+  held_ = false;
+  flushDue_ = false;
+  // Changes that nobody asked to flush stay in memory, as they would have without the hold.
+  return due ? Flush() : true;
 }
 
 bool PreferenceStore::Write() {

@@ -53,6 +53,7 @@ class PreferenceStore {
 
   // Writes the changes atomically; false (logged) when that failed, the values staying in memory
   // for the next try. True without writing when nothing changed, or while a Batch holds the writes.
+  // While writes are held it only notes that a write is due.
   bool Flush();
 
   // While one lives, Flush writes nothing; when the last one ends, the changes made meanwhile are
@@ -73,6 +74,13 @@ class PreferenceStore {
   // Called after each completed write of the file: what a kill at that moment would leave.
   std::function<void()> onWritten;
 
+  // Holds the writes of Flush until ReleaseWrites: a start writes nothing before its first frame
+  // (each write syncs the disk twice), and the flushes asked for meanwhile become one write.
+  void HoldWrites() { held_ = true; }
+  // Ends the hold and writes what was asked for meanwhile, at once.
+  bool ReleaseWrites();
+  bool WritesHeld() const { return held_; }
+
   const Values& All() const { return values_; }
   const std::filesystem::path& Folder() const { return folder_; }
   std::filesystem::path FilePath() const { return folder_ / FILE_NAME; }
@@ -89,6 +97,8 @@ class PreferenceStore {
   Values values_;
   bool dirty_ = false;
   int batches_ = 0;
+  bool held_ = false;
+  bool flushDue_ = false;
   // A file found unusable that could not yet be kept aside: it must not be overwritten until it is.
   std::optional<Aside> pendingAside_;
 };

@@ -181,6 +181,34 @@ TEST_F(PreferenceStoreTest, ChangesReachTheFileOnlyOnFlushOrDestruction) {
   EXPECT_EQ(PreferenceStore(folder.Path()).GetInt("wins"), 2);
 }
 
+TEST_F(PreferenceStoreTest, HeldFlushesBecomeOneWriteAtTheRelease) {
+  {
+    PreferenceStore store(folder.Path());
+    store.HoldWrites();
+    store.SetInt("wins", 1);
+    ASSERT_TRUE(store.Flush());
+    store.SetString("name", "Ann");
+    ASSERT_TRUE(store.Flush());
+    EXPECT_FALSE(fs::exists(File()));
+    ASSERT_TRUE(store.ReleaseWrites());
+    EXPECT_FALSE(store.WritesHeld());
+    PreferenceStore written(folder.Path());
+    EXPECT_EQ(written.GetInt("wins"), 1);
+    EXPECT_EQ(written.GetString("name"), "Ann");
+  }
+  {
+    // A change nobody flushed is not written by the release, but still by the end of the store,
+    // held or not.
+    PreferenceStore store(folder.Path());
+    store.HoldWrites();
+    store.SetInt("wins", 2);
+    ASSERT_TRUE(store.ReleaseWrites());
+    EXPECT_EQ(PreferenceStore(folder.Path()).GetInt("wins"), 1);
+    store.HoldWrites();
+  }
+  EXPECT_EQ(PreferenceStore(folder.Path()).GetInt("wins"), 2);
+}
+
 TEST_F(PreferenceStoreTest, FileIsOneMemberPerKeyInKeyOrder) {
   {
     PreferenceStore store(folder.Path());

@@ -118,15 +118,6 @@ bool SdlApp::Open(const SdlAppOptions& options, std::string& error) {
     return false;
   }
   SDL_SetWindowMinimumSize(window_, 320, 320);
-  if (!options.icon.empty()) {
-    std::string why;
-    if (SDL_Surface* icon = LoadPng(options.assets / (options.icon + ".png"), why)) {
-      SDL_SetWindowIcon(window_, icon);
-      SDL_FreeSurface(icon);
-    } else {
-      Log::Warning("No window icon " + options.icon + ": " + why);
-    }
-  }
   if (!CreateRenderer(options)) {
     error = std::string("cannot draw in the window: ") + SDL_GetError();
     return false;
@@ -223,6 +214,23 @@ void SdlApp::StartSound() {
   world_.GetAudio().output = [this](const std::string& sound, float volume) { audio_->Play(sound, volume); };
 }
 
+void SdlApp::AfterFirstFrame() {
+  if (afterFirstFrameDone_) return;
+  afterFirstFrameDone_ = true;
+  if (onFirstFrame) onFirstFrame();
+  // The icon only shows in the desktop's task list, so its picture is read once the window shows.
+  if (!options_.icon.empty()) {
+    std::string why;
+    if (SDL_Surface* icon = LoadPng(options_.assets / (options_.icon + ".png"), why)) {
+      SDL_SetWindowIcon(window_, icon);
+      SDL_FreeSurface(icon);
+    } else {
+      Log::Warning("No window icon " + options_.icon + ": " + why);
+    }
+  }
+  StartSound();
+}
+
 void SdlApp::ToggleFullscreen() {
   const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
   SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
@@ -295,11 +303,14 @@ void SdlApp::RunFrame(double seconds, bool realTime) {
     if (event.type == SDL_QUIT) world_.Quit();
   world_.Frame(seconds);
   if (options_.videoDriver != "offscreen") DrawFrame();
+  AfterFirstFrame();
 }
 
 bool SdlApp::Screenshot(const std::filesystem::path& file, std::string& error) {
   DrawFrame();
-  return SaveScreenshot(file, error);
+  const bool saved = SaveScreenshot(file, error);
+  AfterFirstFrame();
+  return saved;
 }
 
 // Offscreen nobody could take over: the run ends with its script.
@@ -314,7 +325,6 @@ int SdlApp::Run() {
   auto now = [&] { return static_cast<double>(SDL_GetPerformanceCounter()) / frequency; };
   double lastTime = now();
 
-  if (script_) StartSound();
   while (!world_.QuitRequested()) {
     if (script_) {
       SDL_Event event;
@@ -358,7 +368,7 @@ int SdlApp::Run() {
     if (!firstFrameReported_) {
       firstFrameReported_ = true;
       Log::Info("First frame drawn " + std::to_string(static_cast<int>(MillisecondsSinceStart())) + " ms after the start");
-      StartSound();
+      AfterFirstFrame();
     }
     pacer_.FramePresented();
   }

@@ -45,6 +45,9 @@ class SdlApp : private ScriptHost {
   int Run();
   // Called from SDL's event filter (any thread) when the app goes to the background or ends.
   std::function<void()> onSuspend;
+  // Called once the first frame is on the screen (in a script, after its first frame): what the
+  // first frame does not need, such as stored writes, waits for it.
+  std::function<void()> onFirstFrame;
 
   // For the script steps.
   void DrawFrame();
@@ -66,6 +69,9 @@ class SdlApp : private ScriptHost {
   void UpdateSizes();
   void ToggleFullscreen();
   void StartSound();
+  // The work of the start that the first frame does not need: the window's icon, the sound and
+  // onFirstFrame.
+  void AfterFirstFrame();
   void RunFrame(double seconds, bool realTime) override;
   bool Screenshot(const std::filesystem::path& file, std::string& error) override;
   void ScriptEnded() override;
@@ -82,6 +88,7 @@ class SdlApp : private ScriptHost {
   std::unique_ptr<ScriptRunner> script_;
   bool sdlStarted_ = false;
   bool firstFrameReported_ = false;
+  bool afterFirstFrameDone_ = false;
 };
 
 }  // namespace runtime
