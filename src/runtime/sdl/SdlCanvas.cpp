@@ -121,10 +121,8 @@ SdlCanvas::SdlCanvas(SDL_Renderer* renderer, std::filesystem::path assets)
 }
 
 SdlCanvas::~SdlCanvas() {
-  for (auto& [path, p] : pictures_) {
+  for (auto& [path, p] : pictures_)
     if (p.texture) SDL_DestroyTexture(p.texture);
-    if (p.pixels) SDL_FreeSurface(p.pixels);
-  }
   for (auto& [key, t] : shapes_)
     if (t.texture) SDL_DestroyTexture(t.texture);
   for (auto& [key, t] : texts_)
@@ -347,18 +345,26 @@ SdlCanvas::Picture* SdlCanvas::LoadPicture(const std::string& path) {
           SDL_FreeSurface(surface);
           surface = plain;
         }
-      p.texture = SDL_CreateTextureFromSurface(renderer_, surface);
+      if (software_) {
+        // The software renderer's texture is itself pixels in memory: a streaming one lends them
+        // for making scaled copies, so the picture is kept once instead of as a texture and a
+        // surface.
+        p.texture = SDL_CreateTexture(renderer_, surface->format->format, SDL_TEXTUREACCESS_STREAMING, surface->w, surface->h);
+        if (p.texture && SDL_UpdateTexture(p.texture, nullptr, surface->pixels, surface->pitch) != 0) {
+          SDL_DestroyTexture(p.texture);
+          p.texture = nullptr;
+        }
+        p.format = surface->format->format;
+      } else {
+        p.texture = SDL_CreateTextureFromSurface(renderer_, surface);
+      }
       p.width = surface->w;
       p.height = surface->h;
       if (p.texture) {
         SDL_SetTextureScaleMode(p.texture, SDL_ScaleModeLinear);
         SDL_SetTextureBlendMode(p.texture, p.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
       }
-      if (software_) {
-        p.pixels = surface;
-      } else {
-        SDL_FreeSurface(surface);
-      }
+      SDL_FreeSurface(surface);
     }
   } else {
     Log::Warning("No picture " + path + " (" + error + ")");
@@ -390,7 +396,7 @@ void SdlCanvas::DrawPicture(const std::string& path, const std::array<Vec2, 4>& 
     // does slowest. Small tinted pictures (cards) change size as they move, so they are tinted as drawn.
     const bool bakeTint = c.a == 255 && static_cast<long>(w) * h >= 512L * 512L;
     // While the scale passes through sizes, no scaled copy is made for each.
-    if (software_ && !Passing() && (plain || bakeTint) && p->pixels && w > 0 && h > 0 && w <= 4096 && h <= 4096) {
+    if (software_ && !Passing() && (plain || bakeTint) && p->format != 0 && w > 0 && h > 0 && w <= 4096 && h <= 4096) {
       const bool asIs = plain && w == p->width && h == p->height;
       if (SDL_Texture* scaled = asIs ? p->texture : ScaledPicture(path, *p, w, h, c)) {
         const SDL_Rect dest{static_cast<int>(std::lround(box.x)), static_cast<int>(std::lround(box.y)), w, h};
@@ -427,17 +433,23 @@ SDL_Texture* SdlCanvas::ScaledPicture(const std::string& path, Picture& picture,
   CachedText entry;
   entry.lastUsed = frame_;
   const Uint32 format = picture.opaque ? opaqueFormat_ : static_cast<Uint32>(SDL_PIXELFORMAT_ARGB8888);
-  if (SDL_Surface* scaled = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, format)) {
-    SDL_SetSurfaceBlendMode(picture.pixels, SDL_BLENDMODE_NONE);
-    SDL_SetSurfaceColorMod(picture.pixels, tint.r, tint.g, tint.b);
-    SDL_BlitScaled(picture.pixels, nullptr, scaled, nullptr);
-    SDL_SetSurfaceColorMod(picture.pixels, 255, 255, 255);
+  void* pixels = nullptr;
+  int pitch = 0;
+  if (SDL_LockTexture(picture.texture, nullptr, &pixels, &pitch) != 0) return nullptr;
+  SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(pixels, picture.width, picture.height, 32, pitch, picture.format);
+  SDL_Surface* scaled = source ? SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, format) : nullptr;
+  if (scaled) {
+    SDL_SetSurfaceBlendMode(source, SDL_BLENDMODE_NONE);
+    SDL_SetSurfaceColorMod(source, tint.r, tint.g, tint.b);
+    SDL_BlitScaled(source, nullptr, scaled, nullptr);
     entry.texture = SDL_CreateTextureFromSurface(renderer_, scaled);
     entry.width = width;
     entry.height = height;
     SDL_FreeSurface(scaled);
     if (entry.texture) SDL_SetTextureBlendMode(entry.texture, picture.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
   }
+  if (source) SDL_FreeSurface(source);
+  SDL_UnlockTexture(picture.texture);
   return shapes_.emplace(key, entry).first->second.texture;
 }
 

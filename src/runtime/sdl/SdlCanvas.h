@@ -84,7 +84,8 @@ class SdlCanvas : public Canvas {
  private:
   struct Picture {
     SDL_Texture* texture = nullptr;
-    SDL_Surface* pixels = nullptr;  // kept for software drawing, which copies pictures pre-scaled
+    // Software drawing: the texture's pixel format, its pixels read for the scaled copies.
+    Uint32 format = 0;
     int width = 0, height = 0;
     bool opaque = false;
   };
