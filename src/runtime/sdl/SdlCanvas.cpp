@@ -263,6 +263,14 @@ void SdlCanvas::FillRoundedQuad(const std::array<Vec2, 4>& q, float radius, Colo
     }
     // Large shapes that fade would make a new picture every frame; those are tinted instead.
     const bool tintInPicture = software_ && static_cast<long>(w) * h <= 512L * 512L;
+    if (r == 0 && !tintInPicture) {
+      // A plain box is filled, blended the same way as a tinted picture, without a picture of its
+      // size to keep (a dialog's dim is the whole window).
+      const SDL_Rect dest{static_cast<int>(std::lround(box.x)), static_cast<int>(std::lround(box.y)), w, h};
+      SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+      SDL_RenderFillRect(renderer_, &dest);
+      return;
+    }
     if (SDL_Texture* t = ShapeTexture(w, h, r, tintInPicture ? c : SDL_Color{255, 255, 255, 255})) {
       if (tintInPicture) {
         SDL_SetTextureColorMod(t, 255, 255, 255);
