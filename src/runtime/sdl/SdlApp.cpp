@@ -90,7 +90,7 @@ bool SdlApp::Open(const SdlAppOptions& options, std::string& error) {
   if (!options.renderer.empty()) SDL_SetHint(SDL_HINT_RENDER_DRIVER, options.renderer.c_str());
   // A window that is not drawn to does not need the compositor switched off for it.
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
-  // Sound starts after the first frame (StartSound): opening the sound server costs a start.
+  // Sound opens when it is first wanted (StartSound): opening the sound server costs a start.
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     error = std::string("no display to open a window on (") + SDL_GetError() +
             "); run it on a desktop, or with --video offscreen";
@@ -211,7 +211,6 @@ void SdlApp::StartSound() {
     return;
   }
   audio_ = std::make_unique<SdlAudio>();
-  world_.GetAudio().output = [this](const std::string& sound, float volume) { audio_->Play(sound, volume); };
 }
 
 void SdlApp::AfterFirstFrame() {
@@ -228,7 +227,13 @@ void SdlApp::AfterFirstFrame() {
       Log::Warning("No window icon " + options_.icon + ": " + why);
     }
   }
-  StartSound();
+  // The sound server and its libraries (a few megabytes) are opened by the first press or key,
+  // ahead of the sound it will make, or by the first sound, whichever comes first.
+  if (options_.sound)
+    world_.GetAudio().output = [this](const std::string& sound, float volume) {
+      StartSound();
+      if (audio_) audio_->Play(sound, volume);
+    };
 }
 
 void SdlApp::ToggleFullscreen() {
@@ -247,6 +252,7 @@ void SdlApp::Handle(const SDL_Event& e) {
       drawer_->Invalidate();
       break;
     case SDL_MOUSEBUTTONDOWN:
+      if (afterFirstFrameDone_) StartSound();
       if (e.button.button == SDL_BUTTON_LEFT) input.PointerDown(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
       break;
     case SDL_MOUSEBUTTONUP:
@@ -255,6 +261,7 @@ void SdlApp::Handle(const SDL_Event& e) {
     case SDL_MOUSEMOTION: input.PointerMove(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)); break;
     case SDL_TEXTINPUT: input.TextInput(e.text.text); break;
     case SDL_KEYDOWN: {
+      if (afterFirstFrameDone_) StartSound();
       const SDL_Keycode code = e.key.keysym.sym;
       const bool altEnter = (code == SDLK_RETURN && (e.key.keysym.mod & KMOD_ALT) != 0);
       if ((code == SDLK_F11 || altEnter) && !e.key.repeat) {
@@ -370,7 +377,8 @@ int SdlApp::Run() {
       Log::Info("First frame drawn " + std::to_string(static_cast<int>(MillisecondsSinceStart())) + " ms after the start");
       AfterFirstFrame();
     }
-    pacer_.FramePresented();
+    // Cards gliding read as smoothly at half the rate, for half the drawing.
+    pacer_.FramePresented(world_.OnlyGliding() ? 2 : 1);
   }
   return script_ ? script_->ExitStatus() : 0;
 }

@@ -69,8 +69,8 @@ class SdlApp : private ScriptHost {
   void UpdateSizes();
   void ToggleFullscreen();
   void StartSound();
-  // The work of the start that the first frame does not need: the window's icon, the sound and
-  // onFirstFrame.
+  // The work of the start that the first frame does not need: onFirstFrame, the window's icon, and
+  // the sound made ready to open when first wanted.
   void AfterFirstFrame();
   void RunFrame(double seconds, bool realTime) override;
   bool Screenshot(const std::filesystem::path& file, std::string& error) override;
