@@ -18,8 +18,9 @@ class FramePacer {
   // Frames per second of the display; 0 or an unlikely value means unknown.
   void SetRefreshRate(double hz);
   double Interval() const { return interval_; }
-  // After a frame is presented: waits until the next frame's slot begins.
-  void FramePresented();
+  // After a frame is presented: waits until the next frame's slot begins, that many display
+  // intervals after this one's.
+  void FramePresented(int intervals = 1);
 
  private:
   Now now_;

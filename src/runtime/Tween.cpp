@@ -119,6 +119,12 @@ void Sequence::Apply(float from, float t) {
   }
 }
 
+bool Sequence::Glides() const {
+  for (const Part& part : parts_)
+    if (part.tween && part.tween->IsPlaying() && Elapsed() >= part.at && !part.tween->Glides()) return false;
+  return true;
+}
+
 void TweenManager::Play(TweenPtr tween) {
   if (tween) added_.push_back(std::move(tween));
 }
@@ -136,6 +142,11 @@ void TweenManager::Update(float deltaTime) {
     if (t->IsPlaying()) t->Goto(t->Elapsed() + deltaTime);
   }
   std::erase_if(playing_, [](const TweenPtr& t) { return !t->IsPlaying(); });
+}
+
+bool TweenManager::OnlyGlides() const {
+  if (playing_.empty() || !added_.empty()) return false;
+  return std::all_of(playing_.begin(), playing_.end(), [](const TweenPtr& t) { return !t->IsPlaying() || t->Glides(); });
 }
 
 void TweenManager::KillAll() {
@@ -163,15 +174,19 @@ SequencePtr NewSequence() {
 
 TweenPtr MoveTo(GameObject& object, Vec3 worldPosition, float duration) {
   GameObject* o = &object;
-  return Made(std::make_shared<ValueTween<Vec3>>([o] { return o->Position(); }, [o](const Vec3& v) { o->SetPosition(v); },
-                                                 worldPosition, duration, object.weak_from_this()));
+  auto move = std::make_shared<ValueTween<Vec3>>([o] { return o->Position(); }, [o](const Vec3& v) { o->SetPosition(v); },
+                                                 worldPosition, duration, object.weak_from_this());
+  move->MarkGlide();
+  return Made(move);
 }
 
 TweenPtr MoveLocalTo(GameObject& object, Vec3 localPosition, float duration) {
   GameObject* o = &object;
-  return Made(std::make_shared<ValueTween<Vec3>>([o] { return o->LocalPosition(); },
+  auto move = std::make_shared<ValueTween<Vec3>>([o] { return o->LocalPosition(); },
                                                  [o](const Vec3& v) { o->SetLocalPosition(v); }, localPosition, duration,
-                                                 object.weak_from_this()));
+                                                 object.weak_from_this());
+  move->MarkGlide();
+  return Made(move);
 }
 
 TweenPtr ScaleTo(GameObject& object, Vec3 localScale, float duration) {

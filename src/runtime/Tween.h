@@ -37,6 +37,13 @@ class Tween : public std::enable_shared_from_this<Tween> {
 
   // Moves the tween's time to t (0..Duration); its values and callbacks follow.
   void Goto(float t);
+  // Only moves things from place to place right now (or waits): a glide that reads as well at half
+  // the frame rate. Scalings, fades and plain values do not.
+  virtual bool Glides() const { return glides_; }
+  Tween& MarkGlide() {
+    glides_ = true;
+    return *this;
+  }
 
  protected:
   virtual float DurationImpl() const = 0;
@@ -56,6 +63,7 @@ class Tween : public std::enable_shared_from_this<Tween> {
   bool killed_ = false;
   bool nested_ = false;
   bool linked_ = false;
+  bool glides_ = false;
   std::weak_ptr<GameObject> link_;
   Ease ease_ = Ease::OutQuad;
   std::function<void()> onComplete_;
@@ -104,6 +112,8 @@ class Sequence : public Tween {
   Sequence& AppendCallback(std::function<void()> action);
   Sequence& InsertCallback(float at, std::function<void()> action);
   bool Empty() const { return parts_.empty(); }
+  // Every part playing at the current time glides.
+  bool Glides() const override;
 
  protected:
   float DurationImpl() const override { return duration_; }
@@ -130,6 +140,8 @@ class TweenManager {
   void Play(TweenPtr tween);
   void Update(float deltaTime);
   size_t Playing() const { return playing_.size(); }
+  // Something plays, and all of it glides.
+  bool OnlyGlides() const;
   void KillAll();
 
  private:

@@ -175,6 +175,11 @@ bool World::IsAnimating() const {
          input_.PointerPressed() || screens_.HasPending() || !destroyed_.empty();
 }
 
+bool World::OnlyGliding() const {
+  return tweens_.OnlyGlides() && !input_.HasPendingEvents() && !input_.PointerPressed() && !screens_.HasPending() &&
+         destroyed_.empty();
+}
+
 double World::NextWakeIn() const {
   const double scale = clock_.timeScale;
   return routines_.NextWakeIn(scale);

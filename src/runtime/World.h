@@ -84,6 +84,9 @@ class World {
   // Something moves or waits to be shown: a backend draws frames at the display's rate while this
   // holds, and otherwise sleeps until input or the next due wait (NextWakeIn).
   bool IsAnimating() const;
+  // All that moves are glides (tweens from place to place), with no finger down, input waiting or
+  // screen change: such frames can come at half the display's rate.
+  bool OnlyGliding() const;
   // Real seconds until the earliest routine wait can end; 0 when one checks every frame.
   double NextWakeIn() const;
   // Asks for the next frame to be drawn promptly (a blinking caret, a component animating itself).

@@ -101,7 +101,12 @@ SequencePtr CardController2::AnimateMoveTo(Vec3 destination, Vec3 scale) {
     ShowFace(card->value);
   }
   faceBefore_ = -1;
-  if (Differs(o.LocalScale(), scale)) seq->Insert(0, ScaleTo(o, scale, time));
+  if (Differs(o.LocalScale(), scale)) {
+    TweenPtr resize = ScaleTo(o, scale, time);
+    // A card that changes size on its way from pile to pile still glides.
+    if (moves) resize->MarkGlide();
+    seq->Insert(0, resize);
+  }
   GameObject* self = &o;
   seq->AppendCallback([this, self, destination, scale] {
     self->SetPosition(destination);

@@ -60,3 +60,14 @@ TEST(FramePacer, ASlowFrameIsNotFollowedByABurst) {
   }
   EXPECT_NEAR(time.now - before, 1.0, 0.02);
 }
+
+TEST(FramePacer, FramesOfTwoIntervalsComeAtHalfTheRate) {
+  FakeTime time;
+  FramePacer pacer = time.Pacer(60);
+  const double start = time.now;
+  for (int frame = 0; frame < 300; ++frame) {
+    time.now += 0.0002;
+    pacer.FramePresented(2);
+  }
+  EXPECT_NEAR(300 / (time.now - start), 30, 0.3);
+}

@@ -142,3 +142,32 @@ TEST(Tween, GameTimeDrivesTweens) {
   f.run.RunFor(0.125f);
   EXPECT_NEAR(f.card.Position().x, 0.5f, 0.05f);
 }
+
+// Moves and waits glide, and frames may come at half the rate while they are all that plays; a
+// scale or fade playing at the same time, or a finger down, needs every frame.
+TEST(Tween, OnlyMovesAndWaitsPlayingAreAGlide) {
+  Fixture f;
+  EXPECT_FALSE(f.world.OnlyGliding());  // nothing plays at all
+  SequencePtr seq = NewSequence();
+  seq->Append(MoveTo(f.card, {1, 0, 0}, 0.5f));
+  seq->AppendInterval(0.2f);
+  seq->Append(ScaleTo(f.card, {2, 2, 2}, 0.3f));
+  f.run.RunFor(0.1f);
+  EXPECT_TRUE(f.world.OnlyGliding());
+  f.run.RunFor(0.5f);  // waiting between the move and the scale
+  EXPECT_TRUE(f.world.OnlyGliding());
+  f.run.RunFor(0.2f);  // the scale plays
+  EXPECT_FALSE(f.world.OnlyGliding());
+  f.run.RunFor(0.3f);
+
+  MoveLocalTo(f.card, {0, 3, 0}, 1.0f);
+  f.run.RunFor(0.1f);
+  EXPECT_TRUE(f.world.OnlyGliding());
+  FadeTo(f.card, 0.5f, 0.5f);
+  f.run.RunFor(0.1f);
+  EXPECT_FALSE(f.world.OnlyGliding());
+  f.run.RunFor(0.5f);
+  EXPECT_TRUE(f.world.OnlyGliding());
+  f.world.GetInput().PointerDown(10, 10);
+  EXPECT_FALSE(f.world.OnlyGliding());
+}
