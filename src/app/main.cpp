@@ -24,6 +24,8 @@
 #include "runtime/PreferenceStore.h"
 #include "runtime/World.h"
 #include "runtime/sdl/SdlApp.h"
+#include "app/Ui.h"
+#include "settings/BackgroundImageController.h"
 #include "settings/GameSettingsController.h"
 #include "stats/GlobalPlayerStatsController.h"
 
@@ -96,6 +98,9 @@ int main(int argc, char** argv) {
     options.height = cl->height;
     options.sound = cl->sound;
     options.icon = "Icons/App/cardgame-64";
+    // Every screen lies on the table's picture, the largest the first frame decodes.
+    options.decodeAhead = {BackgroundImageController::PictureFor(ui::TableBackgrounds(),
+                                                                 GameSettingsController::BackgroundImageIndex())};
     if (!cl->assets.empty()) {
       options.assets = cl->assets;
     } else if (char* base = SDL_GetBasePath()) {

@@ -19,12 +19,12 @@ void BackgroundImageController::Apply() {
   auto* sprite = Object().GetComponent<runtime::SpriteRenderer>();
   if (!sprite || !backgroundImages) return;
   sprite->color = GameSettingsController::ColorOrDefault(backgroundImages->defaultColor);
-  // A list shortened by an update may no longer hold the stored index: keep the first picture then.
-  const auto& images = backgroundImages->images;
-  if (_currentIndex >= 0 && static_cast<size_t>(_currentIndex) < images.size()) {
-    sprite->picture = images[static_cast<size_t>(_currentIndex)];
-  } else if (!images.empty()) {
-    sprite->picture = images.front();
-  }
+  if (!backgroundImages->images.empty()) sprite->picture = PictureFor(*backgroundImages, _currentIndex);
   GetWorld().MarkChanged();
+}
+
+std::string BackgroundImageController::PictureFor(const BackgroundImages& images, int32_t index) {
+  const auto& list = images.images;
+  if (index >= 0 && static_cast<size_t>(index) < list.size()) return list[static_cast<size_t>(index)];
+  return list.empty() ? std::string() : list.front();
 }

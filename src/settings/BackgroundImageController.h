@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "runtime/Component.h"
 #include "runtime/Math.h"
@@ -15,6 +16,10 @@ class SpriteRenderer;
 class BackgroundImageController : public runtime::Component {
  public:
   const BackgroundImages* backgroundImages = nullptr;
+
+  // The picture shown for a stored index: a list shortened by an update may no longer hold it,
+  // and then the first picture is shown.
+  static std::string PictureFor(const BackgroundImages& images, int32_t index);
 
  protected:
   void Awake() override;

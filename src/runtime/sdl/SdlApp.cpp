@@ -86,6 +86,7 @@ SdlApp::~SdlApp() {
 
 bool SdlApp::Open(const SdlAppOptions& options, std::string& error) {
   options_ = options;
+  if (!options.decodeAhead.empty()) decoder_ = std::make_unique<PictureDecoder>(options.assets, options.decodeAhead);
   if (!options.videoDriver.empty()) SDL_SetHint(SDL_HINT_VIDEODRIVER, options.videoDriver.c_str());
   if (!options.renderer.empty()) SDL_SetHint(SDL_HINT_RENDER_DRIVER, options.renderer.c_str());
   // A window that is not drawn to does not need the compositor switched off for it.
@@ -133,6 +134,7 @@ bool SdlApp::Open(const SdlAppOptions& options, std::string& error) {
             std::to_string(static_cast<int>(std::lround(1.0 / pacer_.Interval()))) + " frames a second");
 
   canvas_ = std::make_unique<SdlCanvas>(renderer_, options.assets);
+  if (decoder_) canvas_->SetDecoder(std::move(decoder_));
   drawer_ = std::make_unique<SceneDrawer>();
   SDL_SetEventFilter(&SdlApp::EventFilter, this);
   SDL_StartTextInput();
@@ -216,6 +218,7 @@ void SdlApp::StartSound() {
 void SdlApp::AfterFirstFrame() {
   if (afterFirstFrameDone_) return;
   afterFirstFrameDone_ = true;
+  canvas_->DropDecoder();
   if (onFirstFrame) onFirstFrame();
   // The icon only shows in the desktop's task list, so its picture is read once the window shows.
   if (!options_.icon.empty()) {

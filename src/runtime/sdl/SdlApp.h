@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "runtime/FramePacer.h"
 #include "runtime/World.h"
@@ -16,6 +17,7 @@
 namespace runtime {
 
 class SdlCanvas;
+class PictureDecoder;
 class SceneDrawer;
 class SdlAudio;
 
@@ -25,6 +27,7 @@ struct SdlAppOptions {
   std::string renderer;         // empty: the GPU where OpenGL is not itself software; "software" avoids OpenGL
   std::filesystem::path assets;
   std::string icon;             // a picture of the assets (without .png) for the window's icon
+  std::vector<std::string> decodeAhead;  // pictures the first frame draws, decoded while the window opens
   int width = 1280, height = 800;
   std::string scriptFile;       // steps to run against the game; "-" reads standard input
   bool sound = true;
@@ -82,6 +85,7 @@ class SdlApp : private ScriptHost {
   SDL_Renderer* renderer_ = nullptr;
   FramePacer pacer_;
   uint64_t framesDrawn_ = 0;
+  std::unique_ptr<PictureDecoder> decoder_;
   std::unique_ptr<SdlCanvas> canvas_;
   std::unique_ptr<SceneDrawer> drawer_;
   std::unique_ptr<SdlAudio> audio_;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -102,6 +103,47 @@ float TtfMetrics::LineHeight(float size) {
 float TtfMetrics::Ascent(float size) {
   TTF_Font* font = Font(size);
   return font ? static_cast<float>(TTF_FontAscent(font)) : size;
+}
+
+SDL_Surface* DecodePicture(const std::filesystem::path& assets, const std::string& path, std::string& error) {
+  // Resources are named without an extension, as the game refers to them.
+  std::filesystem::path file = assets / path;
+  if (file.extension() != ".png") file += ".png";
+  SDL_Surface* loaded = LoadPng(file, error);
+  if (!loaded) return nullptr;
+  SDL_Surface* surface = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
+  SDL_FreeSurface(loaded);
+  if (!surface) error = SDL_GetError();
+  return surface;
+}
+
+PictureDecoder::PictureDecoder(std::filesystem::path assets, std::vector<std::string> paths) {
+  for (std::string& path : paths) decoded_.push_back({std::move(path), nullptr, {}});
+  // Surfaces and libpng need no video subsystem: this may run before SDL_Init and beside it.
+  thread_ = std::thread([this, assets = std::move(assets)] {
+    for (Decoded& d : decoded_) d.surface = DecodePicture(assets, d.path, d.error);
+  });
+}
+
+PictureDecoder::~PictureDecoder() {
+  if (thread_.joinable()) thread_.join();
+  for (Decoded& d : decoded_)
+    if (d.surface) SDL_FreeSurface(d.surface);
+}
+
+bool PictureDecoder::Has(const std::string& path) const {
+  return std::any_of(decoded_.begin(), decoded_.end(), [&](const Decoded& d) { return d.path == path; });
+}
+
+SDL_Surface* PictureDecoder::Take(const std::string& path, std::string& error) {
+  if (thread_.joinable()) thread_.join();
+  for (Decoded& d : decoded_)
+    if (d.path == path) {
+      error = d.error;
+      return std::exchange(d.surface, nullptr);
+    }
+  error = "not decoded ahead";
+  return nullptr;
 }
 
 SdlCanvas::SdlCanvas(SDL_Renderer* renderer, std::filesystem::path assets)
@@ -328,52 +370,46 @@ SdlCanvas::Picture* SdlCanvas::LoadPicture(const std::string& path) {
   auto it = pictures_.find(path);
   if (it != pictures_.end()) return it->second.texture ? &it->second : nullptr;
   Picture p;
-  // Resources are named without an extension, as the game refers to them.
-  std::filesystem::path file = assets_ / path;
-  if (file.extension() != ".png") file += ".png";
   std::string error;
-  if (SDL_Surface* loaded = LoadPng(file, error)) {
-    SDL_Surface* surface = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
-    SDL_FreeSurface(loaded);
-    if (surface) {
-      // A picture without transparent pixels is copied, not blended.
-      p.opaque = true;
-      SDL_LockSurface(surface);
-      for (int y = 0; y < surface->h && p.opaque; ++y) {
-        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(surface->pixels) + y * surface->pitch);
-        for (int x = 0; x < surface->w; ++x)
-          if ((row[x] >> 24) != 0xFF) {
-            p.opaque = false;
-            break;
-          }
-      }
-      SDL_UnlockSurface(surface);
-      if (p.opaque && opaqueFormat_ != surface->format->format)
-        if (SDL_Surface* plain = SDL_ConvertSurfaceFormat(surface, opaqueFormat_, 0)) {
-          SDL_FreeSurface(surface);
-          surface = plain;
+  SDL_Surface* surface = decoder_ && decoder_->Has(path) ? decoder_->Take(path, error) : DecodePicture(assets_, path, error);
+  if (surface) {
+    // A picture without transparent pixels is copied, not blended.
+    p.opaque = true;
+    SDL_LockSurface(surface);
+    for (int y = 0; y < surface->h && p.opaque; ++y) {
+      const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(surface->pixels) + y * surface->pitch);
+      for (int x = 0; x < surface->w; ++x)
+        if ((row[x] >> 24) != 0xFF) {
+          p.opaque = false;
+          break;
         }
-      if (software_) {
-        // The software renderer's texture is itself pixels in memory: a streaming one lends them
-        // for making scaled copies, so the picture is kept once instead of as a texture and a
-        // surface.
-        p.texture = SDL_CreateTexture(renderer_, surface->format->format, SDL_TEXTUREACCESS_STREAMING, surface->w, surface->h);
-        if (p.texture && SDL_UpdateTexture(p.texture, nullptr, surface->pixels, surface->pitch) != 0) {
-          SDL_DestroyTexture(p.texture);
-          p.texture = nullptr;
-        }
-        p.format = surface->format->format;
-      } else {
-        p.texture = SDL_CreateTextureFromSurface(renderer_, surface);
-      }
-      p.width = surface->w;
-      p.height = surface->h;
-      if (p.texture) {
-        SDL_SetTextureScaleMode(p.texture, SDL_ScaleModeLinear);
-        SDL_SetTextureBlendMode(p.texture, p.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-      }
-      SDL_FreeSurface(surface);
     }
+    SDL_UnlockSurface(surface);
+    if (p.opaque && opaqueFormat_ != surface->format->format)
+      if (SDL_Surface* plain = SDL_ConvertSurfaceFormat(surface, opaqueFormat_, 0)) {
+        SDL_FreeSurface(surface);
+        surface = plain;
+      }
+    if (software_) {
+      // The software renderer's texture is itself pixels in memory: a streaming one lends them
+      // for making scaled copies, so the picture is kept once instead of as a texture and a
+      // surface.
+      p.texture = SDL_CreateTexture(renderer_, surface->format->format, SDL_TEXTUREACCESS_STREAMING, surface->w, surface->h);
+      if (p.texture && SDL_UpdateTexture(p.texture, nullptr, surface->pixels, surface->pitch) != 0) {
+        SDL_DestroyTexture(p.texture);
+        p.texture = nullptr;
+      }
+      p.format = surface->format->format;
+    } else {
+      p.texture = SDL_CreateTextureFromSurface(renderer_, surface);
+    }
+    p.width = surface->w;
+    p.height = surface->h;
+    if (p.texture) {
+      SDL_SetTextureScaleMode(p.texture, SDL_ScaleModeLinear);
+      SDL_SetTextureBlendMode(p.texture, p.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    }
+    SDL_FreeSurface(surface);
   } else {
     Log::Warning("No picture " + path + " (" + error + ")");
   }

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -47,6 +48,35 @@ class TtfMetrics : public FontMetrics {
   uint64_t frame_ = 0;
 };
 
+// Pictures of the packaged resources decoded on a thread of their own, started before the window
+// opens so that the decoding runs while the window system starts; the canvas takes them when it
+// first draws them.
+class PictureDecoder {
+ public:
+  PictureDecoder(std::filesystem::path assets, std::vector<std::string> paths);
+  ~PictureDecoder();
+  PictureDecoder(const PictureDecoder&) = delete;
+  PictureDecoder& operator=(const PictureDecoder&) = delete;
+  // Whether that picture is among the decoder's.
+  bool Has(const std::string& path) const;
+  // The picture decoded as the canvas reads it (the caller owns it), once the decoder is done;
+  // null, with the reason, when it could not be read.
+  SDL_Surface* Take(const std::string& path, std::string& error);
+
+ private:
+  struct Decoded {
+    std::string path;
+    SDL_Surface* surface = nullptr;
+    std::string error;
+  };
+  std::vector<Decoded> decoded_;
+  std::thread thread_;
+};
+
+// A picture of the packaged resources, read as the canvas keeps it (32-bit with alpha); null with
+// the reason.
+SDL_Surface* DecodePicture(const std::filesystem::path& assets, const std::string& path, std::string& error);
+
 // Draws on an SDL renderer: rounded rectangles as triangle fans, pictures from the packaged
 // resources (loaded once), and text through a cache of rendered lines so that text that does not
 // change is never rendered again.
@@ -71,6 +101,11 @@ class SdlCanvas : public Canvas {
   void ClearBox(const Rect& box, Color color) override;
   bool KeepsPixels() const override { return software_; }
   void SetFrameClip(const Rect* box) override;
+
+  // Pictures being decoded ahead: LoadPicture takes them from here.
+  void SetDecoder(std::unique_ptr<PictureDecoder> decoder) { decoder_ = std::move(decoder); }
+  // Frees what the decoder decoded and nobody drew.
+  void DropDecoder() { decoder_.reset(); }
 
   void Clear(Color color) override;
   bool PictureOpaque(const std::string& path) override;
@@ -112,6 +147,7 @@ class SdlCanvas : public Canvas {
   TtfMetrics regular_;
   TtfMetrics bold_;
   std::unordered_map<std::string, Picture> pictures_;
+  std::unique_ptr<PictureDecoder> decoder_;
   std::unordered_map<std::string, CachedText> texts_;
   std::unordered_map<std::string, CachedText> shapes_;
   bool software_ = false;
