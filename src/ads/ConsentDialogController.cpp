@@ -44,7 +44,14 @@ void ConsentDialogController::SetTrackingAuthorizationRequest(TrackingAuthorizat
 
 void ConsentDialogController::Start() {
   // An accepted key reads 1; anything not 0 counts as accepted.
-  if (debugMode || (showOnStart && !Accepted())) ShowDialog();
+  if (debugMode || (showOnStart && !Accepted())) StartRoutine("ShowDialogAfterAFrame", ShowDialogAfterAFrame());
+}
+
+runtime::Routine ConsentDialogController::ShowDialogAfterAFrame() {
+  // A start's first frame would spend its time painting a notice that is still a dot: it grows in
+  // from the next one.
+  co_await runtime::NextFrame();
+  ShowDialog();
 }
 
 void ConsentDialogController::ShowDialog() {

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "runtime/Component.h"
+#include "runtime/Routine.h"
 
 namespace xol {
 
@@ -38,6 +39,7 @@ class ConsentDialogController : public runtime::Component {
   void Start() override;
 
  private:
+  runtime::Routine ShowDialogAfterAFrame();
   static inline std::string _configuredPrivacyPolicyUrl;
   static inline TrackingAuthorizationRequest _trackingAuthorizationRequest;
 };
