@@ -10,6 +10,7 @@ namespace runtime {
 
 class GameObject;
 class World;
+class Drawable;
 
 // Behaviour attached to an object. Callbacks, in the order they come:
 //   Awake      once, when the object is first active in the hierarchy. Components made while a screen
@@ -38,6 +39,10 @@ class Component {
 
   RoutineHandle StartRoutine(std::string name, Routine routine);
   void StopAllRoutines();
+
+  // The component as a drawable, if it is one: the scene asks every component every frame, and a
+  // virtual call costs less than a cast.
+  virtual Drawable* AsDrawable() { return nullptr; }
 
   // Touch handling: a component that returns true here receives the touch callbacks of its object.
   virtual bool HandlesTouches() const { return false; }

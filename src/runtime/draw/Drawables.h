@@ -27,6 +27,7 @@ class Drawable : public Component {
   // draws again only the parts of the window where it changed. By default any change reported on
   // the object or below it counts (a drawable may show its children's state).
   virtual uint64_t Appearance() const;
+  Drawable* AsDrawable() final { return this; }
 };
 
 // A packaged picture (by resource path, e.g. "Sprites/Buttons/@1x/play_Hover") or, without one,

@@ -203,7 +203,7 @@ void SceneDrawer::Draw(World& world, Canvas& canvas, float outputScale, std::opt
     GameObject& o = *holder;
     if (o.IsDestroyed() || !o.HasRect()) continue;
     for (const auto& c : o.Components()) {
-      auto* d = dynamic_cast<Drawable*>(c.get());
+      Drawable* d = c->AsDrawable();
       if (d && d->Enabled()) items_.push_back({d, o.GetLayer() == Layer::Overlay, o.Position().z, o.Serial()});
     }
   }
@@ -224,10 +224,13 @@ void SceneDrawer::Draw(World& world, Canvas& canvas, float outputScale, std::opt
   const bool incremental = canvas.KeepsPixels() && valid_ && !whole && output == lastOutput_;
 
   // What each item paints now and painted last time; the boxes of every change are drawn again.
-  std::unordered_map<const Drawable*, Seen> now;
-  now.reserve(items_.size());
-  std::vector<Rect> boxes(items_.size());
-  std::vector<Rect> dirty;
+  // The record of what was seen is updated in place: a frame makes no new entries for drawables
+  // it saw before.
+  ++pass_;
+  std::vector<Rect>& boxes = boxes_;
+  std::vector<Rect>& dirty = dirty_;
+  boxes.assign(items_.size(), Rect{});
+  dirty.clear();
   double dirtyArea = 0;
   for (size_t i = 0; i < items_.size(); ++i) {
     const Item& item = items_[i];
@@ -235,31 +238,35 @@ void SceneDrawer::Draw(World& world, Canvas& canvas, float outputScale, std::opt
     const Placement p = Place(world, o, output, outputScale);
     const Vec2 passing = PassingScale(o);
     const uint64_t key = ItemKey(world, *item.drawable, p, o.AlphaInHierarchy(), passing, item.depth, output, outputScale);
-    const auto before = seen_.find(item.drawable);
-    Seen entry;
-    entry.key = key;
-    if (before != seen_.end() && before->second.key == key) {
-      entry.box = before->second.box;
-    } else {
+    auto [entry, fresh] = seen_.try_emplace(item.drawable);
+    Seen& seen = entry->second;
+    if (fresh || seen.key != key) {
       MeasuringCanvas measure(canvas);
       DrawItem(world, measure, item, output, outputScale);
-      entry.box = measure.box.value_or(Rect{});
+      const Rect box = measure.box.value_or(Rect{});
       if (incremental) {
-        if (before != seen_.end()) dirty.push_back(before->second.box);
-        dirty.push_back(entry.box);
+        if (!fresh) dirty.push_back(seen.box);
+        dirty.push_back(box);
       }
+      seen.box = box;
+      seen.key = key;
     }
-    boxes[i] = entry.box;
-    now.emplace(item.drawable, entry);
+    seen.pass = pass_;
+    boxes[i] = seen.box;
   }
-  if (incremental)
-    for (const auto& [drawable, was] : seen_)
-      if (!now.count(drawable)) dirty.push_back(was.box);
-  seen_ = std::move(now);
+  for (auto it = seen_.begin(); it != seen_.end();) {
+    if (it->second.pass == pass_) {
+      ++it;
+      continue;
+    }
+    if (incremental) dirty.push_back(it->second.box);
+    it = seen_.erase(it);
+  }
   lastOutput_ = output;
   valid_ = true;
 
-  std::vector<Rect> parts;
+  std::vector<Rect>& parts = parts_;
+  parts.clear();
   for (const Rect& r : dirty) {
     const Rect snapped = Snap(r, output);
     if (snapped.width > 0 && snapped.height > 0) parts.push_back(snapped);

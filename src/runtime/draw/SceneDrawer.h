@@ -53,6 +53,7 @@ class SceneDrawer {
   struct Seen {
     uint64_t key = 0;
     Rect box;  // what it painted, in output pixels
+    uint64_t pass = 0;  // the last Draw that saw it
   };
   bool CoveredByFirst(const World& world, Canvas& canvas, Vec2 output, float outputScale) const;
   void DrawItem(World& world, Canvas& canvas, const Item& item, Vec2 output, float outputScale);
@@ -62,6 +63,9 @@ class SceneDrawer {
   bool valid_ = false;
   Vec2 lastOutput_;
   std::unordered_map<const Drawable*, Seen> seen_;
+  uint64_t pass_ = 0;
+  // Kept from frame to frame so that a frame allocates nothing once they have grown.
+  std::vector<Rect> boxes_, dirty_, parts_;
 };
 
 }  // namespace runtime
