@@ -38,6 +38,7 @@ constexpr float BUTTON_WIDTH = 380, BUTTON_HEIGHT = 70, ROW = 84;
 // Upright, the column sits below the title with room for the corner buttons under it.
 constexpr Vec2 UPRIGHT_COLUMN_ANCHOR{0.5f, 0.42f};
 constexpr float CORNER_BUTTON_HEIGHT = 60, DIALOG_BUTTON_HEIGHT = 80;
+constexpr const char* TITLE_RIBBON = "Sprites/Ribbons/@1x/ribbon_title";
 
 // The menu's own operations open the screens they name; any other screen opens by its number.
 void OpenFromMenu(MainMenuController& menu, int number) {
@@ -70,6 +71,11 @@ class ButtonColumn : public Component {
 };
 }  // namespace
 
+std::vector<std::string> MainMenuFirstPictures() {
+  return {TITLE_RIBBON, ui::ButtonPicture("green"), ui::ButtonPicture("gold"), ui::ButtonPicture("red"),
+          ui::ButtonPicture("blue")};
+}
+
 void SetUpMainMenu(World& w, const Services& services) {
   ui::PlainCamera(w);
   ui::TableBackground(w);
@@ -79,7 +85,7 @@ void SetUpMainMenu(World& w, const Services& services) {
   auto& menu = root.AddComponent<MainMenuController>();
   MainMenuController* m = &menu;
 
-  ui::Image(w, "titleRibbon", &root, {0, 270, 0}, 620, 124, "Sprites/Ribbons/@1x/ribbon_title");
+  ui::Image(w, "titleRibbon", &root, {0, 270, 0}, 620, 124, TITLE_RIBBON);
   auto& title = ui::Label(w, "title", &root, {0, 282, -1}, 500, 70, I18n::GetI18nString("title"), 42, theme::TEXT);
   title.bold = true;
   title.wrap = false;

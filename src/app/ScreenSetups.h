@@ -1,5 +1,8 @@
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "app/Services.h"
 #include "runtime/World.h"
 
@@ -8,6 +11,8 @@
 void RegisterScreens(runtime::World& world, Services services);
 // The screen the game opens with.
 int FirstScreen(runtime::World& world);
+// The pictures the menu's first frame draws besides the table: worth decoding while the window opens.
+std::vector<std::string> MainMenuFirstPictures();
 
 class GameController;
 // The name of the object the game screen's driver sits on.

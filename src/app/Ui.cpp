@@ -39,6 +39,8 @@ TextLabel& Label(World& w, const std::string& name, GameObject* parent, Vec3 at,
   return label;
 }
 
+std::string ButtonPicture(const std::string& colour) { return "Sprites/Buttons/@1x/" + colour + "_Normal"; }
+
 runtime::Button& Button(World& w, const std::string& name, GameObject* parent, Vec3 at, float width, float height,
                const std::string& text, std::function<void()> onClick, const std::string& colour) {
   GameObject& o = w.CreateObject(name, parent);
@@ -47,7 +49,7 @@ runtime::Button& Button(World& w, const std::string& name, GameObject* parent, V
   o.SetTouchable(true);
   auto& sprite = o.AddComponent<SpriteRenderer>();
   const std::string pictures = "Sprites/Buttons/@1x/" + colour;
-  sprite.picture = pictures + "_Normal";
+  sprite.picture = ButtonPicture(colour);
   auto& button = o.AddComponent<runtime::Button>();
   // The pictures carry the states; no tint on top.
   button.normalColor = button.highlightedColor = button.pressedColor = {1, 1, 1, 1};

@@ -19,6 +19,8 @@ runtime::GameObject& Panel(runtime::World& w, const std::string& name, runtime::
 runtime::TextLabel& Label(runtime::World& w, const std::string& name, runtime::GameObject* parent, runtime::Vec3 at,
                           float width, float height, const std::string& text, float size,
                           runtime::Color color = {0.98f, 0.97f, 0.93f, 1});
+// The picture of a button of that colour at rest.
+std::string ButtonPicture(const std::string& colour);
 runtime::Button& Button(runtime::World& w, const std::string& name, runtime::GameObject* parent, runtime::Vec3 at,
                         float width, float height, const std::string& text, std::function<void()> onClick,
                         const std::string& colour = "gold");

@@ -98,9 +98,12 @@ int main(int argc, char** argv) {
     options.height = cl->height;
     options.sound = cl->sound;
     options.icon = "Icons/App/cardgame-64";
-    // Every screen lies on the table's picture, the largest the first frame decodes.
+    // Every screen lies on the table's picture, the largest the first frame decodes; the menu adds
+    // its title and buttons.
     options.decodeAhead = {BackgroundImageController::PictureFor(ui::TableBackgrounds(),
                                                                  GameSettingsController::BackgroundImageIndex())};
+    if (cl->screen.value_or(FirstScreen(world)) == screens::MAIN_MENU)
+      for (std::string& picture : MainMenuFirstPictures()) options.decodeAhead.push_back(std::move(picture));
     if (!cl->assets.empty()) {
       options.assets = cl->assets;
     } else if (char* base = SDL_GetBasePath()) {
