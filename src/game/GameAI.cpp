@@ -21,7 +21,11 @@ RandomGenerator& GameAI::Rnd() {
 
 void GameAI::Seed(uint64_t seed) { RndSlot() = std::make_unique<RandomGenerator>(seed); }
 
-GameAI::TurnSteps GameAI::MakeTurn(GameState& gs, LogSink logSink) { return TurnSteps(gs, std::move(logSink)); }
+GameAI::TurnSteps GameAI::MakeTurn(GameState& gs, LogSink logSink) { return TurnSteps(gs, std::move(logSink), nullptr); }
+
+GameAI::TurnSteps GameAI::MakeTurn(GameState& gs, LogSink logSink, RandomGenerator& dice) {
+  return TurnSteps(gs, std::move(logSink), &dice);
+}
 
 std::optional<GameAI::Step> GameAI::TurnSteps::Next() {
   GameState& gs = *gs_;
@@ -56,7 +60,7 @@ std::optional<GameAI::Step> GameAI::TurnSteps::Next() {
   }
   Step step = Step::Laid;
   if (!ComputePrimaryMove(gs) && !ComputeSecondaryMove(gs)) {
-    MoveHandCardToHelpPile(gs);
+    MoveHandCardToHelpPile(gs, dice_ ? *dice_ : Rnd());
     phase_ = Phase::Closed;
     step = Step::Closed;
   }
@@ -104,7 +108,9 @@ bool GameAI::TryToDisposeSecondaryCard(const CardPtr& card, GameState& gs) {
   return false;
 }
 
-void GameAI::MoveHandCardToHelpPile(GameState& gs) {
+void GameAI::MoveHandCardToHelpPile(GameState& gs) { MoveHandCardToHelpPile(gs, Rnd()); }
+
+void GameAI::MoveHandCardToHelpPile(GameState& gs, RandomGenerator& dice) {
   PlayerState& p = gs.CurrentPlayer();
   CardList* emptyPile = nullptr;
   for (size_t h = 0; h < p.handCards.size(); ++h) {
@@ -121,9 +127,8 @@ void GameAI::MoveHandCardToHelpPile(GameState& gs) {
     }
   }
   if (p.handCards.empty()) return;
-  RandomGenerator& rnd = Rnd();
-  const CardPtr card = p.handCards[static_cast<size_t>(rnd.Next(0, static_cast<int32_t>(p.handCards.size())))];
+  const CardPtr card = p.handCards[static_cast<size_t>(dice.Next(0, static_cast<int32_t>(p.handCards.size())))];
   p.RemoveCard(*card);
-  CardList& target = emptyPile ? *emptyPile : p.helpPiles.at(static_cast<size_t>(rnd.Next(0, PlayerState::HELP_PILE_COUNT)));
+  CardList& target = emptyPile ? *emptyPile : p.helpPiles.at(static_cast<size_t>(dice.Next(0, PlayerState::HELP_PILE_COUNT)));
   target.push_back(card);
 }

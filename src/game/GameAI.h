@@ -27,10 +27,11 @@ class GameAI {
 
    private:
     friend class GameAI;
-    TurnSteps(GameState& gs, LogSink log) : gs_(&gs), log_(std::move(log)) {}
+    TurnSteps(GameState& gs, LogSink log, RandomGenerator* dice) : gs_(&gs), log_(std::move(log)), dice_(dice) {}
     enum class Phase { NotStarted, Playing, Closed, Over };
     GameState* gs_;
     LogSink log_;
+    RandomGenerator* dice_;  // none: the opponent's own generator
     int budget_ = 0;
     Phase phase_ = Phase::NotStarted;
   };
@@ -38,10 +39,14 @@ class GameAI {
   static constexpr int STEP_BUDGET = 100;
 
   static TurnSteps MakeTurn(GameState& gs, LogSink log);
+  // The same turn with other dice for the closing move, which must outlive the steps: what is
+  // only tried out (a hint) leaves the opponent's own generator as it was.
+  static TurnSteps MakeTurn(GameState& gs, LogSink log, RandomGenerator& dice);
   static bool ComputePrimaryMove(GameState& gs);
   static bool ComputeSecondaryMove(GameState& gs);
   static bool TryToDisposeSecondaryCard(const CardPtr& card, GameState& gs);
   static void MoveHandCardToHelpPile(GameState& gs);
+  static void MoveHandCardToHelpPile(GameState& gs, RandomGenerator& dice);
 
   // The opponent's own generator, made once for the life of the program; a seed replays games.
   static RandomGenerator& Rnd();

@@ -182,6 +182,8 @@ class GameController : public runtime::Component, public TableInput {
   runtime::SequencePtr lastRedraw_;
   runtime::SequencePtr deal_;
   std::optional<Hint> hint_;
+  // The chooser's dice for the hints' closing moves, apart from the computer players' own.
+  mutable RandomGenerator hintDice_;
   double hintShownAt_ = 0;
   float timeFactor_ = 1;
   float pointsFlightSeconds_ = 1;

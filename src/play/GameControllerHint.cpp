@@ -25,14 +25,9 @@ std::optional<GameController::Hint> GameController::FindHint() const {
   copy->usedCards.clear();
   copy->playerOnTurn = 0;
   const GameState before = *copy;
-  // The chooser's own dice are put back afterwards: asking for a hint must not change how the
-  // computer players will choose.
-  struct KeepDice {
-    RandomGenerator saved = GameAI::Rnd();
-    ~KeepDice() { GameAI::Rnd() = saved; }
-  } keep;
   try {
-    GameAI::TurnSteps steps = GameAI::MakeTurn(*copy, {});
+    // The hint's own dice: asking for a hint must not change how the computer players will choose.
+    GameAI::TurnSteps steps = GameAI::MakeTurn(*copy, {}, hintDice_);
     for (int step = 0; step < 3; ++step) {
       const auto done = steps.Next();
       if (!done) break;

@@ -335,7 +335,7 @@ TEST(TableFeedback, AHintOfTheClosingMoveNamesAHelpPileAndMenuDuringItLeaves) {
   for (auto& c : gs.players[0].handCards) c->value = 9;
   Table t(&gs);
   t.Settle();
-  // The closing move picks its card with the computer's dice: the hint puts them back.
+  // The closing move picks its card with dice: the hint's own, never the computer players'.
   GameAI::Seed(21);
   t.Driver().ShowHint();
   EXPECT_EQ(GameAI::Rnd().Next(0, 1 << 30), RandomGenerator(21).Next(0, 1 << 30));

@@ -226,3 +226,21 @@ TEST(GameAI, ASecondaryCardIsKeptWhenItBringsTheNextOpponentTwoCardsFromTheStock
     EXPECT_EQ(t.gs.discardPiles[0].size(), c.laid ? 4u : 3u);
   }
 }
+
+TEST(GameAI, AClosingMoveWithItsOwnDiceLeavesTheOpponentsGeneratorAsItWas) {
+  // Nothing fits anywhere and no help pile matches a hand card: the dice pick card and pile.
+  const auto close = [](uint64_t seed) {
+    AiTable t;
+    t.Stock(1, {2, 10});
+    t.Hand(1, {3, 5, 7, 9, 11});
+    for (CardList& pile : t.Ai().helpPiles) pile = t.Cards({2});
+    RandomGenerator dice(seed);
+    GameAI::TurnSteps turn = GameAI::MakeTurn(t.gs, {}, dice);
+    EXPECT_EQ(turn.Next(), GameAI::Step::Closed);
+    EXPECT_EQ(GameAI::Rnd().Next(0, 1 << 30), RandomGenerator(8).Next(0, 1 << 30)) << "the opponent's own dice untouched";
+    std::vector<int> piles;
+    for (const CardList& pile : t.Ai().helpPiles) piles.push_back(static_cast<int>(pile.size()) * 100 + pile.back()->value);
+    return piles;
+  };
+  EXPECT_EQ(close(5), close(5)) << "the same dice, the same closing move";
+}
