@@ -225,16 +225,10 @@ TEST(ExpectContinue, TheBodyIsAskedForAndTheUploadStored) {
   EXPECT_EQ(board.server->Store().FindByAdvId("dev-1")->scorePoints, 150);
 }
 
+// A record after ten games, one of them neither won nor lost yet.
 PlayerStats Player(const std::string& advId, const std::string& clientId) {
-  PlayerStats s;
-  s.advId = advId;
-  s.clientId = clientId;
-  s.clientVersion = 1;
-  s.scorePoints = 500;
-  s.gamesStarted = 10;
-  s.gamesWon = 4;
-  s.gamesLost = 5;
-  return s;
+  return {.scorePoints = 500, .advId = advId, .clientId = clientId, .clientVersion = 1, .gamesStarted = 10,
+          .gamesWon = 4, .gamesLost = 5};
 }
 
 struct Lowering {
