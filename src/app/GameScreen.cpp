@@ -41,6 +41,7 @@
 #include "util/CameraScaler.h"
 #include "util/DialogDim.h"
 #include "util/GlobalKeyInputHandler.h"
+#include "util/KeyShortcut.h"
 
 using namespace runtime;
 using namespace tabledesign;
@@ -217,10 +218,9 @@ GameEndDialogController& EndDialog(World& w, GameObject& root, const std::string
   end.playerPoints->bold = true;
   end.playerPoints->align = HAlign::Left;
   GameController* d = &driver;
-  const float buttons = -top + 58;
-  ui::Button(w, name + "_playAgain", &dialog, {-132, buttons, -1}, 236, DIALOG_BUTTON_HEIGHT, I18n::GetI18nString("play_again"),
-             [d] { d->PlayAgain(); }, "green");
-  ui::Button(w, name + "_menu", &dialog, {132, buttons, -1}, 236, DIALOG_BUTTON_HEIGHT, I18n::GetI18nString("menu"), [d] { d->ShowMainMenu(); });
+  const ui::DialogAction menu{name + "_menu", I18n::GetI18nString("menu"), [d] { d->ShowMainMenu(); }};
+  ui::DialogButtons(w, &dialog, {0, -top + 58, -1}, 264, 236, DIALOG_BUTTON_HEIGHT,
+                    {name + "_playAgain", I18n::GetI18nString("play_again"), [d] { d->PlayAgain(); }}, &menu);
   return end;
 }
 }  // namespace
@@ -351,19 +351,22 @@ void SetUpGame(World& w, const Services& services) {
   arrangement.hint = &hint.Object();
   driver.arrangeSeats = [&arrangement](int count) { arrangement.Arrange(count); };
 
-  GameObject& reward = ui::Panel(w, "jokerRewardDialog", &ui, {0, 20, -60}, 560, 280, {0.12f, 0.10f, 0.08f, 1}, 26);
+  GameObject& reward = ui::Panel(w, "jokerRewardDialog", &ui, {0, 20, -60}, 560, 300, {0.12f, 0.10f, 0.08f, 1}, 26);
   reward.SetLocalScale({0, 0, 0});
   reward.AddComponent<AnimatedScaler>();
   reward.AddComponent<SoundSource>().sound = "dialog";
   reward.AddComponent<DialogDim>();
   auto& rewardDialog = reward.AddComponent<OkDialogControlller>();
-  rewardDialog.textField = &ui::Label(w, "jokerRewardText", &reward, {0, 45, -1}, 500, 140, I18n::GetI18nString("rewarded_video"), 24);
+  ui::DialogTitle(w, "jokerRewardTitle", reward, 105, I18n::GetI18nString("joker_title"));
+  rewardDialog.textField = &ui::Label(w, "jokerRewardText", &reward, {0, 25, -1}, 500, 100, I18n::GetI18nString("rewarded_video"), 24);
   OkDialogControlller* rd = &rewardDialog;
-  ui::Button(w, "jokerRewardOk", &reward, {-130, -90, -1}, 220, DIALOG_BUTTON_HEIGHT, I18n::GetI18nString("ok"), [rd, d] {
-    rd->Hide();
-    d->ShowJokerRewardVideo();
-  });
-  ui::Button(w, "jokerRewardCancel", &reward, {130, -90, -1}, 220, DIALOG_BUTTON_HEIGHT, I18n::GetI18nString("cancel"), [rd] { rd->Hide(); });
+  const ui::DialogAction rewardCancel{"jokerRewardCancel", I18n::GetI18nString("cancel"), [rd] { rd->Hide(); }};
+  ui::DialogButtons(w, &reward, {0, -90, -1}, 260, 220, DIALOG_BUTTON_HEIGHT,
+                    {"jokerRewardOk", I18n::GetI18nString("ok"), [rd, d] {
+                       rd->Hide();
+                       d->ShowJokerRewardVideo();
+                     }},
+                    &rewardCancel);
   driver.jokerRewardDialog = &rewardDialog;
 
   // The tips sit at the top of the window, clear of the middle piles they point at.
@@ -373,8 +376,11 @@ void SetUpGame(World& w, const Services& services) {
   GameObject& tipsPanel = ui::Panel(w, "tutorialDialog", &tipsRoot, {0, -130, -55}, 860, 232, {0.12f, 0.10f, 0.08f, 1}, 26);
   tipsPanel.SetLocalScale({0, 0, 0});
   tipsPanel.AddComponent<AnimatedScaler>();
-  // It takes the touches; the shade round the lit piles does the dimming.
-  tipsPanel.AddComponent<DialogDim>().alpha = 0;
+  // It takes the touches; the shade round the lit piles does the dimming. The back key still
+  // leaves the game while a tip is up.
+  auto& tipsDim = tipsPanel.AddComponent<DialogDim>();
+  tipsDim.alpha = 0;
+  tipsDim.passesBackKey = true;
   auto& tipsDialog = tipsPanel.AddComponent<OkDialogControlller>();
   tipsDialog.textField = &ui::Label(w, "tutorialText", &tipsPanel, {0, 36, -1}, 810, 132, "", 22);
   auto& tips = tipsPanel.AddComponent<TutorialTips>();
@@ -389,11 +395,14 @@ void SetUpGame(World& w, const Services& services) {
   for (PileController* pile : {human.helpPile_0, human.helpPile_1, human.helpPile_2, human.helpPile_3})
     tips.targets[4].push_back(&pile->Object());
   TutorialTips* tp = &tips;
-  auto& next = ui::Button(w, "tutorialNext", &tipsPanel, {130, -74, -1}, 220, TIP_BUTTON_HEIGHT, "", [tp] { tp->Next(); }, "green");
-  tips.nextCaption = next.Object().GetComponentInChildren<TextLabel>();
-  auto& skip = ui::Button(w, "tutorialSkip", &tipsPanel, {-130, -74, -1}, 220, TIP_BUTTON_HEIGHT, I18n::GetI18nString("skip"), [tp] { tp->Skip(); });
+  const ui::DialogAction skipTips{"tutorialSkip", I18n::GetI18nString("skip"), [tp] { tp->Skip(); }};
+  const auto tipButtons = ui::DialogButtons(w, &tipsPanel, {0, -74, -1}, 260, 220, TIP_BUTTON_HEIGHT, {"tutorialNext", "", [tp] { tp->Next(); }}, &skipTips);
+  tips.nextCaption = tipButtons.primary->Object().GetComponentInChildren<TextLabel>();
+  auto& next = *tipButtons.primary;
+  auto& skip = *tipButtons.back;
   auto& tipsPlace = tipsPanel.AddComponent<TipsPlace>();
   tipsPlace.text = tipsDialog.textField;
+  tipsPlace.title = &ui::DialogTitle(w, "tutorialTitle", tipsPanel, 90, I18n::GetI18nString("tips_title"), 40);
   tipsPlace.next = &next.Object();
   tipsPlace.skip = &skip.Object();
   auto& firstGame = tipsPanel.AddComponent<FirstTimeRunner>();
@@ -403,9 +412,27 @@ void SetUpGame(World& w, const Services& services) {
   driver.gameWonDialog = &EndDialog(w, ui, "gameWonDialog", I18n::GetI18nString("game_won"), false, driver);
   driver.gameLostDialog = &EndDialog(w, ui, "gameLostDialog", I18n::GetI18nString("game_lost"), true, driver);
 
+  // The table's keys, on request (F1 or K): a keyboard player need not leave for the rules.
+  GameObject& keysPanel = ui::Panel(w, "keysDialog", &ui, {0, 0, -65}, 560, 420, {0.12f, 0.10f, 0.08f, 1}, 26);
+  keysPanel.SetLocalScale({0, 0, 0});
+  keysPanel.AddComponent<AnimatedScaler>();
+  keysPanel.AddComponent<DialogDim>();
+  auto& keysDialog = keysPanel.AddComponent<OkDialogControlller>();
+  ui::DialogTitle(w, "keysTitle", keysPanel, 175, I18n::GetI18nString("keys_title"), 40);
+  keysDialog.textField = &ui::Label(w, "keysText", &keysPanel, {0, 10, -1}, 510, 270, I18n::GetI18nString("table_keys"), 18);
+  keysDialog.textField->align = HAlign::Left;
+  keysDialog.textField->verticalAlign = VAlign::Top;
+  OkDialogControlller* kd = &keysDialog;
+  ui::DialogButtons(w, &keysPanel, {0, -170, -1}, 0, 220, DIALOG_BUTTON_HEIGHT, {"keysClose", I18n::GetI18nString("close"), [kd] { kd->Hide(); }},
+                    nullptr)
+      .primary->isCancel = true;
+
   GameObject& keys = w.CreateObject("backKey");
   keys.AddComponent<xol::core::GlobalKeyInputHandler>().onEscape.push_back([d] { d->ShowMainMenu(); });
   keys.AddComponent<TableKeys>().driver = &driver;
+  auto& showKeys = keys.AddComponent<KeyShortcut>();
+  showKeys.keys = {Key::F1, Key::K};
+  showKeys.onPress.push_back([kd] { kd->Show(); });
 
   // The statistics owner: the first one made lives on and runs the leaderboard requests.
   w.CreateObject("GlobalPlayerStatsController").AddComponent<GlobalPlayerStatsController>();

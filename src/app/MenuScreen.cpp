@@ -140,22 +140,25 @@ void SetUpMainMenu(World& w, const Services& services) {
 
   // Rating: the prompt, the button that opens it while the game is young, and a reminder that
   // brings it up by itself now and then once the game has been played for a few days.
-  GameObject& prompt = ui::Panel(w, "ratingDialog", &dialogs, {0, 20, -60}, 580, 320, {0.12f, 0.10f, 0.08f, 1}, 26);
+  GameObject& prompt = ui::Panel(w, "ratingDialog", &dialogs, {0, 20, -60}, 580, 360, {0.12f, 0.10f, 0.08f, 1}, 26);
   prompt.SetLocalScale({0, 0, 0});
   prompt.AddComponent<AnimatedScaler>();
   prompt.AddComponent<SoundSource>().sound = "dialog";
   prompt.AddComponent<DialogDim>();
   auto& promptDialog = prompt.AddComponent<OkDialogControlller>();
+  ui::DialogTitle(w, "ratingTitle", prompt, 140, I18n::GetI18nString("rate_game"));
   for (int i = 0; i < 5; ++i)
-    ui::Image(w, "ratingStar" + std::to_string(i), &prompt, {-100.0f + 50.0f * static_cast<float>(i), 115, -1}, 42, 42,
+    ui::Image(w, "ratingStar" + std::to_string(i), &prompt, {-100.0f + 50.0f * static_cast<float>(i), 88, -1}, 38, 38,
               "Sprites/Icons/star");
-  promptDialog.textField = &ui::Label(w, "ratingText", &prompt, {0, 35, -1}, 520, 100, I18n::GetI18nString("rate_prompt"), 24);
+  promptDialog.textField = &ui::Label(w, "ratingText", &prompt, {0, 15, -1}, 520, 90, I18n::GetI18nString("rate_prompt"), 24);
   OkDialogControlller* pd = &promptDialog;
-  ui::Button(w, "ratingRate", &prompt, {-135, -95, -1}, 250, DIALOG_BUTTON_HEIGHT, I18n::GetI18nString("rate_game"), [pd, &w, ratingPage = services.addresses.ratingPage] {
-    OpenRatingPage(w.GetPlatform(), ratingPage);
-    pd->Hide();
-  }, "green");
-  ui::Button(w, "ratingLater", &prompt, {135, -95, -1}, 250, DIALOG_BUTTON_HEIGHT, I18n::GetI18nString("later"), [pd] { pd->Hide(); });
+  const ui::DialogAction ratingLater{"ratingLater", I18n::GetI18nString("later"), [pd] { pd->Hide(); }};
+  ui::DialogButtons(w, &prompt, {0, -115, -1}, 270, 250, DIALOG_BUTTON_HEIGHT,
+                    {"ratingRate", I18n::GetI18nString("rate_game"), [pd, &w, ratingPage = services.addresses.ratingPage] {
+                       OpenRatingPage(w.GetPlatform(), ratingPage);
+                       pd->Hide();
+                     }},
+                    &ratingLater);
 
   auto& rate = ui::Button(w, "rateButton", &corner, {-125, 128, 0}, 200, CORNER_BUTTON_HEIGHT, I18n::GetI18nString("rate_game"), [pd] { pd->Show(); });
   auto& rateWindow = rate.Object().AddComponent<RateButton>();
@@ -184,14 +187,14 @@ void SetUpMainMenu(World& w, const Services& services) {
   informer.debugMode = services.noticeDebug;
   // Trying a notice out should not wait for the one-in-ten draw.
   if (services.noticeDebug) informer.random = [] { return 0.0; };
-  ui::Label(w, "newVersionText", &notice, {0, 55, -1}, 520, 110, I18n::GetI18nString("new_version"), 26).bold = true;
+  ui::DialogTitle(w, "newVersionText", notice, 55, I18n::GetI18nString("new_version"), 110);
   NewAppInformer* inf = &informer;
-  ui::Button(w, "newVersionInstall", &notice, {-135, -85, -1}, 250, DIALOG_BUTTON_HEIGHT, I18n::GetI18nString("install"),
-             [inf] { inf->InstallButtonClicked(); }, "green");
   // A notice that asks to leave this version for the new one offers no way around it.
-  ui::Button(w, "newVersionLater", &notice, {135, -85, -1}, 250, DIALOG_BUTTON_HEIGHT, I18n::GetI18nString("later"), [inf, &notice] {
+  const ui::DialogAction noticeLater{"newVersionLater", I18n::GetI18nString("later"), [inf, &notice] {
     if (!inf->dataFromServer || !inf->dataFromServer->exitApp) notice.SetLocalScale({0, 0, 0});
-  });
+  }};
+  ui::DialogButtons(w, &notice, {0, -85, -1}, 270, 250, DIALOG_BUTTON_HEIGHT,
+                    {"newVersionInstall", I18n::GetI18nString("install"), [inf] { inf->InstallButtonClicked(); }}, &noticeLater);
 
   // Six quick taps on the title show the version.
   GameObject& version = w.CreateObject("versionLabel", &corner);
@@ -216,15 +219,16 @@ void SetUpMainMenu(World& w, const Services& services) {
   consent.AddComponent<DialogDim>();
   auto& consentDialog = consent.AddComponent<xol::ConsentDialogController>();
   consentDialog.showOnStart = services.ads;
-  ui::Label(w, "consentTitle", &consent, {0, 160, -1}, 600, 50, I18n::GetI18nString("consent_title"), 30).bold = true;
+  ui::DialogTitle(w, "consentTitle", consent, 160, I18n::GetI18nString("consent_title"));
   ui::Label(w, "consentText", &consent, {0, 45, -1}, 600, 170, I18n::GetI18nString("consent_text"), 23);
   xol::ConsentDialogController* cd = &consentDialog;
-  // Without a privacy-policy page in this deployment there is nothing to link to.
-  const bool details = !consentDialog.detailsLink.empty();
-  if (details)
-    ui::Button(w, "consentDetails", &consent, {-150, -145, -1}, 280, DIALOG_BUTTON_HEIGHT, I18n::GetI18nString("consent_details"), [cd] { cd->ShowDetails(); });
-  ui::Button(w, "consentAccept", &consent, {details ? 150.0f : 0.0f, -145, -1}, 280, DIALOG_BUTTON_HEIGHT, I18n::GetI18nString("consent_accept"),
-             [cd] { cd->OnAccept(); }, "green");
+  // Without a privacy-policy page in this deployment there is nothing to link to. The page is no
+  // way back: the notice stays until it is accepted.
+  const ui::DialogAction details{"consentDetails", I18n::GetI18nString("consent_details"), [cd] { cd->ShowDetails(); }};
+  const auto consentButtons = ui::DialogButtons(w, &consent, {0, -145, -1}, 300, 280, DIALOG_BUTTON_HEIGHT,
+                                                {"consentAccept", I18n::GetI18nString("consent_accept"), [cd] { cd->OnAccept(); }},
+                                                consentDialog.detailsLink.empty() ? nullptr : &details);
+  if (consentButtons.back) consentButtons.back->isCancel = false;
 
   GameObject& keys = w.CreateObject("backKey");
   keys.AddComponent<xol::core::GlobalKeyInputHandler>().onEscape.push_back([m] { m->Exit(); });

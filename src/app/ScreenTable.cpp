@@ -6,6 +6,7 @@
 #include "app/ScreenSetups.h"
 #include "app/Services.h"
 #include "runtime/World.h"
+#include "util/KeyboardFocus.h"
 
 #define CARDGAME_SCREEN_SET_UP(constant, number, name, caption, slot, button) void SetUp##name(runtime::World& world, const Services& services);
 CARDGAME_SCREENS(CARDGAME_SCREEN_SET_UP)
@@ -22,7 +23,11 @@ std::span<const ScreenRow> ScreenRows() { return ROWS; }
 void RegisterScreens(runtime::World& world, Services services) {
   const auto shared = std::make_shared<const Services>(std::move(services));
   for (const ScreenRow& row : ROWS)
-    world.GetScreens().Register(row.number, [setUp = row.setUp, shared](runtime::World& w) { setUp(w, *shared); });
+    world.GetScreens().Register(row.number, [setUp = row.setUp, shared](runtime::World& w) {
+      // First, so that a key it uses for the controls reaches nothing else of the screen.
+      AddKeyboardFocus(w);
+      setUp(w, *shared);
+    });
 }
 
 int FirstScreen(runtime::World&) { return screens::MAIN_MENU; }

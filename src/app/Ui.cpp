@@ -66,6 +66,25 @@ runtime::Button& Button(World& w, const std::string& name, GameObject* parent, V
   return button;
 }
 
+TextLabel& DialogTitle(World& w, const std::string& name, GameObject& panel, float y, const std::string& text, float height) {
+  TextLabel& title = Label(w, name, &panel, {0, y, -1}, panel.RectWidth() - 60, height, text, 28);
+  title.bold = true;
+  return title;
+}
+
+DialogButtonPair DialogButtons(World& w, GameObject* panel, Vec3 at, float apart, float width, float height,
+                               const DialogAction& primary, const DialogAction* back) {
+  DialogButtonPair pair;
+  const float half = back ? apart / 2 : 0;
+  pair.primary = &Button(w, primary.name, panel, {at.x + half, at.y, at.z}, width, height, primary.text, primary.onClick, PRIMARY_COLOUR);
+  pair.primary->isDefault = true;
+  if (back) {
+    pair.back = &Button(w, back->name, panel, {at.x - half, at.y, at.z}, width, height, back->text, back->onClick, SECONDARY_COLOUR);
+    pair.back->isCancel = true;
+  }
+  return pair;
+}
+
 runtime::Slider& Slider(World& w, const std::string& name, GameObject* parent, Vec3 at, float width, float minValue,
                         float maxValue, float value, bool wholeNumbers) {
   GameObject& o = w.CreateObject(name, parent);

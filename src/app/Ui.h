@@ -24,6 +24,27 @@ std::string ButtonPicture(const std::string& colour);
 runtime::Button& Button(runtime::World& w, const std::string& name, runtime::GameObject* parent, runtime::Vec3 at,
                         float width, float height, const std::string& text, std::function<void()> onClick,
                         const std::string& colour = "gold");
+// A dialog's pair of buttons, in the one order every dialog uses: the way back on the left, the
+// primary action on the right in green, its default for Return (the way back answers the back key).
+// at: the middle between the two; apart: from one middle to the other. Without a way back the
+// primary button stands alone in the middle.
+struct DialogAction {
+  std::string name;
+  std::string text;
+  std::function<void()> onClick;
+};
+struct DialogButtonPair {
+  runtime::Button* back = nullptr;
+  runtime::Button* primary = nullptr;
+};
+DialogButtonPair DialogButtons(runtime::World& w, runtime::GameObject* panel, runtime::Vec3 at, float apart, float width,
+                               float height, const DialogAction& primary, const DialogAction* back);
+// A dialog's heading, bold, across the panel but clear of its rounded edge.
+runtime::TextLabel& DialogTitle(runtime::World& w, const std::string& name, runtime::GameObject& panel, float y,
+                                const std::string& text, float height = 50);
+inline constexpr const char* PRIMARY_COLOUR = "green";
+inline constexpr const char* SECONDARY_COLOUR = "gold";
+
 runtime::Slider& Slider(runtime::World& w, const std::string& name, runtime::GameObject* parent, runtime::Vec3 at,
                         float width, float minValue, float maxValue, float value, bool wholeNumbers);
 runtime::TextField& TextField(runtime::World& w, const std::string& name, runtime::GameObject* parent, runtime::Vec3 at,

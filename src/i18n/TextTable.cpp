@@ -92,6 +92,40 @@ constexpr Row ROWS[] = {
     {"speed_instant", "Sofort", "Immédiate", "Instant", "Сразу"},
     {"consent_accept", "Einverstanden", "J'accepte", "Accept", "Согласен"},
     {"consent_details", "Datenschutz", "Confidentialité", "Privacy policy", "Подробнее"},
+    // Dialog headings.
+    {"joker_title", "Ein Joker für ein Video", "Un joker contre une vidéo", "A joker for a video", "Джокер за видео"},
+    {"tips_title", "So wird gespielt", "Comment jouer", "How to play", "Как играть"},
+    {"keys_title", "Die Tasten am Tisch", "Les touches de la table", "Keys at the table", "Клавиши за столом"},
+    {"close", "Schließen", "Fermer", "Close", "Закрыть"},
+    {"table_keys",
+     "1 bis 5: eine Handkarte wählen, S: die oberste Karte des Spielerstapels\n"
+     "Q, W, E, R: die gewählte Handkarte auf Hilfsstapel 1 bis 4 legen oder dessen oberste Karte wählen\n"
+     "6 bis 9: die gewählte Karte auf Ablagestapel 1 bis 4 legen\n"
+     "Eingabe oder Leertaste: auf den ersten Ablagestapel, der sie nimmt (ohne gewählte Karte: der Tipp)\n"
+     "U: Zug zurücknehmen, H: Tipp\n"
+     "Tab und Pfeiltasten: zu den Schaltflächen, Eingabe: drücken\n"
+     "F1 oder K: diese Tasten, Esc: Hauptmenü",
+     "1 à 5\u00a0: choisir une carte de la main, S\u00a0: la carte du dessus du talon\n"
+     "Q, W, E, R\u00a0: poser la carte choisie de la main sur la pile d'appoint 1 à 4, ou choisir sa carte du dessus\n"
+     "6 à 9\u00a0: poser la carte choisie sur la pile centrale 1 à 4\n"
+     "Entrée ou Espace\u00a0: sur la première pile centrale qui la prend (sans carte choisie\u00a0: l'indice)\n"
+     "U\u00a0: annuler un coup, H\u00a0: indice\n"
+     "Tab et flèches\u00a0: aller aux boutons, Entrée\u00a0: appuyer\n"
+     "F1 ou K\u00a0: ces touches, Échap\u00a0: menu",
+     "1 to 5: choose a hand card, S: the top card of your stock pile\n"
+     "Q, W, E, R: lay the chosen hand card on your discard pile 1 to 4, or choose its top card\n"
+     "6 to 9: lay the chosen card on build pile 1 to 4\n"
+     "Enter or Space: on the first build pile that takes it (nothing chosen: the hint)\n"
+     "U: undo a move, H: hint\n"
+     "Tab and arrows: to the buttons, Enter: press\n"
+     "F1 or K: these keys, Esc: menu",
+     "1–5: выбрать карту с руки, S: верхнюю карту твоей стопки\n"
+     "Q, W, E, R: положить выбранную карту с руки на вспомогательную стопку 1–4 или выбрать её верхнюю карту\n"
+     "6–9: положить выбранную карту на центральную стопку 1–4\n"
+     "Enter или пробел: на первую центральную стопку, которая её примет (без выбранной карты — подсказка)\n"
+     "U: отменить ход, H: подсказка\n"
+     "Tab и стрелки: к кнопкам, Enter: нажать\n"
+     "F1 или K: эти клавиши, Esc: меню"},
     {"help_text", HELP_TEXT_GERMAN, HELP_TEXT_FRENCH, HELP_TEXT_ENGLISH, HELP_TEXT_RUSSIAN},
 };
 

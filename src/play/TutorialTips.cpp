@@ -116,11 +116,17 @@ void TipsPlace::Update() {
   placed_ = true;
   upright_ = upright;
   // Upright the panel is narrow, so that it can grow until its buttons suit a finger.
-  const float width = upright ? 500 : 800, height = upright ? 310 : 232;
+  const float width = upright ? 500 : 800, height = upright ? 310 : 262;
   Object().SetRect(width, height);
   Object().SetLocalPosition({0, -height / 2 - 14, Object().LocalPosition().z});
-  text->Object().SetLocalPosition({0, 36, -1});
-  text->Object().SetRect(width - 50, height - 100);
+  // The heading along the top, the tip below it, the buttons at the bottom.
+  if (title) {
+    title->Object().SetLocalPosition({0, height / 2 - 30, -1});
+    title->Object().SetRect(width - 60, 40);
+  }
+  const float textTop = height / 2 - (title ? 52 : 14), textBottom = -height / 2 + 80;
+  text->Object().SetLocalPosition({0, (textTop + textBottom) / 2, -1});
+  text->Object().SetRect(width - 50, textTop - textBottom);
   text->fontSize = upright ? 21 : 22;
   const float buttons = -height / 2 + 42;
   const float apart = upright ? 118 : 130;

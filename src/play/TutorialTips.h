@@ -63,6 +63,7 @@ class TutorialTips : public runtime::Component {
 class TipsPlace : public runtime::Component {
  public:
   runtime::TextLabel* text = nullptr;
+  runtime::TextLabel* title = nullptr;
   runtime::GameObject* next = nullptr;
   runtime::GameObject* skip = nullptr;
 

@@ -12,7 +12,9 @@ class Component;
 class GameObject;
 
 enum class Key {
-  Escape, Return, Backspace, Delete, Left, Right, Home, End, Tab, Space, F9, F11,
+  Escape, Return, Backspace, Delete, Left, Right, Up, Down, Home, End, Tab, Space, F1, F9, F11,
+  // Tab with Shift held: back through the controls.
+  BackTab,
   // The letter and digit keys, by the letter on the key (keyboard play).
   A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
   Num0, Num1, Num2, Num3, Num4, Num5, Num6, Num7, Num8, Num9,

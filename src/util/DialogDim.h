@@ -16,6 +16,9 @@ class DialogDim : public runtime::Component {
  public:
   // Opacity of the dim once the panel is fully open; it follows the panel's scale on the way.
   float alpha = 0.55f;
+  // The back key goes on to the screen behind while this dialog is up (a guide over the table),
+  // instead of staying with the dialog.
+  bool passesBackKey = false;
 
   // Raises the dim at once, before the panel's grow-in has moved it (a touch in that frame is
   // already kept from what lies behind).

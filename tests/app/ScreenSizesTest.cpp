@@ -7,7 +7,7 @@
 #include <sstream>
 #include <string>
 
-#include "../runtime/RuntimeFixtures.h"
+#include "ScreenRun.h"
 #include "ads/ConsentDialogController.h"
 #include "app/ScreenTable.h"
 #include "app/ScreenSetups.h"
@@ -22,65 +22,9 @@
 #include "settings/GameSettingsController.h"
 
 using namespace runtime;
+using namespace screenrun;
 
 namespace {
-
-struct Box {
-  float left, top, right, bottom;
-  float Width() const { return right - left; }
-  float Height() const { return bottom - top; }
-};
-
-// The object's rectangle in window pixels.
-Box WindowBox(const World& w, const GameObject& o) {
-  Box box{1e9f, 1e9f, -1e9f, -1e9f};
-  for (const Vec3& corner : o.WorldCorners()) {
-    const Vec2 p = w.LayerToWindow(corner, o.GetLayer());
-    box = {std::min(box.left, p.x), std::min(box.top, p.y), std::max(box.right, p.x), std::max(box.bottom, p.y)};
-  }
-  return box;
-}
-
-struct Size {
-  int width, height;
-};
-
-std::string Describe(const Box& b) {
-  std::ostringstream out;
-  out << "at " << b.left << "," << b.top << " size " << b.Width() << "x" << b.Height();
-  return out.str();
-}
-
-// One screen of the program at one window size, with the overlay scaled as the window does it.
-class Screen {
- public:
-  Screen(int screen, Size size, bool consent) {
-    InitPreferences(folder_.Path());
-    GameSettingsController::ForgetSavedColor();
-    Preferences().SetInt(TUTORIAL_TIPS_KEY, 1);
-    if (!consent) Preferences().SetInt(xol::ConsentDialogController::CONSENT_KEY, 1);
-    world_ = std::make_unique<World>();
-    world_->GetPlatform().languageOverride = "de";
-    world_->SetWindowSize({static_cast<float>(size.width), static_cast<float>(size.height)});
-    world_->SetOverlayScale(std::min(static_cast<float>(size.width) / 1280.0f, static_cast<float>(size.height) / 720.0f));
-    run_ = std::make_unique<HeadlessRunner>(*world_);
-    RegisterScreens(*world_, {.preferences = Preferences(), .ads = consent});
-    world_->GetScreens().Open(screen);
-    run_->RunFor(1.0f);
-  }
-  ~Screen() {
-    run_.reset();
-    world_.reset();
-    ShutdownPreferences();
-  }
-  World& world() { return *world_; }
-
- private:
-  TempFolder folder_;
-  LogCapture log_;
-  std::unique_ptr<World> world_;
-  std::unique_ptr<HeadlessRunner> run_;
-};
 
 struct Case {
   const char* name;

@@ -464,13 +464,19 @@ TEST(TableFeedback, KeysDoNothingToTheTableBehindADialog) {
   t.Settle();
   t.Driver().ShowJokerRewardDialog();
   t.run->RunFor(0.5f);
-  for (Key key : {Key::Num1, Key::Num6, Key::S, Key::Return}) {
+  for (Key key : {Key::Num1, Key::Num6, Key::S, Key::U}) {
     t.Press(key);
     t.run->Step();
   }
   EXPECT_EQ(t.Count("Key refused: a dialog is open"), 4);
   EXPECT_EQ(CardController2::selectedCard, nullptr);
   EXPECT_TRUE(t.State().discardPiles[0].empty());
+  // Return belongs to the dialog: it presses the dialog's default button, not a table move.
+  t.Press(Key::Return);
+  t.run->RunFor(0.5f);
+  EXPECT_EQ(t.Count("Key refused: a dialog is open"), 4);
+  EXPECT_TRUE(t.State().discardPiles[0].empty());
+  EXPECT_LT(t.world->Find("jokerRewardDialog")->LocalScale().x, 0.01f) << "Return did not answer the dialog";
 }
 
 TEST(TableFeedback, MenuDuringAShakeLeavesAtOnce) {

@@ -17,7 +17,8 @@ bool KeyByName(const std::string& name, runtime::Key& key) {
   static const std::map<std::string, runtime::Key> keys = {
       {"escape", Key::Escape}, {"back", Key::Escape}, {"return", Key::Return}, {"enter", Key::Return},
       {"backspace", Key::Backspace}, {"tab", Key::Tab}, {"space", Key::Space}, {"left", Key::Left},
-      {"right", Key::Right}, {"f9", Key::F9}, {"f11", Key::F11}};
+      {"right", Key::Right}, {"up", Key::Up}, {"down", Key::Down}, {"backtab", Key::BackTab}, {"f1", Key::F1},
+      {"f9", Key::F9}, {"f11", Key::F11}};
   const auto it = keys.find(name);
   if (it == keys.end()) return false;
   key = it->second;

@@ -46,10 +46,13 @@ Key ToKey(const SDL_Keysym& keysym) {
     case SDLK_DELETE: return Key::Delete;
     case SDLK_LEFT: return Key::Left;
     case SDLK_RIGHT: return Key::Right;
+    case SDLK_UP: return Key::Up;
+    case SDLK_DOWN: return Key::Down;
     case SDLK_HOME: return Key::Home;
     case SDLK_END: return Key::End;
-    case SDLK_TAB: return Key::Tab;
+    case SDLK_TAB: return (keysym.mod & KMOD_SHIFT) != 0 ? Key::BackTab : Key::Tab;
     case SDLK_SPACE: return Key::Space;
+    case SDLK_F1: return Key::F1;
     case SDLK_F9: return Key::F9;
     case SDLK_F11: return Key::F11;
     default:

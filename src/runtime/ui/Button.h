@@ -18,6 +18,9 @@ class Button : public Component {
   enum class State { Normal, Highlighted, Pressed, Disabled };
 
   bool interactable = true;
+  // The action a dialog's Return takes (its primary button), and the one its back key takes.
+  bool isDefault = false;
+  bool isCancel = false;
   Color normalColor{1, 1, 1, 1};
   Color highlightedColor{0.92f, 0.92f, 0.92f, 1};
   Color pressedColor{0.75f, 0.75f, 0.75f, 1};
