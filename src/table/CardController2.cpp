@@ -161,7 +161,7 @@ void CardController2::SelectCard() {
     shake_.reset();
   }
   selectedCard = this;
-  lift_ = SELECTION_LIFT_SHARE * Height();
+  lift_ = (sourcePile ? sourcePile->selectionLift : SELECTION_LIFT_SHARE) * Height();
   const Vec3 p = Object().Position();
   // Raised, and in front of its neighbours so its outline shows whole.
   Object().SetPosition({p.x, p.y + lift_, p.z - SELECTION_DEPTH});

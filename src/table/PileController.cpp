@@ -21,7 +21,8 @@ constexpr Color HINT_LIGHT{0.45f, 0.95f, 1.0f, 0.9f};
 constexpr Color COUNT_FLASH{1.0f, 0.86f, 0.35f, 1};
 constexpr float COUNT_SWELL = 1.45f;
 // How far the light reaches beyond the pile, as a share of the pile's width.
-constexpr float LIGHT_MARGIN = 0.14f;
+// Small enough that the lights of neighbouring piles keep a strip of felt between them.
+constexpr float LIGHT_MARGIN = 0.07f;
 
 // A glowing frame with a faint fill: around the pile's cards, or over an empty pile's place.
 class PileLight : public Drawable {

@@ -7,6 +7,7 @@
 #include "game/Card.h"
 #include "runtime/Component.h"
 #include "runtime/Tween.h"
+#include "table/CardController2.h"
 
 namespace runtime {
 class GameObject;
@@ -30,6 +31,8 @@ class PileController : public runtime::Component {
   std::vector<PileController*> allowedSourcePiles;
   CardList* cards = nullptr;
   std::vector<CardController2*> cardElements;
+  // How far a chosen card of this pile rises, as a share of its height.
+  float selectionLift = CardController2::SELECTION_LIFT_SHARE;
 
   runtime::SequencePtr SynchWithBackend(CardList& shown);
   // For the game stock: the view shows its own copy of the cards.

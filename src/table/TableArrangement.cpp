@@ -7,6 +7,7 @@
 #include "runtime/World.h"
 #include "runtime/draw/Drawables.h"
 #include "runtime/ui/Theme.h"
+#include "table/PileController.h"
 
 using namespace runtime;
 using namespace tabledesign;
@@ -31,6 +32,9 @@ void HumanSeatParts::Arrange(bool upright) {
   stock->SetLocalPosition({pilesLeft, 0, 0});
   for (size_t h = 0; h < help.size(); ++h)
     help[h]->SetLocalPosition({pilesLeft + PILE_STEP * static_cast<float>(h + 1) + (upright ? 0.0f : 0.1f), 0, 0});
+  // Upright the hand lies just below the stock pile: a chosen hand card rises less, so that it
+  // leaves most of the stock's top card in sight.
+  if (auto* handPile = hand->GetComponent<PileController>()) handPile->selectionLift = upright ? 0.22f : CardController2::SELECTION_LIFT_SHARE;
   if (upright) {
     hand->SetLocalPosition({0, -1.595f, 0});
     hand->SetRect(5.9f, 1.55f);

@@ -24,6 +24,7 @@
 #include "runtime/headless/HeadlessRunner.h"
 #include "runtime/ui/Button.h"
 #include "runtime/ui/Theme.h"
+#include "settings/GameSettingsController.h"
 #include "table/CardController2.h"
 #include "table/CardLayouts.h"
 #include "table/PileController.h"
@@ -121,9 +122,11 @@ std::string Name(const Case& c) {
 // The game screen as the program opens it, the banner up when ads are on.
 class Game {
  public:
-  explicit Game(const Case& c, const GameState* table = nullptr, const char* language = "de", bool hintDone = false) {
+  explicit Game(const Case& c, const GameState* table = nullptr, const char* language = "de", bool hintDone = false,
+                GameSettingsController::Speed speed = GameSettingsController::Speed::Normal) {
     InitPreferences(folder_.Path());
     Preferences().SetInt(TUTORIAL_TIPS_KEY, 1);
+    GameSettingsController::AnimationSpeed(speed);
     if (hintDone) Preferences().SetInt(HELP_PILE_HINT_KEY, 1);
     const GameState saved = table ? *table : BusyTable(c.players);
     Preferences().SetString(GameController::STATE_KEY, *GameController::SerializeState(saved));
@@ -345,6 +348,48 @@ TEST(TableGlance, EveryStockPileShowsItsCountAndDiscardPilesAreAFingerWide) {
     }
 }
 
+// A hand card chosen at every size with two and four players: the lights of the piles that take it
+// lie inside the window with felt between neighbours, and upright the raised card leaves most of
+// the stock pile's top card in sight.
+TEST(TableGlance, AChosenCardsLightsStayApartAndInsideTheWindow) {
+  for (Size s : {Size{720, 1280}, Size{1080, 2400}, Size{800, 600}, Size{1280, 720}, Size{1920, 1080}, Size{2560, 1440}})
+    for (int players : {2, 4}) {
+      const Case c{s, true, players};
+      SCOPED_TRACE(Name(c));
+      Game game(c);
+      World& w = game.world();
+      GameController& driver = *GameDriver(w);
+      CardController2& chosen = *driver.players[0]->handCards->cardElements.front();
+      game.run().TapObject(chosen.Object());
+      game.run().Step();
+      ASSERT_TRUE(chosen.IsCardSelected());
+      std::vector<Box> lights;
+      for (const auto& o : w.Objects())
+        if (o->Name() == "light" && o->ActiveInHierarchy()) lights.push_back(WindowBox(w, *o));
+      ASSERT_GE(lights.size(), 4u) << "the four help piles take a hand card";
+      for (size_t i = 0; i < lights.size(); ++i) {
+        SCOPED_TRACE(Describe(lights[i]));
+        EXPECT_GE(lights[i].left, 0);
+        EXPECT_GE(lights[i].top, 0);
+        EXPECT_LE(lights[i].right, static_cast<float>(s.width));
+        EXPECT_LE(lights[i].bottom, static_cast<float>(s.height));
+        for (size_t j = i + 1; j < lights.size(); ++j) {
+          Box apart = lights[j];
+          apart.left -= 2;
+          apart.right += 2;
+          EXPECT_FALSE(lights[i].Overlaps(apart)) << "merges with " << Describe(lights[j]);
+        }
+      }
+      const Box card = WindowBox(w, chosen.Object());
+      const Box stock = WindowBox(w, driver.players[0]->stockPile->cardElements.back()->Object());
+      const float covered = std::max(0.0f, std::min(card.right, stock.right) - std::max(card.left, stock.left)) > 0
+                                ? std::max(0.0f, std::min(card.bottom, stock.bottom) - std::max(card.top, stock.top))
+                                : 0.0f;
+      RecordProperty("stock_covered_" + Name(c), std::to_string(covered / stock.Height()));
+      EXPECT_LE(covered, 0.25f * stock.Height()) << "of the stock's top card";
+    }
+}
+
 // A card leaving a stock pile: its count follows the model in the next frame, swells and flashes,
 // then settles again.
 TEST(TableGlance, AStockCountChangesVisiblyWhenACardLeaves) {
@@ -402,6 +447,58 @@ TEST(TableTurn, TheSeatOnTurnIsLitAndThePlayerIsToldWhatEndsTheTurnUntilHavingDo
   EXPECT_EQ(line(), "Your turn") << "announced when the turn comes back";
   game.run().RunFor(2);
   EXPECT_EQ(line(), "") << "no hint once done";
+}
+
+// The computer players' round with four players, at normal and instant speed: when the next seat
+// starts to move, the seat that moved before was lit until then.
+TEST(TableTurn, TheLitSeatIsTheOneThatMoves) {
+  using Speed = GameSettingsController::Speed;
+  for (Speed speed : {Speed::Normal, Speed::Instant}) {
+    SCOPED_TRACE(speed == Speed::Normal ? "normal" : "instant");
+    // The opponents' stock piles are 12s that nothing takes: nobody wins this round.
+    GameState table = BusyTable(4);
+    for (size_t p = 1; p < 4; ++p)
+      for (CardPtr& card : table.players[p].stockPile) card->value = 12;
+    Game game({{720, 1280}, false, 4}, &table, "en", true, speed);
+    World& w = game.world();
+    GameController& driver = *GameDriver(w);
+    const auto shape = [&](size_t seat) {
+      const PlayerState& ps = driver.gameState.players[seat];
+      std::vector<size_t> sizes{ps.stockPile.size(), ps.handCards.size()};
+      for (const auto& help : ps.helpPiles) sizes.push_back(help.size());
+      return sizes;
+    };
+    const auto lit = [&] {
+      int seatLit = -1;
+      for (size_t seat = 0; seat < 4; ++seat)
+        if (driver.players[seat]->background->Alpha() > 0.5f) seatLit = static_cast<int>(seat);
+      return seatLit;
+    };
+    std::vector<std::vector<size_t>> before;
+    for (size_t seat = 0; seat < 4; ++seat) before.push_back(shape(seat));
+    game.run().TapObject(driver.cardElements.at(driver.gameState.players[0].handCards[0]->id)->Object());
+    game.run().TapObject(driver.players[0]->helpPile_0->Object());
+    ASSERT_TRUE(game.run().RunUntil([&] { return driver.AiRoundRunning(); }, 5));
+    int mover = -1, checked = 0, frames = 0;
+    while (driver.AiRoundRunning() && frames < 60 * 60) {
+      // How the table looked just before this frame's change: the last frame of the last move.
+      const int litBefore = lit();
+      game.run().Step();
+      ++frames;
+      for (size_t seat = 1; seat < 4; ++seat) {
+        if (shape(seat) == before[seat]) continue;
+        before[seat] = shape(seat);
+        if (mover > 0 && static_cast<size_t>(mover) != seat) {
+          EXPECT_EQ(litBefore, mover) << "frame " << frames << ": seat " << mover << " moved";
+          ++checked;
+        }
+        mover = static_cast<int>(seat);
+      }
+    }
+    EXPECT_GE(checked, 2) << "every opponent moved";
+    RecordProperty(std::string("round_seconds_") + (speed == Speed::Normal ? "normal" : "instant"),
+                   std::to_string(static_cast<float>(frames) / 60.0f));
+  }
 }
 
 TEST(TableTurn, APlayerWhoHasEndedATurnBeforeIsNotToldAgainInAnyLanguage) {
