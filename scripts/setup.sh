@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs, when any is missing.
-# Sourced or run by the other scripts; safe to run again and again.
+# Run by the other scripts; safe to run again and again. Arguments name further packages
+# (the browser build's, from scripts/web-setup.sh).
 set -euo pipefail
 
 CARDGAME_PACKAGES=(
@@ -13,6 +14,7 @@ CARDGAME_PACKAGES=(
   redis-server redis-tools libhiredis-dev haproxy libboost-dev
   desktop-file-utils appstream
   valgrind
+  "$@"
 )
 
 missing=()

@@ -29,12 +29,33 @@
 #include "settings/GameSettingsController.h"
 #include "stats/GlobalPlayerStatsController.h"
 
+#ifdef __EMSCRIPTEN__
+#include "runtime/web/BrowserPage.h"
+#endif
+
 // The store package of the maker's other game, promoted on the menu.
 constexpr const char* OTHER_GAME_PACKAGE = "xol.korvel";
 
 #ifndef CARDGAME_VERSION
 #define CARDGAME_VERSION "0.0.0"
 #endif
+
+namespace {
+// Where the test network has no thread of its own, the frame loop raises its events.
+class AdNetworkEvents : public runtime::Component {
+ public:
+  explicit AdNetworkEvents(std::shared_ptr<xol::AdMediator::sdk::TestAdNetwork> network) : network_(std::move(network)) {}
+
+ protected:
+  void Update() override {
+    network_->RunDueEvents();
+    if (network_->HasWaitingEvents()) GetWorld().RequestFrames();
+  }
+
+ private:
+  std::shared_ptr<xol::AdMediator::sdk::TestAdNetwork> network_;
+};
+}  // namespace
 
 int main(int argc, char** argv) {
 #ifdef __GLIBC__
@@ -58,6 +79,10 @@ int main(int argc, char** argv) {
   }
 
   std::filesystem::path prefsFolder = cl->prefsDir;
+#ifdef __EMSCRIPTEN__
+  // The page keeps this folder in IndexedDB.
+  if (prefsFolder.empty()) prefsFolder = runtime::web::STORAGE_FOLDER;
+#endif
   if (prefsFolder.empty()) {
     const auto found = runtime::DefaultPreferencesFolder();
     if (!found) {
@@ -77,6 +102,9 @@ int main(int argc, char** argv) {
     runtime::Platform& platform = world.GetPlatform();
     platform.applicationVersion = CARDGAME_VERSION;
     platform.languageOverride = cl->language;
+#ifdef __EMSCRIPTEN__
+    platform.machineIdPath = (prefsFolder / "machine-id").string();
+#endif
     GlobalPlayerStatsController::SetConfiguredServerUrl(cl->leaderboardUrl);
     if (cl->platform == "android") platform.kind = runtime::PlatformKind::Android;
     if (cl->platform == "ios") platform.kind = runtime::PlatformKind::IOS;
@@ -139,6 +167,11 @@ int main(int argc, char** argv) {
       network = xol::AdMediator::sdk::TestAdNetwork::Create();
       network->SetPresenter(MakeAdOverlay(world));
       xol::AdMediator::sdk::MobileAds::SetBackend(network);
+      if (!xol::AdMediator::sdk::TestAdNetwork::HasWorkerThread()) {
+        runtime::GameObject& events = world.CreateObject("AdNetworkEvents");
+        events.KeepAcrossScreens();
+        events.AddComponent<AdNetworkEvents>(network);
+      }
     }
     world.GetScreens().Open(first);
     status = app.Run();

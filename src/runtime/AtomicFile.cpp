@@ -12,6 +12,10 @@
 #include <string_view>
 #include <system_error>
 
+#ifdef __EMSCRIPTEN__
+#include "runtime/web/BrowserPage.h"
+#endif
+
 namespace runtime {
 
 namespace fs = std::filesystem;
@@ -94,6 +98,11 @@ bool ReplaceFileAtomically(const fs::path& target, std::string_view data, std::s
     return false;
   }
   ::close(dir);
+#ifdef __EMSCRIPTEN__
+  // In a browser the folder lives in memory until it is copied to IndexedDB: a reload, a closed
+  // tab or a killed browser keeps what was copied.
+  web::PersistStorage();
+#endif
   return true;
 }
 

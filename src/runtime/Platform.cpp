@@ -1,13 +1,12 @@
 #include "runtime/Platform.h"
 
-#include <dlfcn.h>
-#include <openssl/evp.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cstdint>
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
@@ -16,6 +15,14 @@
 #include <unistd.h>
 
 #include "runtime/Log.h"
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+
+#include <filesystem>
+
+#include "runtime/AtomicFile.h"
+#endif
 
 extern char** environ;
 
@@ -99,32 +106,104 @@ Language Platform::DeviceLanguage() const {
 }
 
 namespace {
-// OpenSSL's HMAC, loaded at the first use: the identifier is needed only for the first upload,
-// and the library is a large one to map at every start.
-using HmacFunction = unsigned char* (*)(const EVP_MD*, const void*, int, const unsigned char*, size_t, unsigned char*,
-                                        unsigned int*);
-using DigestFunction = const EVP_MD* (*)();
-struct Crypto {
-  HmacFunction hmac = nullptr;
-  DigestFunction sha256 = nullptr;
-};
-
-const Crypto& LoadCrypto() {
-  static const Crypto crypto = [] {
-    Crypto c;
-    void* library = dlopen("libcrypto.so.3", RTLD_NOW | RTLD_LOCAL);
-    if (!library) {
-      const char* why = dlerror();
-      runtime::Log::Error(std::string("No device identifier: ") + (why ? why : "libcrypto.so.3 cannot be loaded"));
-      return c;
+// SHA-256 (FIPS 180-4) and HMAC (RFC 2104): the identifier needs only these, and no crypto
+// library has to be loaded for them, in a browser or on the desktop.
+class Sha256 {
+ public:
+  void Add(const unsigned char* data, size_t size) {
+    for (size_t i = 0; i < size; ++i) {
+      block_[filled_++] = data[i];
+      if (filled_ == 64) {
+        Compress();
+        filled_ = 0;
+      }
     }
-    c.hmac = reinterpret_cast<HmacFunction>(dlsym(library, "HMAC"));
-    c.sha256 = reinterpret_cast<DigestFunction>(dlsym(library, "EVP_sha256"));
-    return c;
-  }();
-  return crypto;
-}
+    bits_ += static_cast<uint64_t>(size) * 8;
+  }
+  std::array<unsigned char, 32> Finish() {
+    const uint64_t bits = bits_;
+    const unsigned char one = 0x80, zero = 0;
+    Add(&one, 1);
+    while (filled_ != 56) Add(&zero, 1);
+    std::array<unsigned char, 8> length{};
+    for (int i = 0; i < 8; ++i) length[static_cast<size_t>(i)] = static_cast<unsigned char>(bits >> (56 - 8 * i));
+    Add(length.data(), length.size());
+    std::array<unsigned char, 32> out{};
+    for (size_t i = 0; i < 8; ++i)
+      for (size_t b = 0; b < 4; ++b) out[i * 4 + b] = static_cast<unsigned char>(state_[i] >> (24 - 8 * b));
+    return out;
+  }
+
+ private:
+  static uint32_t Rotr(uint32_t x, int n) { return (x >> n) | (x << (32 - n)); }
+  void Compress() {
+    static constexpr uint32_t K[64] = {
+        0x428a2f98, 0x71374491, 0xb5c0fbcf, 0xe9b5dba5, 0x3956c25b, 0x59f111f1, 0x923f82a4, 0xab1c5ed5,
+        0xd807aa98, 0x12835b01, 0x243185be, 0x550c7dc3, 0x72be5d74, 0x80deb1fe, 0x9bdc06a7, 0xc19bf174,
+        0xe49b69c1, 0xefbe4786, 0x0fc19dc6, 0x240ca1cc, 0x2de92c6f, 0x4a7484aa, 0x5cb0a9dc, 0x76f988da,
+        0x983e5152, 0xa831c66d, 0xb00327c8, 0xbf597fc7, 0xc6e00bf3, 0xd5a79147, 0x06ca6351, 0x14292967,
+        0x27b70a85, 0x2e1b2138, 0x4d2c6dfc, 0x53380d13, 0x650a7354, 0x766a0abb, 0x81c2c92e, 0x92722c85,
+        0xa2bfe8a1, 0xa81a664b, 0xc24b8b70, 0xc76c51a3, 0xd192e819, 0xd6990624, 0xf40e3585, 0x106aa070,
+        0x19a4c116, 0x1e376c08, 0x2748774c, 0x34b0bcb5, 0x391c0cb3, 0x4ed8aa4a, 0x5b9cca4f, 0x682e6ff3,
+        0x748f82ee, 0x78a5636f, 0x84c87814, 0x8cc70208, 0x90befffa, 0xa4506ceb, 0xbef9a3f7, 0xc67178f2};
+    uint32_t w[64];
+    for (size_t i = 0; i < 16; ++i)
+      w[i] = static_cast<uint32_t>(block_[i * 4]) << 24 | static_cast<uint32_t>(block_[i * 4 + 1]) << 16 |
+             static_cast<uint32_t>(block_[i * 4 + 2]) << 8 | block_[i * 4 + 3];
+    for (size_t i = 16; i < 64; ++i) {
+      const uint32_t s0 = Rotr(w[i - 15], 7) ^ Rotr(w[i - 15], 18) ^ (w[i - 15] >> 3);
+      const uint32_t s1 = Rotr(w[i - 2], 17) ^ Rotr(w[i - 2], 19) ^ (w[i - 2] >> 10);
+      w[i] = w[i - 16] + s0 + w[i - 7] + s1;
+    }
+    uint32_t a = state_[0], b = state_[1], c = state_[2], d = state_[3], e = state_[4], f = state_[5],
+             g = state_[6], h = state_[7];
+    for (size_t i = 0; i < 64; ++i) {
+      const uint32_t t1 = h + (Rotr(e, 6) ^ Rotr(e, 11) ^ Rotr(e, 25)) + ((e & f) ^ (~e & g)) + K[i] + w[i];
+      const uint32_t t2 = (Rotr(a, 2) ^ Rotr(a, 13) ^ Rotr(a, 22)) + ((a & b) ^ (a & c) ^ (b & c));
+      h = g;
+      g = f;
+      f = e;
+      e = d + t1;
+      d = c;
+      c = b;
+      b = a;
+      a = t1 + t2;
+    }
+    const uint32_t add[8] = {a, b, c, d, e, f, g, h};
+    for (size_t i = 0; i < 8; ++i) state_[i] += add[i];
+  }
+
+  uint32_t state_[8] = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a, 0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
+  unsigned char block_[64] = {};
+  size_t filled_ = 0;
+  uint64_t bits_ = 0;
+};
 }  // namespace
+
+std::array<unsigned char, 32> HmacSha256(std::string_view key, std::string_view message) {
+  std::array<unsigned char, 64> padded{};
+  if (key.size() > padded.size()) {
+    Sha256 keyHash;
+    keyHash.Add(reinterpret_cast<const unsigned char*>(key.data()), key.size());
+    const auto digest = keyHash.Finish();
+    std::copy(digest.begin(), digest.end(), padded.begin());
+  } else {
+    std::copy(key.begin(), key.end(), padded.begin());
+  }
+  std::array<unsigned char, 64> inner{}, outer{};
+  for (size_t i = 0; i < padded.size(); ++i) {
+    inner[i] = static_cast<unsigned char>(padded[i] ^ 0x36);
+    outer[i] = static_cast<unsigned char>(padded[i] ^ 0x5c);
+  }
+  Sha256 first;
+  first.Add(inner.data(), inner.size());
+  first.Add(reinterpret_cast<const unsigned char*>(message.data()), message.size());
+  const auto innerDigest = first.Finish();
+  Sha256 second;
+  second.Add(outer.data(), outer.size());
+  second.Add(innerDigest.data(), innerDigest.size());
+  return second.Finish();
+}
 
 std::string DeriveDeviceIdentifier(std::string_view machineId, std::string_view packageIdentifier) {
   std::string id;
@@ -136,18 +215,10 @@ std::string DeriveDeviceIdentifier(std::string_view machineId, std::string_view 
   if (id.size() != 32 || id.find_first_not_of('0') == std::string::npos) return "n/a";
   // A keyed hash of the game's identifier under the machine id: stable per device and game,
   // and no way back to the machine id.
-  const Crypto& crypto = LoadCrypto();
-  if (!crypto.hmac || !crypto.sha256) return "n/a";
-  std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
-  unsigned int length = 0;
-  if (!crypto.hmac(crypto.sha256(), id.data(), static_cast<int>(id.size()),
-            reinterpret_cast<const unsigned char*>(packageIdentifier.data()), packageIdentifier.size(), digest.data(),
-            &length) ||
-      length < 16)
-    return "n/a";
+  const auto digest = HmacSha256(id, packageIdentifier);
   static const char* const HEX = "0123456789abcdef";
   std::string out;
-  for (unsigned int i = 0; i < 16; ++i) {
+  for (size_t i = 0; i < 16; ++i) {
     out += HEX[digest[i] >> 4];
     out += HEX[digest[i] & 15];
   }
@@ -174,6 +245,24 @@ double MillisecondsSinceProcessStart() {
 }
 
 std::string Platform::DeviceIdentifier() const {
+#ifdef __EMSCRIPTEN__
+  // A browser has no machine identity to read: the page makes one of random bytes the first time
+  // and keeps it with the preferences.
+  if (std::error_code ec; !std::filesystem::exists(machineIdPath, ec)) {
+    std::array<unsigned char, 16> bytes{};
+    std::string error;
+    static const char* const HEX = "0123456789abcdef";
+    std::string text;
+    if (getentropy(bytes.data(), bytes.size()) == 0) {
+      for (unsigned char b : bytes) {
+        text += HEX[b >> 4];
+        text += HEX[b & 15];
+      }
+    }
+    if (text.empty() || !ReplaceFileAtomically(machineIdPath, text + "\n", error))
+      Log::Warning("No identity for this browser: " + (text.empty() ? std::string("no random bytes") : error));
+  }
+#endif
   std::ifstream file(machineIdPath);
   std::string machineId;
   if (!file || !std::getline(file, machineId)) return "n/a";
@@ -190,6 +279,12 @@ bool Platform::OpenURL(std::string_view url) {
   }
   openedUrls_.emplace_back(url);
   if (urlOpener) return urlOpener(url);
+#ifdef __EMSCRIPTEN__
+  // In a new tab of the browser, which keeps no link back to the game's page.
+  const std::string address(url);
+  EM_ASM({ window.open(UTF8ToString($0), "_blank", "noopener"); }, address.c_str());
+  return true;
+#else
 
   ReapFinished();
   std::string program = "xdg-open";
@@ -203,6 +298,7 @@ bool Platform::OpenURL(std::string_view url) {
   }
   Spawned().push_back(pid);
   return true;
+#endif
 }
 
 }  // namespace runtime

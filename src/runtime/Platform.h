@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -51,6 +52,9 @@ class Platform {
 
 // Milliseconds since this process started, from the kernel's record of its start (0 if unknown).
 double MillisecondsSinceProcessStart();
+
+// HMAC-SHA256 of message under key.
+std::array<unsigned char, 32> HmacSha256(std::string_view key, std::string_view message);
 
 // The derivation behind DeviceIdentifier: 32 lower-case hex digits, or "n/a" for an unusable id.
 std::string DeriveDeviceIdentifier(std::string_view machineId, std::string_view packageIdentifier);

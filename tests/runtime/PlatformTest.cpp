@@ -52,6 +52,34 @@ TEST(Platform, TheDeviceIdentifierIsDerivedPerGame) {
   EXPECT_EQ(p.DeviceIdentifier(), a);
 }
 
+// Known answers: RFC 4231's cases (a short key, a key longer than a block) and messages that
+// cross the block boundary, so the padding and the length field are checked too.
+TEST(Platform, HmacSha256GivesTheKnownDigests) {
+  auto hex = [](const std::array<unsigned char, 32>& digest) {
+    std::string out;
+    for (unsigned char b : digest) {
+      static const char* const HEX = "0123456789abcdef";
+      out += HEX[b >> 4];
+      out += HEX[b & 15];
+    }
+    return out;
+  };
+  struct Case {
+    std::string key, message, digest;
+  };
+  const Case cases[] = {
+      {std::string(20, '\x0b'), "Hi There", "b0344c61d8db38535ca8afceaf0bf12b881dc200c9833da726e9376c2e32cff7"},
+      {"Jefe", "what do ya want for nothing?", "5bdcc146bf60754e6a042426089575c75a003f089d2739839dec58b964ec3843"},
+      {std::string(131, '\xaa'), "Test Using Larger Than Block-Size Key - Hash Key First",
+       "60e431591ee0b67f0d8a26aacbf5b77f8e0bc6213728c5140546040f0ee37f54"},
+      {"", "", "b613679a0814d9ec772f95d778c35fc5ff1697c493715653c6c712144292c5ad"},
+      {"k", std::string(1000, 'a'), "0e574ea3aace45a0075daca8c1b3c270a2fbad3efbe65e20eace5b31e6c29caf"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(hex(HmacSha256(c.key, c.message)), c.digest) << c.message;
+  // The identifier a desktop already sent stays the same.
+  EXPECT_EQ(DeriveDeviceIdentifier("0123456789abcdef0123456789abcdef", "xol.cardgame"), "f728d357b3a54d76f44ada7b5fccbb4d");
+}
+
 TEST(Platform, OnlyWebAndMailAddressesAreOpened) {
   Platform p;
   std::vector<std::string> opened;

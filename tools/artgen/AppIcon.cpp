@@ -14,7 +14,7 @@ namespace {
 
 constexpr float kDesign = 512;
 // Largest first, so the slowest does not finish last on its own.
-constexpr int kSizes[] = {512, 256, 128, 64, 48, 32, 24, 16};
+constexpr int kSizes[] = {512, 256, 192, 128, 64, 48, 32, 24, 16};  // 192 and 512 for the web page's manifest
 
 constexpr Rgba kPaper{0.99f, 0.98f, 0.95f, 1};
 constexpr Rgba kGold{0.93f, 0.72f, 0.26f, 1};

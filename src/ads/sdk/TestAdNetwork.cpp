@@ -141,10 +141,49 @@ void TestAdNetwork::SetPresenter(std::shared_ptr<TestAdPresenter> presenter) {
   presenter_ = std::move(presenter);
 }
 
+// A browser build without threads cannot start one: its frame loop raises the events instead.
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+constexpr bool WORKER_THREAD = false;
+#else
+constexpr bool WORKER_THREAD = true;
+#endif
+
+bool TestAdNetwork::HasWorkerThread() { return WORKER_THREAD; }
+
+void TestAdNetwork::RunDueEvents() {
+  if (WORKER_THREAD) return;
+  std::unique_lock lock(mutex_);
+  while (!tasks_.empty() && tasks_.front().due <= std::chrono::steady_clock::now()) {
+    Task task = std::move(tasks_.front());
+    tasks_.pop_front();
+    lock.unlock();
+    RunTask(task);
+    lock.lock();
+  }
+}
+
+bool TestAdNetwork::HasWaitingEvents() const {
+  std::lock_guard lock(mutex_);
+  return !tasks_.empty();
+}
+
+void TestAdNetwork::RunTask(Task& task) {
+  try {
+    task.run();
+  } catch (const std::exception& e) {
+    runtime::Log::Error(std::string("Test ad network event failed: ") + e.what());
+  } catch (...) {
+    runtime::Log::Error("Test ad network event failed: unknown error");
+  }
+  // Dropped outside the lock: it may hold the last reference to an ad.
+  task.run = nullptr;
+}
+
 void TestAdNetwork::Post(int delayMs, std::function<void()> run) {
   {
     std::lock_guard lock(mutex_);
-    if (!worker_.joinable()) worker_ = std::thread([this, generation = generation_] { WorkerLoop(generation); });
+    if (WORKER_THREAD && !worker_.joinable())
+      worker_ = std::thread([this, generation = generation_] { WorkerLoop(generation); });
     Task task{std::chrono::steady_clock::now() + std::chrono::milliseconds(delayMs), nextOrder_++, std::move(run)};
     auto at = std::upper_bound(tasks_.begin(), tasks_.end(), task, [](const Task& a, const Task& b) {
       return a.due != b.due ? a.due < b.due : a.order < b.order;
@@ -174,15 +213,7 @@ void TestAdNetwork::WorkerLoop(uint64_t generation) {
     tasks_.pop_front();
     running_ = true;
     lock.unlock();
-    try {
-      task.run();
-    } catch (const std::exception& e) {
-      runtime::Log::Error(std::string("Test ad network event failed: ") + e.what());
-    } catch (...) {
-      runtime::Log::Error("Test ad network event failed: unknown error");
-    }
-    // Dropped outside the lock: it may hold the last reference to an ad.
-    task.run = nullptr;
+    RunTask(task);
     lock.lock();
     running_ = false;
   }

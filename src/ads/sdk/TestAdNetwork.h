@@ -107,6 +107,14 @@ class TestAdNetwork : public AdNetworkBackend, public std::enable_shared_from_th
   // Drops the waiting events and ends the worker thread; later calls start it again. Called from
   // one of the network's own events, the worker ends after that event and is joined later.
   void Shutdown();
+  // Whether the events are raised by a worker thread; without threads (the browser build) the
+  // frame loop raises them by calling RunDueEvents.
+  static bool HasWorkerThread();
+  // Raises the events whose time has come, on the calling thread. Without a worker thread the game
+  // calls it every frame; with one it does nothing.
+  void RunDueEvents();
+  // Whether events wait to be raised.
+  bool HasWaitingEvents() const;
 
   // What the consent calls set, for tests.
   bool SecondNetworkConsent() const;
@@ -137,6 +145,7 @@ class TestAdNetwork : public AdNetworkBackend, public std::enable_shared_from_th
   // The deleter of Create's pointer.
   static void Release(TestAdNetwork* network);
   void Post(int delayMs, std::function<void()> run);
+  void RunTask(Task& task);
   void WorkerLoop(uint64_t generation);
   void StopWorker();
   int LatencyOf(const TestUnitBehaviour& behaviour) const;

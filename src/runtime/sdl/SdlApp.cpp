@@ -20,6 +20,16 @@
 #include "runtime/sdl/SdlAudio.h"
 #include "runtime/sdl/SdlCanvas.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+
+#include <nlohmann/json.hpp>
+#include <vector>
+
+#include "runtime/draw/SceneDump.h"
+#include "runtime/web/BrowserPage.h"
+#endif
+
 namespace runtime {
 
 namespace {
@@ -205,6 +215,12 @@ void SdlApp::UpdateSizes() {
   SDL_GetWindowSize(window_, &w, &h);
   world_.SetWindowSize({static_cast<float>(w), static_cast<float>(h)});
   world_.SetOverlayScale(std::min(static_cast<float>(w) / REFERENCE_WIDTH, static_cast<float>(h) / REFERENCE_HEIGHT));
+#ifdef __EMSCRIPTEN__
+  int ow = 0, oh = 0;
+  SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+  Log::Info("The page is " + std::to_string(w) + "x" + std::to_string(h) + ", drawn at " + std::to_string(ow) + "x" +
+            std::to_string(oh));
+#endif
 }
 
 void SdlApp::StartSound() {
@@ -333,11 +349,128 @@ void SdlApp::ScriptEnded() {
 
 double SdlApp::MillisecondsSinceStart() { return MillisecondsSinceProcessStart(); }
 
-int SdlApp::Run() {
-  const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
-  auto now = [&] { return static_cast<double>(SDL_GetPerformanceCounter()) / frequency; };
-  double lastTime = now();
+bool SdlApp::Step(double idleSeconds, bool gotEvents, bool wasAnimating) {
+  const double t = SteadySeconds();
+  world_.Frame(t - lastTime_, idleSeconds);
+  lastTime_ = t;
+  // A frame that only ran a due wait and changed nothing on screen is not drawn again.
+  const bool changed = world_.TakeChanged();
+  if (!(wasAnimating || gotEvents || world_.IsAnimating() || changed || !firstFrameReported_)) return false;
+  DrawFrame();
+  ++framesDrawn_;
+  if (!firstFrameReported_) {
+    firstFrameReported_ = true;
+#ifdef __EMSCRIPTEN__
+    Log::Info("First frame drawn");
+    web::PageReady();
+#else
+    Log::Info("First frame drawn " + std::to_string(static_cast<int>(MillisecondsSinceStart())) + " ms after the start");
+#endif
+    AfterFirstFrame();
+  }
+  return true;
+}
 
+#ifdef __EMSCRIPTEN__
+namespace {
+SdlApp* browserApp = nullptr;
+
+// How long the last drawn frames took (the world's step and the drawing), for the page's figures.
+std::vector<double>& FrameMilliseconds() {
+  static std::vector<double> times;
+  return times;
+}
+}  // namespace
+
+void SdlApp::BrowserFrame() {
+  if (ended_) return;
+  const bool wasAnimating = world_.IsAnimating();
+  bool gotEvents = false;
+  SDL_Event event;
+  while (SDL_PollEvent(&event)) {
+    Handle(event);
+    gotEvents = true;
+  }
+  if (hidden_) {
+    lastTime_ = SteadySeconds();
+    return;
+  }
+  if (world_.QuitRequested()) {
+    ended_ = true;
+    if (onSuspend) onSuspend();
+    emscripten_cancel_main_loop();
+    web::LeavePage();
+    return;
+  }
+  const double start = SteadySeconds();
+  if (Step(0, gotEvents, wasAnimating)) {
+    auto& times = FrameMilliseconds();
+    if (times.size() >= 1000) times.erase(times.begin(), times.begin() + 500);
+    times.push_back((SteadySeconds() - start) * 1000.0);
+  }
+}
+
+// The durations of the drawn frames since the last call, as a JSON array of milliseconds.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* cardgame_frame_times() {
+  static std::string text;
+  text = nlohmann::json(FrameMilliseconds()).dump();
+  FrameMilliseconds().clear();
+  return text.c_str();
+}
+
+// The page's test hook: the scene as the dump step writes it, with the window and the rectangles
+// in the canvas's own pixels (the page's pixels times the device's pixel ratio), as a test that
+// taps or looks at a screenshot counts them.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* cardgame_dump() {
+  static std::string text;
+  if (!browserApp) return "null";
+  const float scale = browserApp->OutputScale();
+  nlohmann::json scene = nlohmann::json::parse(DumpScene(browserApp->GetWorld(), scale));
+  for (const char* side : {"width", "height"}) scene["window"][side] = scene["window"][side].get<double>() * scale;
+  for (auto& object : scene["objects"]) {
+    if (!object["rect"].is_object()) continue;
+    for (const char* field : {"x", "y", "width", "height"})
+      object["rect"][field] = object["rect"][field].get<double>() * scale;
+  }
+  text = scene.dump();
+  return text.c_str();
+}
+
+// A hidden tab is an app in the background: what the game holds is stored now, since the page may
+// be ended without another word, and its clock stops until the tab is seen again.
+extern "C" EMSCRIPTEN_KEEPALIVE void cardgame_hidden(int hidden) {
+  if (browserApp) browserApp->SetHidden(hidden != 0);
+}
+
+void SdlApp::SetHidden(bool hidden) {
+  if (hidden && !hidden_ && onSuspend) onSuspend();
+  if (!hidden) {
+    lastTime_ = SteadySeconds();
+    drawer_->Invalidate();
+  }
+  hidden_ = hidden;
+}
+
+// The browser's back gesture is the back key.
+extern "C" EMSCRIPTEN_KEEPALIVE void cardgame_back() {
+  SDL_Event event{};
+  event.type = SDL_KEYDOWN;
+  event.key.keysym.sym = SDLK_AC_BACK;
+  event.key.keysym.scancode = SDL_SCANCODE_AC_BACK;
+  SDL_PushEvent(&event);
+}
+#endif
+
+int SdlApp::Run() {
+  lastTime_ = SteadySeconds();
+#ifdef __EMSCRIPTEN__
+  // The browser owns the loop: a step per animation frame, with no Asyncify and no blocking.
+  // The call does not return, and main's objects stay alive behind it.
+  browserApp = this;
+  if (script_) Log::Warning("Scripts do not run in a browser; the page drives the game");
+  emscripten_set_main_loop_arg([](void* self) { static_cast<SdlApp*>(self)->BrowserFrame(); }, this, 0, 1);
+  return 0;
+#else
   while (!world_.QuitRequested()) {
     if (script_) {
       SDL_Event event;
@@ -346,7 +479,7 @@ int SdlApp::Run() {
         const int status = script_->ExitStatus();
         script_.reset();
         if (status != 0) return status;
-        lastTime = now();
+        lastTime_ = SteadySeconds();
       }
       continue;
     }
@@ -357,36 +490,24 @@ int SdlApp::Run() {
     if (!wasAnimating) {
       // Nothing moves: sleep until input arrives or a routine's wait ends.
       const double wake = std::min(world_.NextWakeIn(), 30.0);
-      const double before = now();
+      const double before = SteadySeconds();
       SDL_Event event;
       if (SDL_WaitEventTimeout(&event, static_cast<int>(std::ceil(wake * 1000.0)))) {
         Handle(event);
         gotEvents = true;
       }
-      idle = now() - before;
+      idle = SteadySeconds() - before;
     }
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
       Handle(event);
       gotEvents = true;
     }
-    const double t = now();
-    world_.Frame(t - lastTime, idle);
-    lastTime = t;
-    // A frame that only ran a due wait and changed nothing on screen is not drawn again.
-    const bool changed = world_.TakeChanged();
-    if (!(wasAnimating || gotEvents || world_.IsAnimating() || changed || !firstFrameReported_)) continue;
-    DrawFrame();
-    ++framesDrawn_;
-    if (!firstFrameReported_) {
-      firstFrameReported_ = true;
-      Log::Info("First frame drawn " + std::to_string(static_cast<int>(MillisecondsSinceStart())) + " ms after the start");
-      AfterFirstFrame();
-    }
     // Cards gliding read as smoothly at half the rate, for half the drawing.
-    pacer_.FramePresented(world_.OnlyGliding() ? 2 : 1);
+    if (Step(idle, gotEvents, wasAnimating)) pacer_.FramePresented(world_.OnlyGliding() ? 2 : 1);
   }
   return script_ ? script_->ExitStatus() : 0;
+#endif
 }
 
 }  // namespace runtime

@@ -59,6 +59,11 @@ class SdlApp : private ScriptHost {
   SDL_Window* Window() const { return window_; }
   SdlCanvas& Canvas() { return *canvas_; }
   const SdlAppOptions& Options() const { return options_; }
+  World& GetWorld() { return world_; }
+#ifdef __EMSCRIPTEN__
+  // The page's tab was hidden (stores what must not be lost, and stops the clock) or shown again.
+  void SetHidden(bool hidden);
+#endif
   // Frames drawn by Run's loop so far.
   uint64_t FramesDrawn() const { return framesDrawn_; }
   // Time since the process started, from the kernel's record of it.
@@ -76,6 +81,15 @@ class SdlApp : private ScriptHost {
   // the sound made ready to open when first wanted.
   void AfterFirstFrame();
   void RunFrame(double seconds, bool realTime) override;
+  // One pass of the loop: the events so far, a frame, and a drawing when something changed.
+  // Gives whether a frame was drawn.
+  bool Step(double idleSeconds, bool gotEvents, bool wasAnimating);
+#ifdef __EMSCRIPTEN__
+  // The browser calls this once per animation frame; it never blocks.
+  void BrowserFrame();
+  bool hidden_ = false;
+  bool ended_ = false;
+#endif
   bool Screenshot(const std::filesystem::path& file, std::string& error) override;
   void ScriptEnded() override;
 
@@ -93,6 +107,7 @@ class SdlApp : private ScriptHost {
   bool sdlStarted_ = false;
   bool firstFrameReported_ = false;
   bool afterFirstFrameDone_ = false;
+  double lastTime_ = 0;
 };
 
 }  // namespace runtime

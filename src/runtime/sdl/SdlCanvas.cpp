@@ -119,10 +119,15 @@ SDL_Surface* DecodePicture(const std::filesystem::path& assets, const std::strin
 
 PictureDecoder::PictureDecoder(std::filesystem::path assets, std::vector<std::string> paths) {
   for (std::string& path : paths) decoded_.push_back({std::move(path), nullptr, {}});
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+  // A browser build without threads decodes them here, as the first frame would.
+  for (Decoded& d : decoded_) d.surface = DecodePicture(assets, d.path, d.error);
+#else
   // Surfaces and libpng need no video subsystem: this may run before SDL_Init and beside it.
   thread_ = std::thread([this, assets = std::move(assets)] {
     for (Decoded& d : decoded_) d.surface = DecodePicture(assets, d.path, d.error);
   });
+#endif
 }
 
 PictureDecoder::~PictureDecoder() {

@@ -1,0 +1,16 @@
+# Writes the service worker of a browser build: its cache is named after a digest of every file it
+# keeps, so a new build replaces the offline copy whole. cmake -DSITE=... -DIN=sw.js.in -P WebStamp.cmake
+file(GLOB_RECURSE files RELATIVE ${SITE} ${SITE}/*)
+list(REMOVE_ITEM files sw.js)
+list(SORT files)
+set(all "")
+set(list "\"./\"")
+foreach(file ${files})
+  file(SHA256 ${SITE}/${file} digest)
+  string(APPEND all "${file}:${digest}\n")
+  string(APPEND list ", \"${file}\"")
+endforeach()
+string(SHA256 build "${all}")
+string(SUBSTRING ${build} 0 16 CARDGAME_BUILD_ID)
+set(CARDGAME_SITE_FILES ${list})
+configure_file(${IN} ${SITE}/sw.js @ONLY)
