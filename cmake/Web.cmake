@@ -30,3 +30,8 @@ target_include_directories(cardgame_web_sdl INTERFACE ${CARDGAME_WEB_PREFIX}/inc
 foreach(lib SDL2_ttf SDL2 freetype png16 z)
   target_link_libraries(cardgame_web_sdl INTERFACE ${CARDGAME_WEB_PREFIX}/lib/lib${lib}.a)
 endforeach()
+
+# What SDL's sound code calls in the page, which emscripten's own SDL port would bring along. In a
+# response file, since the dollar signs of the names do not survive the build tool's quoting.
+set(CARDGAME_WEB_LINK_FLAGS ${CMAKE_BINARY_DIR}/web-link-flags.rsp)
+file(WRITE ${CARDGAME_WEB_LINK_FLAGS} "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=['$autoResumeAudioContext','$dynCall']\n")

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Sets up, builds (with address and undefined-behaviour sanitizers) and runs every test, then the
-# ad tests once more under the thread sanitizer.
+# ad tests once more under the thread sanitizer, then the browser build in headless Chromium.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 top=$(cd "$here/.." && pwd)
@@ -29,3 +29,5 @@ cd "$top/build/test"
 ctest --output-on-failure -j "$jobs" "$@"
 # The ad layer's threads once more, under the thread sanitizer.
 bash "$here/test-tsan.sh"
+# The browser build, played by touch in headless Chromium.
+bash "$here/web-test.sh"
