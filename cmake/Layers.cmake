@@ -18,6 +18,7 @@ set(CARDGAME_LIBRARIES
   openssl     "^openssl/"
   gtest       "^(gtest|gmock)/"
   benchmark   "^benchmark/"
+  emscripten  "^emscripten(\\.h$|/)"
   posix       "^(stdlib|stdio|string|time|unistd|fcntl|poll|signal|spawn|dlfcn|pthread|netdb|malloc|errno)\\.h$|^(sys|arpa|netinet|linux)/"
 )
 
@@ -29,13 +30,15 @@ layer(game)
 layer(nrbf)
 
 # The runtime knows no game code; its core knows none of its backends.
-layer(runtime            LIBS json openssl posix)
+layer(runtime            USES runtime/web LIBS json posix emscripten)
 layer(runtime/draw       USES ${RUNTIME_CORE})
-layer(runtime/http       USES ${RUNTIME_CORE} LIBS curl posix)
+layer(runtime/http       USES ${RUNTIME_CORE} LIBS curl posix emscripten)
 layer(runtime/script     USES ${RUNTIME_DRAWING})
 layer(runtime/headless   USES ${RUNTIME_CORE} runtime/script)
 layer(runtime/ui         USES ${RUNTIME_DRAWING})
-layer(runtime/sdl        USES ${RUNTIME_DRAWING} runtime/script LIBS SDL2 png posix)
+layer(runtime/sdl        USES ${RUNTIME_DRAWING} runtime/script runtime/web LIBS SDL2 png posix emscripten json)
+# The browser build's page: its storage, hooks and screen-reader region.
+layer(runtime/web        LIBS emscripten)
 
 layer(util               USES ${RUNTIME_DRAWING} runtime/ui LIBS posix)
 layer(i18n               USES ${RUNTIME_DRAWING})
@@ -52,7 +55,7 @@ layer(ads                USES ${RUNTIME_CORE} ads/remote ads/sdk util LIBS json)
 layer(play               USES game nrbf ${RUNTIME_DRAWING} runtime/ui i18n table util settings stats/counter)
 layer(app                USES game nrbf ${RUNTIME_DRAWING} runtime/ui runtime/http runtime/sdl
                               i18n table util settings stats stats/counter ads ads/remote ads/sdk
-                              extras play LIBS SDL2 posix)
+                              extras play runtime/web LIBS SDL2 posix)
 
 # Programs, benchmarks and fuzzers.
 layer(tools/artgen       LIBS SDL2)
