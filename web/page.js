@@ -25,6 +25,11 @@
     return Module.UTF8ToString(Module._cardgame_dump());
   };
 
+  // The durations of the frames drawn since the last call, in milliseconds.
+  window.cardgameFrameTimes = function () {
+    return JSON.parse(Module.UTF8ToString(Module._cardgame_frame_times()));
+  };
+
   var Module = (window.Module = {
     canvas: canvas,
     arguments: args,
@@ -72,6 +77,7 @@
   Module.cardgamePage = {
     ready: function () {
       status.hidden = true;
+      window.cardgameReadyAt = performance.now();
       window.cardgameReady = true;
     },
     leave: function () {
