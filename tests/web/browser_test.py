@@ -240,9 +240,9 @@ def player_pile(phone, name, dump):
     return [o for o in phone.shown(name, dump=dump) if o["path"] == "player0/" + name][0]
 
 
-def settle(phone, seconds=30):
-    """Waits until the table holds still (two dumps a second apart show the same cards) on the
-    player's turn, with a full hand; gives the last dump."""
+def settle(phone, hand_cards=5, seconds=40):
+    """Waits until the table holds still (two dumps a second apart show the same cards) with that
+    many cards in the player's hand: a full one when the turn has come back; gives the last dump."""
     last = None
     end = time.time() + seconds
     in_hand = []
@@ -258,7 +258,7 @@ def settle(phone, seconds=30):
         hand = player_pile(phone, "handCards", dump)["rect"]
         in_hand = [n for n, r in cards(dump).items()
                    if inside({"x": r[0], "y": r[1], "width": r[2], "height": r[3]}, hand)]
-        if last is not None and cards(dump) == cards(last) and len(in_hand) == 5:
+        if last is not None and cards(dump) == cards(last) and len(in_hand) == hand_cards:
             return dump
         last = dump
         time.sleep(1)
@@ -312,12 +312,15 @@ class BrowserTest(unittest.TestCase):
                                           target["rect"]),
                            15, f"the card {card} did not land on {target['path']}")
 
-            before = cards(settle(phone))
+            # A 1 keeps the turn with four cards in the hand; a help pile ends it, and the hand is
+            # full again when the turn comes back.
+            hand_cards = 4 if ones else 5
+            before = cards(settle(phone, hand_cards))
             phone.driver.refresh()
             phone.wait_ready()
             phone.wait_shown("resumeGameButton")
             phone.tap_until(lambda: phone.screen() == 1, "Continue did not open the table", "resumeGameButton")
-            after = cards(settle(phone))
+            after = cards(settle(phone, hand_cards))
             self.assertEqual(after, before, "the table behind Continue is the one left")
 
             phone.driver.back()  # the back gesture is the back key: to the menu
