@@ -382,12 +382,6 @@ std::vector<double>& FrameMilliseconds() {
 }
 }  // namespace
 
-// How long the last drawn frames took (the world's step and the drawing), for the page's figures.
-std::vector<double>& FrameMilliseconds() {
-  static std::vector<double> times;
-  return times;
-}
-
 void SdlApp::BrowserFrame() {
   if (ended_) return;
   const bool wasAnimating = world_.IsAnimating();
