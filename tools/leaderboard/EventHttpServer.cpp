@@ -55,16 +55,16 @@ struct EventHttpServer::Impl {
   asio::thread_pool pool;
 };
 
-class EventHttpServer::Session : public std::enable_shared_from_this<Session> {
+class EventHttpServer::Connection : public std::enable_shared_from_this<Connection> {
  public:
-  Session(EventHttpServer& server, tcp::socket socket, std::string client)
+  Connection(EventHttpServer& server, tcp::socket socket, std::string client)
       : impl_(*server.impl_),
         limits_(server.limits_),
         stream_(std::move(socket)),
         buffer_(limits_.headBytes + limits_.bodyBytes + 4096),
         client_(std::move(client)) {}
 
-  ~Session() {
+  ~Connection() {
     --impl_.open;
     const auto it = impl_.perClient.find(client_);
     if (it != impl_.perClient.end() && --it->second == 0) impl_.perClient.erase(it);
@@ -81,7 +81,7 @@ class EventHttpServer::Session : public std::enable_shared_from_this<Session> {
     if (buffer_.size() > 0) return Start();
     stream_.expires_after(limits_.idle);
     stream_.async_read_some(buffer_.prepare(512), [self = shared_from_this()](beast::error_code ec, size_t n) {
-      if (ec) return;  // idle too long, or the client left: the connection goes with the session
+      if (ec) return;  // idle too long, or the client left: the socket goes with this object
       self->buffer_.commit(n);
       self->Start();
     });
@@ -171,9 +171,9 @@ class EventHttpServer::Session : public std::enable_shared_from_this<Session> {
       } catch (...) {
         answer = HttpAnswer::Refusal(500, "internal error");
       }
-      // The session goes back to the loop with the answer, so that it always ends there.
-      Session& session = *self;
-      asio::post(session.impl_.loop, [self = std::move(self), answer = std::move(answer)]() mutable {
+      // The connection goes back to the loop with the answer, so that it always ends there.
+      Connection& connection = *self;
+      asio::post(connection.impl_.loop, [self = std::move(self), answer = std::move(answer)]() mutable {
         --self->impl_.pending;
         self->Send(std::move(answer), self->keepAlive_);
       });
@@ -246,7 +246,7 @@ void EventHttpServer::Impl::Admit(tcp::socket socket) {
   ++held;
   ++open;
   socket.set_option(tcp::no_delay(true), ec);
-  std::make_shared<Session>(server, std::move(socket), std::move(client))->Start();
+  std::make_shared<Connection>(server, std::move(socket), std::move(client))->Start();
 }
 
 EventHttpServer::~EventHttpServer() {

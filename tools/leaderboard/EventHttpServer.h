@@ -58,7 +58,7 @@ class EventHttpServer {
 
  private:
   struct Impl;
-  class Session;
+  class Connection;
   const Limits limits_;
   std::unique_ptr<Impl> impl_;
   std::atomic<bool> running_{false};
