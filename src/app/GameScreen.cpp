@@ -286,6 +286,7 @@ void SetUpGame(World& w, const Services& services) {
   tableHint.label = &hintLabel;
   tableHint.preferences = &services.preferences;
   human.onTurnChanged = [&tableHint](bool onTurn) { tableHint.TurnChanged(onTurn); };
+  driver.events.moveRefused = [&tableHint](const std::string& why) { tableHint.Refused(why); };
 
   GameObject& ui = ui::OverlayRoot(w, "gameUi");
   // The dialogs; upright they grow until their buttons suit a finger.

@@ -158,7 +158,8 @@ class GameController : public runtime::Component, public TableInput {
     PileController* view = nullptr;  // the pile view told of a refusal
   };
   void Ask(Move move);
-  void Refuse(const Move& move, const std::string& why);
+  // why goes to the log; shown, when given, is told to the player.
+  void Refuse(const Move& move, const std::string& why, const std::string& shown = "");
   runtime::Routine RunMoves();
   runtime::Routine Apply(Move move);
   runtime::Routine LayCard(Move move);

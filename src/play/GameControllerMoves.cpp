@@ -1,6 +1,10 @@
 // The human player's moves: asked for by the table's views (or by the screen's controls), queued,
 // and applied one after the other as routines of the driver.
+#include <string>
+#include <utility>
+
 #include "game/GameState.h"
+#include "i18n/TextTable.h"
 #include "play/GameController.h"
 #include "runtime/GameObject.h"
 #include "runtime/Log.h"
@@ -10,6 +14,20 @@
 #include "table/PlayerController.h"
 
 using namespace runtime;
+
+namespace {
+// What the player reads when a card does not fit a discard pile: which pile it goes on.
+std::string FitRefusal(int value) {
+  const int holds = value - 1;  // a pile holding one card less than the value takes it
+  const char* key = holds == 0 ? "refused_fit_empty" : holds == 1 ? "refused_fit_one"
+                    : value == 8 || value == 11 ? "refused_fit_an" : "refused_fit";
+  std::string text = I18n::GetI18nString(key);
+  for (const auto& [mark, with] : {std::pair<std::string, std::string>{"{card}", std::to_string(value)},
+                                   {"{count}", std::to_string(holds)}})
+    if (const size_t at = text.find(mark); at != std::string::npos) text.replace(at, mark.size(), with);
+  return text;
+}
+}  // namespace
 
 namespace {
 // The card of this id in a list, or none: requests name cards of the table they were made on,
@@ -87,11 +105,12 @@ void GameController::Ask(Move move) {
   moveRunner_ = StartRoutine("HumanMoves", RunMoves());
 }
 
-void GameController::Refuse(const Move& move, const std::string& why) {
+void GameController::Refuse(const Move& move, const std::string& why, const std::string& shown) {
   // Undo has no pile to show a refusal on; it stays quiet.
   if (move.kind == Move::Kind::Undo) return;
   Log::Info("Move refused: " + why);
   if (move.view) move.view->MoveRefused(move.card);
+  if (!shown.empty() && events.moveRefused) events.moveRefused(shown);
 }
 
 Routine GameController::RunMoves() {
@@ -165,7 +184,7 @@ Routine GameController::LayCard(Move move) {
   Vec3 at = target ? target->Object().Position() : Vec3{};
   if (!ok) {
     if (!move.view) move.view = target;
-    Refuse(move, "the card does not fit that pile");
+    Refuse(move, "the card does not fit that pile", FitRefusal(card->value));
     co_return;
   }
   co_await WaitFor(t);
@@ -190,7 +209,7 @@ void GameController::ApplyHelpMove(const Move& move) {
   if (!HumanMayMove()) return Refuse(move, "the table takes no move now");
   PlayerState& me = gameState.players[0];
   const CardPtr card = FindById(me.handCards, move.card->id);
-  if (!card) return Refuse(move, "only a hand card goes on a help pile");
+  if (!card) return Refuse(move, "only a hand card goes on a help pile", I18n::GetI18nString("refused_help"));
   if (move.pile >= me.helpPiles.size()) return Refuse(move, "no such help pile");
   SaveState();
   gameState.MoveCard(card, me.helpPiles[move.pile]);

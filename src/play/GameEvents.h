@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 // How a game ended, as the rest of the program hears of it.
 struct GameResult {
@@ -29,6 +30,8 @@ struct GameEvents {
   // Leaving for the menu: answers whether something is shown first, and then calls done once
   // it has ended.
   std::function<bool(std::function<void()> done)> leaving;
+  // A move of the human player was refused: why, in the player's language.
+  std::function<void(const std::string& why)> moveRefused;
   // The player asked for the joker video; reward is called once it has been watched.
   std::function<void(std::function<void()> reward)> jokerVideoAsked;
 };

@@ -32,4 +32,17 @@ Routine TableHint::Announce() {
   label->SetText(HintDone() ? "" : I18n::GetI18nString("help_pile_hint"));
 }
 
+void TableHint::Refused(const std::string& why) {
+  announcing_.Stop();
+  announcing_ = StartRoutine("showRefusal", ShowRefusal(why));
+}
+
+Routine TableHint::ShowRefusal(std::string why) {
+  label->SetText(why);
+  label->color = theme::ACCENT;
+  co_await WaitSeconds(REFUSAL_SECONDS);
+  label->color = theme::TEXT;
+  label->SetText("");
+}
+
 bool TableHint::HintDone() const { return !preferences || preferences->GetInt(HELP_PILE_HINT_KEY, 0) != 0; }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "runtime/Component.h"
 #include "runtime/Routine.h"
 
@@ -19,9 +21,13 @@ class TableHint : public runtime::Component {
   runtime::PreferenceStore* preferences = nullptr;
 
   void TurnChanged(bool onTurn);
+  // A refused move: the line says why for a while, then goes quiet.
+  void Refused(const std::string& why);
+  static constexpr float REFUSAL_SECONDS = 3.0f;
 
  private:
   runtime::Routine Announce();
+  runtime::Routine ShowRefusal(std::string why);
   // Once the player has ended a turn on a help pile, the line no longer says how.
   bool HintDone() const;
   runtime::RoutineHandle announcing_;

@@ -390,6 +390,36 @@ TEST(TableGlance, AChosenCardsLightsStayApartAndInsideTheWindow) {
     }
 }
 
+// A refused move says why in the player's language on the line above the own seat, then the
+// line goes quiet again.
+TEST(TableGlance, ARefusedMoveSaysWhyInThePlayersLanguage) {
+  struct Expect {
+    const char* language;
+    const char* five;  // a 5 laid on the first discard pile, which holds 3 cards
+    const char* two;   // a 2 there
+  };
+  for (const Expect& e : {Expect{"en", "A 5 goes on a pile that holds 4 cards.", "A 2 goes on a pile that holds 1 card."},
+                          Expect{"de", "Eine 5 kommt auf einen Stapel mit 4 Karten.", "Eine 2 kommt auf einen Stapel mit 1 Karte."},
+                          Expect{"fr", "Un 5 se pose sur une pile de 4 cartes.", "Un 2 se pose sur une pile d'une carte."},
+                          Expect{"ru", "5 кладётся на стопку из 4 карт.", "2 кладётся на стопку из 1 карты."}}) {
+    SCOPED_TRACE(e.language);
+    Game game({{720, 1280}, false, 2}, nullptr, e.language, true);
+    GameController& driver = *GameDriver(game.world());
+    const auto line = [&] { return Named(game.world(), "tableHint")->GetComponent<TextLabel>()->Text(); };
+    const auto tryOnFirstPile = [&](size_t handIndex) {
+      game.run().TapObject(driver.players[0]->handCards->cardElements.at(handIndex)->Object());
+      game.run().TapObject(driver.discardPiles[0]->Object());
+      game.run().Step(3);
+    };
+    tryOnFirstPile(4);  // the hand is 1 to 5
+    EXPECT_EQ(line(), e.five);
+    tryOnFirstPile(1);
+    EXPECT_EQ(line(), e.two);
+    game.run().RunFor(TableHint::REFUSAL_SECONDS + 0.5f);
+    EXPECT_EQ(line(), "");
+  }
+}
+
 // A card leaving a stock pile: its count follows the model in the next frame, swells and flashes,
 // then settles again.
 TEST(TableGlance, AStockCountChangesVisiblyWhenACardLeaves) {
