@@ -115,7 +115,8 @@ EOF
 
 # A table in the middle of a game, with two or four players whose stock piles hold 12, 9, 5 and 2
 # cards: the counts on every stock pile, empty places, the lit nameplate; then a card laid from the
-# own stock (its count swells) and a hand card chosen (the piles that take it light up).
+# own stock (its count swells), a hand card chosen (the piles that take it light up) and laid
+# where it does not fit (the line above the seat says why).
 mid_table_json() {
   local players=$1 id=100 p v k out="" seat
   local names=(Anja Brannik Oselle Dravo) sizes=(12 9 5 2)
@@ -163,6 +164,9 @@ wait 1.0
 tap player0/handCards
 wait 0.2
 screenshot $dir/22-hand-card-chosen-${players}p.png
+tap discardPile1
+wait 0.3
+screenshot $dir/23-refused-${players}p.png
 quit
 EOF
   if ! "$game" --video offscreen --renderer software --no-sound --lang "$lang" --size "$size" \
