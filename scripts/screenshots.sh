@@ -34,6 +34,19 @@ if [[ -z $tool_save || -z $tool_prefs ]]; then
   echo "screenshots.sh: cardgame-save or cardgame-prefs not found (set TOOLS): no end dialogs" >&2
 fi
 
+# Plays the steps in WORK/steps at a language and size, its log to LOG; says when a step failed.
+run_steps() {
+  local lang=$1 size=$2 work=$3 log=$4
+  if ! "$game" --video offscreen --renderer software --no-sound --lang "$lang" --size "$size" \
+      --prefs-dir "$work/prefs" --leaderboard-url http://127.0.0.1:9 --script "$work/steps" >"$log" 2>&1; then
+    echo "screenshots.sh: a run for $lang $size failed; see $log" >&2
+  fi
+  if grep -q "script line" "$log"; then
+    echo "screenshots.sh: a step failed for $lang $size (see $log):" >&2
+    grep "script line" "$log" >&2
+  fi
+}
+
 # One run per language and size; the window's middle and a point high on it serve the drags.
 shoot() {
   local lang=$1 size=$2
@@ -95,15 +108,7 @@ wait 0.5
 screenshot $dir/09-menu-resume.png
 quit
 EOF
-  if ! "$game" --video offscreen --renderer software --no-sound --lang "$lang" --size "$size" \
-      --prefs-dir "$work/prefs" --leaderboard-url http://127.0.0.1:9 --script "$work/steps" \
-      >"$dir/log.txt" 2>&1; then
-    echo "screenshots.sh: the run for $lang $size failed; see $dir/log.txt" >&2
-  fi
-  if grep -q "script line" "$dir/log.txt"; then
-    echo "screenshots.sh: a step failed for $lang $size:" >&2
-    grep "script line" "$dir/log.txt" >&2
-  fi
+  run_steps "$lang" "$size" "$work" "$dir/log.txt"
   rm -rf "$work"
   if [[ -n $tool_save && -n $tool_prefs ]]; then
     shoot_end "$lang" "$size" won
@@ -169,15 +174,7 @@ wait 0.3
 screenshot $dir/23-refused-${players}p.png
 quit
 EOF
-  if ! "$game" --video offscreen --renderer software --no-sound --lang "$lang" --size "$size" \
-      --prefs-dir "$work/prefs" --leaderboard-url http://127.0.0.1:9 --script "$work/steps" \
-      >"$dir/log-table-$players.txt" 2>&1; then
-    echo "screenshots.sh: the $players-player table run for $lang $size failed; see $dir/log-table-$players.txt" >&2
-  fi
-  if grep -q "script line" "$dir/log-table-$players.txt"; then
-    echo "screenshots.sh: a step failed for $lang $size ($players players):" >&2
-    grep "script line" "$dir/log-table-$players.txt" >&2
-  fi
+  run_steps "$lang" "$size" "$work" "$dir/log-table-$players.txt"
   rm -rf "$work"
 }
 
@@ -236,18 +233,10 @@ screenshot $dir/13-lost.png
 quit
 EOF
   fi
-  if ! "$game" --video offscreen --renderer software --no-sound --lang "$lang" --size "$size" \
-      --prefs-dir "$work/prefs" --leaderboard-url http://127.0.0.1:9 --script "$work/steps" \
-      >"$dir/log-$end.txt" 2>&1; then
-    echo "screenshots.sh: the $end run for $lang $size failed; see $dir/log-$end.txt" >&2
-  fi
-  if grep -q "script line" "$dir/log-$end.txt"; then
-    echo "screenshots.sh: a step failed for $lang $size ($end):" >&2
-    grep "script line" "$dir/log-$end.txt" >&2
-  fi
+  run_steps "$lang" "$size" "$work" "$dir/log-$end.txt"
   rm -rf "$work"
 }
-export -f shoot shoot_end table_json shoot_table mid_table_json
+export -f run_steps shoot shoot_end table_json shoot_table mid_table_json
 export out game tool_save tool_prefs
 
 for lang in $languages; do

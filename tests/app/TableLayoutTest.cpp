@@ -318,13 +318,21 @@ TEST(TableLayout, CardsFollowTheWindow) {
   }
 }
 
+// The six window sizes of phones and desktops, with the banner, with two and four players.
+std::vector<Case> GlanceCases() {
+  std::vector<Case> cases;
+  for (Size s : {Size{720, 1280}, Size{1080, 2400}, Size{800, 600}, Size{1280, 720}, Size{1920, 1080}, Size{2560, 1440}})
+    for (int players : {2, 4}) cases.push_back({s, true, players});
+  return cases;
+}
+
 // The counts the game is about: every stock pile shows how many cards it holds, readable beside
 // its cards, at every size with two and four players; and upright the discard piles are a
 // finger wide, 48 dp also on a phone 360 dp across.
 TEST(TableGlance, EveryStockPileShowsItsCountAndDiscardPilesAreAFingerWide) {
-  for (Size s : {Size{720, 1280}, Size{1080, 2400}, Size{800, 600}, Size{1280, 720}, Size{1920, 1080}, Size{2560, 1440}})
-    for (int players : {2, 4}) {
-      const Case c{s, true, players};
+  for (const Case& c : GlanceCases()) {
+      const Size s = c.size;
+      const int players = c.players;
       SCOPED_TRACE(Name(c));
       Game game(c);
       World& w = game.world();
@@ -352,9 +360,8 @@ TEST(TableGlance, EveryStockPileShowsItsCountAndDiscardPilesAreAFingerWide) {
 // lie inside the window with felt between neighbours, and upright the raised card leaves most of
 // the stock pile's top card in sight.
 TEST(TableGlance, AChosenCardsLightsStayApartAndInsideTheWindow) {
-  for (Size s : {Size{720, 1280}, Size{1080, 2400}, Size{800, 600}, Size{1280, 720}, Size{1920, 1080}, Size{2560, 1440}})
-    for (int players : {2, 4}) {
-      const Case c{s, true, players};
+  for (const Case& c : GlanceCases()) {
+      const Size s = c.size;
       SCOPED_TRACE(Name(c));
       Game game(c);
       World& w = game.world();
