@@ -361,40 +361,40 @@ TEST(TableGlance, EveryStockPileShowsItsCountAndDiscardPilesAreAFingerWide) {
 // the stock pile's top card in sight.
 TEST(TableGlance, AChosenCardsLightsStayApartAndInsideTheWindow) {
   for (const Case& c : GlanceCases()) {
-      const Size s = c.size;
-      SCOPED_TRACE(Name(c));
-      Game game(c);
-      World& w = game.world();
-      GameController& driver = *GameDriver(w);
-      CardController2& chosen = *driver.players[0]->handCards->cardElements.front();
-      game.run().TapObject(chosen.Object());
-      game.run().Step();
-      ASSERT_TRUE(chosen.IsCardSelected());
-      std::vector<Box> lights;
-      for (const auto& o : w.Objects())
-        if (o->Name() == "light" && o->ActiveInHierarchy()) lights.push_back(WindowBox(w, *o));
-      ASSERT_GE(lights.size(), 4u) << "the four help piles take a hand card";
-      for (size_t i = 0; i < lights.size(); ++i) {
-        SCOPED_TRACE(Describe(lights[i]));
-        EXPECT_GE(lights[i].left, 0);
-        EXPECT_GE(lights[i].top, 0);
-        EXPECT_LE(lights[i].right, static_cast<float>(s.width));
-        EXPECT_LE(lights[i].bottom, static_cast<float>(s.height));
-        for (size_t j = i + 1; j < lights.size(); ++j) {
-          Box apart = lights[j];
-          apart.left -= 2;
-          apart.right += 2;
-          EXPECT_FALSE(lights[i].Overlaps(apart)) << "merges with " << Describe(lights[j]);
-        }
+    const Size s = c.size;
+    SCOPED_TRACE(Name(c));
+    Game game(c);
+    World& w = game.world();
+    GameController& driver = *GameDriver(w);
+    CardController2& chosen = *driver.players[0]->handCards->cardElements.front();
+    game.run().TapObject(chosen.Object());
+    game.run().Step();
+    ASSERT_TRUE(chosen.IsCardSelected());
+    std::vector<Box> lights;
+    for (const auto& o : w.Objects())
+      if (o->Name() == "light" && o->ActiveInHierarchy()) lights.push_back(WindowBox(w, *o));
+    ASSERT_GE(lights.size(), 4u) << "the four help piles take a hand card";
+    for (size_t i = 0; i < lights.size(); ++i) {
+      SCOPED_TRACE(Describe(lights[i]));
+      EXPECT_GE(lights[i].left, 0);
+      EXPECT_GE(lights[i].top, 0);
+      EXPECT_LE(lights[i].right, static_cast<float>(s.width));
+      EXPECT_LE(lights[i].bottom, static_cast<float>(s.height));
+      for (size_t j = i + 1; j < lights.size(); ++j) {
+        Box apart = lights[j];
+        apart.left -= 2;
+        apart.right += 2;
+        EXPECT_FALSE(lights[i].Overlaps(apart)) << "merges with " << Describe(lights[j]);
       }
-      const Box card = WindowBox(w, chosen.Object());
-      const Box stock = WindowBox(w, driver.players[0]->stockPile->cardElements.back()->Object());
-      const float covered = std::max(0.0f, std::min(card.right, stock.right) - std::max(card.left, stock.left)) > 0
-                                ? std::max(0.0f, std::min(card.bottom, stock.bottom) - std::max(card.top, stock.top))
-                                : 0.0f;
-      RecordProperty("stock_covered_" + Name(c), std::to_string(covered / stock.Height()));
-      EXPECT_LE(covered, 0.25f * stock.Height()) << "of the stock's top card";
     }
+    const Box card = WindowBox(w, chosen.Object());
+    const Box stock = WindowBox(w, driver.players[0]->stockPile->cardElements.back()->Object());
+    const float covered = std::max(0.0f, std::min(card.right, stock.right) - std::max(card.left, stock.left)) > 0
+                              ? std::max(0.0f, std::min(card.bottom, stock.bottom) - std::max(card.top, stock.top))
+                              : 0.0f;
+    RecordProperty("stock_covered_" + Name(c), std::to_string(covered / stock.Height()));
+    EXPECT_LE(covered, 0.25f * stock.Height()) << "of the stock's top card";
+  }
 }
 
 // A refused move says why in the player's language on the line above the own seat, then the
