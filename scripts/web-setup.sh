@@ -7,7 +7,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 top=$(cd "$here/.." && pwd)
 
 # The desktop packages too: the interface pictures are drawn by a desktop build of tools/artgen.
-bash "$here/setup.sh" emscripten binaryen nodejs dpkg-dev xz-utils python3 \
+bash "$here/setup.sh" emscripten binaryen nodejs dpkg-dev xz-utils python3 fonttools optipng \
   chromium chromium-driver python3-selenium
 
 deps=$top/build/web-deps

@@ -22,6 +22,7 @@
 #include "play/GetJokerButtonController.h"
 #include "play/MainMenuController.h"
 #include "play/OkDialogControlller.h"
+#include "play/TableAnnouncer.h"
 #include "play/TableHint.h"
 #include "play/TableKeys.h"
 #include "play/TutorialTips.h"
@@ -237,6 +238,8 @@ void SetUpGame(World& w, const Services& services) {
 
   GameObject& driverObject = w.CreateObject(GAME_DRIVER_OBJECT);
   GameController& driver = driverObject.AddComponent<GameController>();
+  // What happens on the table, told to a screen reader where the platform has one.
+  driverObject.AddComponent<TableAnnouncer>(driver);
   driver.loadMainMenu = [] { MainMenuController::LoadMainMenuScene(); };
   driver.events = AdsAndStatisticsEvents();
 

@@ -30,6 +30,7 @@
 #include "stats/GlobalPlayerStatsController.h"
 
 #ifdef __EMSCRIPTEN__
+#include "runtime/Announcer.h"
 #include "runtime/web/BrowserPage.h"
 #endif
 
@@ -104,6 +105,7 @@ int main(int argc, char** argv) {
     platform.languageOverride = cl->language;
 #ifdef __EMSCRIPTEN__
     platform.machineIdPath = (prefsFolder / "machine-id").string();
+    runtime::Announcer::SetSink([](std::string_view text) { runtime::web::Announce(text); });
 #endif
     GlobalPlayerStatsController::SetConfiguredServerUrl(cl->leaderboardUrl);
     if (cl->platform == "android") platform.kind = runtime::PlatformKind::Android;

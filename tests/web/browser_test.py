@@ -312,6 +312,11 @@ class BrowserTest(unittest.TestCase):
                                           target["rect"]),
                            15, f"the card {card} did not land on {target['path']}")
 
+            # The page's live region told it, for a screen reader.
+            spoken = phone.wait_for(
+                lambda: phone.driver.execute_script("return document.getElementById('announcer').textContent"), 10,
+                "nothing in the live region")
+            self.assertIn("You lay", spoken)
             # A 1 keeps the turn with four cards in the hand; a help pile ends it, and the hand is
             # full again when the turn comes back.
             hand_cards = 4 if ones else 5

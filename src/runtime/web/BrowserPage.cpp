@@ -2,6 +2,8 @@
 
 #include <emscripten.h>
 
+#include <string>
+
 namespace runtime::web {
 
 void PersistStorage() {
@@ -14,6 +16,13 @@ void PageReady() {
   EM_ASM({
     if (Module.cardgamePage) Module.cardgamePage.ready();
   });
+}
+
+void Announce(std::string_view text) {
+  const std::string line(text);
+  EM_ASM({
+    if (Module.cardgamePage) Module.cardgamePage.announce(UTF8ToString($0));
+  }, line.c_str());
 }
 
 void LeavePage() {

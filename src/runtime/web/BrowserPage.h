@@ -17,6 +17,9 @@ void PersistStorage();
 // The first frame is on the canvas: the page shows it and sets window.cardgameReady.
 void PageReady();
 
+// Speaks a line through the page's live region (aria-live), for screen readers.
+void Announce(std::string_view text);
+
 // The game has ended (the back key on the menu): the page goes back to where the player came from.
 void LeavePage();
 
