@@ -31,8 +31,10 @@
 #include "runtime/Log.h"
 #include "runtime/PreferenceStore.h"
 #include "runtime/ui/Theme.h"
+#include "settings/GameSettingsController.h"
 #include "stats/GlobalPlayerStatsController.h"
 #include "stats/counter/AnimatedCounterController.h"
+#include "stats/counter/DigitAnimator.h"
 #include "table/CardController2.h"
 #include "table/CardLayouts.h"
 #include "table/PileController.h"
@@ -48,6 +50,11 @@ using namespace runtime;
 using namespace tabledesign;
 
 namespace {
+// The player's animation speed as a factor of every duration: 1 normal, 0.5 fast, 0 instant. At
+// instant nothing moves that tells nothing (dialogs stand, points show their total, no cards fly);
+// the computer's moves still come one at a time (the driver paces them).
+float Motion() { return GameSettingsController::AnimationTimeFactor(); }
+
 constexpr float DIALOG_BUTTON_HEIGHT = 68, TIP_BUTTON_HEIGHT = 60;
 // An empty pile's place: white enough to stand out from every table picture at 2:1.
 constexpr float EMPTY_SLOT_ALPHA = 0.30f;
@@ -185,7 +192,15 @@ TipHighlight& MakeTipHighlight(World& w, GameObject& panel) {
   highlight.frame = &frame;
   highlight.shade = &shade;
   highlight.panel = &panel;
+  highlight.pulses = Motion() > 0;
   return highlight;
+}
+
+// A dialog panel's show and hide, as fast as the player's speed.
+AnimatedScaler& Scaler(GameObject& panel) {
+  auto& scaler = panel.AddComponent<AnimatedScaler>();
+  scaler.animTime *= Motion();
+  return scaler;
 }
 
 GameEndDialogController& EndDialog(World& w, GameObject& root, const std::string& name, const std::string& title,
@@ -194,7 +209,7 @@ GameEndDialogController& EndDialog(World& w, GameObject& root, const std::string
   const float width = 560, height = withWinner ? 340 : 280, top = height / 2;
   GameObject& dialog = ui::Panel(w, name, &root, {0, 20, -60}, width, height, {0.12f, 0.10f, 0.08f, 1}, 26);
   dialog.SetLocalScale({0, 0, 0});
-  dialog.AddComponent<AnimatedScaler>();
+  Scaler(dialog);
   dialog.AddComponent<SoundSource>().sound = withWinner ? "lose" : "win";
   dialog.AddComponent<DialogDim>();
   // Long titles shrink to stay clear of the panel's rounded edge.
@@ -203,7 +218,8 @@ GameEndDialogController& EndDialog(World& w, GameObject& root, const std::string
   heading.wrap = false;
   heading.shrinkToFit = true;
   auto& end = dialog.AddComponent<GameEndDialogController>();
-  end.celebrate = !withWinner;
+  end.celebrate = !withWinner && Motion() > 0;
+  end.countSeconds *= Motion();
   float y = top - 122;
   if (withWinner) {
     end.winnerName = &ui::Label(w, name + "_winner", &dialog, {0, y, -1}, width - 70, 44, "", 26);
@@ -274,6 +290,7 @@ void SetUpGame(World& w, const Services& services) {
   look.digitColor = theme::TEXT;
   look.windowColor = {0, 0, 0, 0.35f};
   AnimatedCounterController& counter = MakeAnimatedCounter(counterWindow, 5, look);
+  for (DigitAnimator* wheel : counter._digitAnimators) wheel->animationDuration *= Motion();
   // The points that fly from a discard pile to the counter.
   TextLabel& flying = WorldLabel(w, "deltaScoreTemplate", nullptr, {0, 0, -900}, 2.0f, 0.5f, "+0");
   flying.color = {1.0f, 0.86f, 0.35f, 1};
@@ -288,6 +305,7 @@ void SetUpGame(World& w, const Services& services) {
   auto& tableHint = hintLabel.Object().AddComponent<TableHint>();
   tableHint.label = &hintLabel;
   tableHint.preferences = &services.preferences;
+  tableHint.growSeconds *= Motion();
   human.onTurnChanged = [&tableHint](bool onTurn) { tableHint.TurnChanged(onTurn); };
   driver.events.moveRefused = [&tableHint](const std::string& why) { tableHint.Refused(why); };
 
@@ -323,6 +341,7 @@ void SetUpGame(World& w, const Services& services) {
   auto& joker = ui::Button(w, "jokerButton", &topRight, {-340, -44, 0}, 220, 58, I18n::GetI18nString("get_joker"), nullptr);
   auto& jokerButton = joker.Object().AddComponent<GetJokerButtonController>();
   jokerButton.label = joker.Object().GetComponentInChildren<TextLabel>();
+  jokerButton.scaleSeconds *= Motion();
   jokerButton.videoSource = &joker.Object().AddComponent<AdJokerVideos>();
   jokerButton.onShowRewardDialog = [d] { d->ShowJokerRewardDialog(); };
   joker.onClick.push_back([&jokerButton] { jokerButton.GetJoker(); });
@@ -357,7 +376,7 @@ void SetUpGame(World& w, const Services& services) {
 
   GameObject& reward = ui::Panel(w, "jokerRewardDialog", &ui, {0, 20, -60}, 560, 300, {0.12f, 0.10f, 0.08f, 1}, 26);
   reward.SetLocalScale({0, 0, 0});
-  reward.AddComponent<AnimatedScaler>();
+  Scaler(reward);
   reward.AddComponent<SoundSource>().sound = "dialog";
   reward.AddComponent<DialogDim>();
   auto& rewardDialog = reward.AddComponent<OkDialogControlller>();
@@ -379,7 +398,7 @@ void SetUpGame(World& w, const Services& services) {
       {.anchor = {0.5f, 1.0f}, .fitSize = {900, 720}, .uprightFitSize = {510, 330}, .fingerUnits = TIP_BUTTON_HEIGHT});
   GameObject& tipsPanel = ui::Panel(w, "tutorialDialog", &tipsRoot, {0, -130, -55}, 860, 232, {0.12f, 0.10f, 0.08f, 1}, 26);
   tipsPanel.SetLocalScale({0, 0, 0});
-  tipsPanel.AddComponent<AnimatedScaler>();
+  Scaler(tipsPanel);
   // It takes the touches; the shade round the lit piles does the dimming. The back key still
   // leaves the game while a tip is up.
   auto& tipsDim = tipsPanel.AddComponent<DialogDim>();
@@ -419,7 +438,7 @@ void SetUpGame(World& w, const Services& services) {
   // The table's keys, on request (F1 or K): a keyboard player need not leave for the rules.
   GameObject& keysPanel = ui::Panel(w, "keysDialog", &ui, {0, 0, -65}, 560, 420, {0.12f, 0.10f, 0.08f, 1}, 26);
   keysPanel.SetLocalScale({0, 0, 0});
-  keysPanel.AddComponent<AnimatedScaler>();
+  Scaler(keysPanel);
   keysPanel.AddComponent<DialogDim>();
   auto& keysDialog = keysPanel.AddComponent<OkDialogControlller>();
   ui::DialogTitle(w, "keysTitle", keysPanel, 175, I18n::GetI18nString("keys_title"), 40);

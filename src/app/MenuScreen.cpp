@@ -26,6 +26,7 @@
 #include "runtime/Audio.h"
 #include "util/VersionLabelController.h"
 #include "runtime/ui/Theme.h"
+#include "settings/GameSettingsController.h"
 #include "util/GlobalKeyInputHandler.h"
 
 using namespace runtime;
@@ -142,7 +143,7 @@ void SetUpMainMenu(World& w, const Services& services) {
   // brings it up by itself now and then once the game has been played for a few days.
   GameObject& prompt = ui::Panel(w, "ratingDialog", &dialogs, {0, 20, -60}, 580, 360, {0.12f, 0.10f, 0.08f, 1}, 26);
   prompt.SetLocalScale({0, 0, 0});
-  prompt.AddComponent<AnimatedScaler>();
+  prompt.AddComponent<AnimatedScaler>().animTime *= GameSettingsController::AnimationTimeFactor();
   prompt.AddComponent<SoundSource>().sound = "dialog";
   prompt.AddComponent<DialogDim>();
   auto& promptDialog = prompt.AddComponent<OkDialogControlller>();
@@ -215,7 +216,9 @@ void SetUpMainMenu(World& w, const Services& services) {
   // The consent notice, until the player has accepted it once.
   GameObject& consent = ui::Panel(w, "consentDialog", &dialogs, {0, 10, -80}, 660, 420, {0.12f, 0.10f, 0.08f, 1}, 26);
   consent.SetLocalScale({0, 0, 0});
-  consent.AddComponent<TransformScaler>();
+  auto& consentScaler = consent.AddComponent<TransformScaler>();
+  consentScaler.maximizeDuation *= GameSettingsController::AnimationTimeFactor();
+  consentScaler.minimizeDuation *= GameSettingsController::AnimationTimeFactor();
   consent.AddComponent<DialogDim>();
   auto& consentDialog = consent.AddComponent<xol::ConsentDialogController>();
   consentDialog.showOnStart = services.ads;

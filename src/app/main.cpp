@@ -27,6 +27,7 @@
 #include "app/Ui.h"
 #include "settings/BackgroundImageController.h"
 #include "settings/GameSettingsController.h"
+#include "app/DesktopMotion.h"
 #include "stats/GlobalPlayerStatsController.h"
 
 #ifdef __EMSCRIPTEN__
@@ -119,6 +120,7 @@ int main(int argc, char** argv) {
                       .noticeDebug = cl->noticeDebug};
     RegisterScreens(world, std::move(services));
     GameSettingsController::Initialize(world);
+    FollowDesktopMotion();
 
     runtime::SdlAppOptions options;
     options.videoDriver = cl->video;

@@ -117,6 +117,8 @@ class GameController : public runtime::Component, public TableInput {
   // Makes the suggested move, when one is shown.
   bool PlayHint();
   static constexpr double HINT_SECONDS = 4.0;
+  // How long each step of the computer round shows at the instant speed, where nothing moves.
+  static constexpr float INSTANT_STEP_SECONDS = 0.45f;
   // The player's animation speed: 1 normal, 0.5 fast, 0 instant (the same events, no waits).
   float TimeFactor() const { return timeFactor_; }
 

@@ -288,7 +288,9 @@ void GameController::PassTurn() {
 
 Routine GameController::RedrawAndPause() {
   SequencePtr t = SynchWithBackend();
-  co_await WaitSeconds(minPauseBetweeinStateChanges * timeFactor_);
+  // Without motion the cards jump to their places: each of the computer's steps then stays on the
+  // table long enough for a person to follow it.
+  co_await WaitSeconds(timeFactor_ > 0 ? minPauseBetweeinStateChanges * timeFactor_ : INSTANT_STEP_SECONDS);
   co_await WaitFor(t);
 }
 

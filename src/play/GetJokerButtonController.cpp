@@ -8,7 +8,6 @@
 namespace {
 
 constexpr float CHECK_SECONDS = 0.5f;
-constexpr float SCALE_SECONDS = 0.2f;
 constexpr float REQUEST_INTERVAL_SECONDS = 60;
 
 class NoVideos : public JokerVideoSource {
@@ -50,7 +49,12 @@ void GetJokerButtonController::ScaleHeightTo(float height) {
   // Twice a second the answer is usually the same: then there is nothing to animate.
   if (!moving && scale.y == height) return;
   if (scaling_) scaling_->Kill();
-  scaling_ = runtime::ScaleTo(Object(), {scale.x, height, scale.z}, SCALE_SECONDS);
+  if (scaleSeconds <= 0) {
+    scaling_.reset();
+    Object().SetLocalScale({scale.x, height, scale.z});
+    return;
+  }
+  scaling_ = runtime::ScaleTo(Object(), {scale.x, height, scale.z}, scaleSeconds);
 }
 
 void GetJokerButtonController::Withdraw() {

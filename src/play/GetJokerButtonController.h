@@ -25,6 +25,8 @@ class GetJokerButtonController : public runtime::Component {
   runtime::TextLabel* label = nullptr;
   // The game driver clears it while the computer players play.
   bool show = true;
+  // How long the button takes to open or fold; 0: at once.
+  float scaleSeconds = 0.2f;
   // Game seconds; far in the past, so the first check asks for a video at once.
   float _rewardedVideoRequestedTime = -1000;
   // The game driver's ShowJokerRewardDialog.

@@ -25,8 +25,12 @@ Routine TableHint::Announce() {
   label->SetText(I18n::GetI18nString("your_turn"));
   label->color = theme::ACCENT;
   GameObject& o = label->Object();
-  o.SetLocalScale({0.6f, 0.6f, 1});
-  ScaleTo(o, {1, 1, 1}, 0.25f);
+  if (growSeconds > 0) {
+    o.SetLocalScale({0.6f, 0.6f, 1});
+    ScaleTo(o, {1, 1, 1}, growSeconds);
+  } else {
+    o.SetLocalScale({1, 1, 1});
+  }
   co_await WaitSeconds(1.6f);
   label->color = theme::TEXT;
   label->SetText(HintDone() ? "" : I18n::GetI18nString("help_pile_hint"));

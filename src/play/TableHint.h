@@ -19,6 +19,8 @@ class TableHint : public runtime::Component {
  public:
   runtime::TextLabel* label = nullptr;
   runtime::PreferenceStore* preferences = nullptr;
+  // How long "Your turn" grows in: the animations' time factor scales it, and at 0 it stands still.
+  float growSeconds = 0.25f;
 
   void TurnChanged(bool onTurn);
   // A refused move: the line says why for a while, then goes quiet.

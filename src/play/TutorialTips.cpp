@@ -51,7 +51,7 @@ void TipHighlight::Update() {
   parts[4]->SetLocalPosition({width / 2, 0, 0});
   parts[4]->SetRect(BAR, height + BAR);
   const float phase = static_cast<float>(w.Time().time) * 6.2831853f / PULSE_SECONDS;
-  frame->SetAlpha(std::clamp(open, 0.0f, 1.0f) * (0.75f + 0.25f * std::sin(phase)));
+  frame->SetAlpha(std::clamp(open, 0.0f, 1.0f) * (pulses ? 0.75f + 0.25f * std::sin(phase) : 1.0f));
   // Above, below, and left and right of the frame, to the window's edges.
   // On whole pixels, so the four pieces meet without a seam.
   auto snap = [unit](float v, float most) { return std::clamp(std::round(v * unit) / unit, 0.0f, most); };

@@ -25,6 +25,8 @@ class TipHighlight : public runtime::Component {
   runtime::GameObject* shade = nullptr;  // four dark rectangles round the frame
   runtime::GameObject* panel = nullptr;  // the tips' panel, for the depth and whether it is up
   std::vector<runtime::GameObject*> targets;
+  // The frame breathes to catch the eye; without motion it stands lit.
+  bool pulses = true;
 
  protected:
   void Update() override;

@@ -27,7 +27,7 @@ float GameSettingsController::Color_A() { return Preferences().GetFloat(COLOR_A_
 void GameSettingsController::Color_A(float value) { Changed(Preferences().SetFloat(COLOR_A_KEY, value)); }
 
 GameSettingsController::Speed GameSettingsController::AnimationSpeed() {
-  const int32_t stored = Preferences().GetInt(ANIMATION_SPEED_KEY, static_cast<int32_t>(Speed::Normal));
+  const int32_t stored = Preferences().GetInt(ANIMATION_SPEED_KEY, static_cast<int32_t>(_defaultSpeed));
   if (stored < static_cast<int32_t>(Speed::Normal) || stored > static_cast<int32_t>(Speed::Instant)) {
     runtime::Log::Warning("Unknown animation speed " + std::to_string(stored) + ", using normal");
     return Speed::Normal;

@@ -44,8 +44,11 @@ class GameSettingsController : public runtime::Component {
   static float Color_A();
   static void Color_A(float value);
 
-  // The chosen animation speed; a stored number outside the list counts as Normal.
+  // The chosen animation speed; a stored number outside the list counts as Normal, and while none
+  // is stored the default speed holds.
   static Speed AnimationSpeed();
+  // The speed while the player has chosen none: Normal, unless the desktop asks for less motion.
+  static void DefaultAnimationSpeed(Speed speed) { _defaultSpeed = speed; }
   static void AnimationSpeed(Speed speed);
   // What a duration of the animations is multiplied by: 1 normal, 0.5 fast, 0 instant.
   static float AnimationTimeFactor();
@@ -82,6 +85,7 @@ class GameSettingsController : public runtime::Component {
   static void Changed(bool stored) { _unstored = _unstored || stored; }
   static void StoreChanges();
   static inline runtime::Color _savedColor{0, 0, 0, 0};
+  static inline Speed _defaultSpeed = Speed::Normal;
   // A choice is in the store's memory but not yet in its file.
   static inline bool _unstored = false;
 };

@@ -14,5 +14,11 @@ void AnimatedScaler::Hide() {
 
 void AnimatedScaler::AnimateTo(runtime::Vec3 scale) {
   if (animation_) animation_->Kill();
+  animation_.reset();
+  // No time, no motion: the panel is at its size in the frame it is asked for.
+  if (animTime <= 0) {
+    Object().SetLocalScale(scale);
+    return;
+  }
   animation_ = runtime::ScaleTo(Object(), scale, animTime);
 }

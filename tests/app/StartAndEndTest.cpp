@@ -26,6 +26,9 @@
 #include "runtime/headless/HeadlessRunner.h"
 #include "runtime/ui/Button.h"
 #include "runtime/ui/Theme.h"
+#include "settings/GameSettingsController.h"
+#include "game/StateJson.h"
+#include "i18n/TextTable.h"
 #include "stats/GlobalPlayerStatsController.h"
 #include "table/CardController2.h"
 #include "table/PileController.h"
@@ -545,4 +548,65 @@ TEST(Dialogs, TheTipsHoldTheTableForKeysTooUntilSkipped) {
     EXPECT_TRUE(DialogDim::AnyUp());
   }
   EXPECT_FALSE(DialogDim::AnyUp()) << "a dialog that goes with its screen holds nothing";
+}
+
+// At the instant speed nothing moves that tells nothing: the end dialogs stand at full size with
+// their total in the frame they are shown, and no cards are thrown.
+TEST(InstantSpeed, TheEndDialogsStandAtFullSizeWithTheirTotalOnTheirFirstFrame) {
+  for (End end : {End::Won, End::Lost}) {
+    SCOPED_TRACE(DialogOf(end));
+    const GameState table = EndingTable(end);
+    Options o;
+    o.saved = &table;
+    o.beforeStart = [] { GameSettingsController::AnimationSpeed(GameSettingsController::Speed::Instant); };
+    Program p(o);
+    PlayToTheEnd(p, end);
+    const std::string name = DialogOf(end);
+    GameObject& dialog = p.Find(name);
+    EXPECT_FLOAT_EQ(dialog.LocalScale().x, 1.0f) << "the dialog grows in";
+    EXPECT_FLOAT_EQ(dialog.LocalScale().y, 1.0f);
+    EXPECT_EQ(p.Get<TextLabel>(name + "_points").Text(), std::to_string(p.State().players[0].score)) << "the points count up";
+    EXPECT_FALSE(p.Get<GameEndDialogController>(name).Counting());
+    p.run->Step(3);
+    for (const auto& obj : p.world->Objects())
+      EXPECT_NE(obj->Name().rfind(name + "_piece", 0), 0u) << "cards fly at the instant speed";
+  }
+}
+
+// The computer's moves carry what happened: at the instant speed they still come one at a time,
+// each on the table for a while, and "Your turn" stands at once.
+TEST(InstantSpeed, TheComputerStepsComeOneAtATimeAtAPaceToFollow) {
+  Options o;
+  o.beforeStart = [] {
+    GameSettingsController::AnimationSpeed(GameSettingsController::Speed::Instant);
+    Preferences().SetInt(GameConfigController::NUMBER_OF_PLAYERS_KEY, 4);
+  };
+  Program p(o);
+  p.Settle();
+  ASSERT_EQ(p.State().players.size(), 4u);
+  p.Tap(p.State().players[0].handCards[0]);
+  p.Tap(*p.Driver().players[0]->helpPile_0);
+  std::string last = ToJson(p.State());
+  std::vector<double> changes;
+  TextLabel& line = p.Get<TextLabel>("tableHint");
+  bool grew = false;
+  p.run->RunUntil(
+      [&] {
+        const std::string now = ToJson(p.State());
+        if (now != last) {
+          changes.push_back(p.world->Time().time);
+          last = now;
+        }
+        if (!line.Text().empty() && line.Object().LocalScale().x < 0.99f) grew = true;
+        return !p.Driver().AiRoundRunning();
+      },
+      60);
+  ASSERT_FALSE(p.Driver().AiRoundRunning());
+  ASSERT_GE(changes.size(), 4u) << "three computer players made fewer steps than that";
+  for (size_t i = 1; i < changes.size(); ++i)
+    EXPECT_GE(changes[i] - changes[i - 1], GameController::INSTANT_STEP_SECONDS - 0.02) << "step " << i << " came too soon";
+  p.run->Step(2);
+  EXPECT_EQ(line.Text(), I18n::GetI18nString("your_turn"));
+  EXPECT_FLOAT_EQ(line.Object().LocalScale().x, 1.0f);
+  EXPECT_FALSE(grew) << "the turn's line grew in";
 }

@@ -350,7 +350,7 @@ TEST(TableFeedback, AHintOfTheClosingMoveNamesAHelpPileAndMenuDuringItLeaves) {
   EXPECT_EQ(t.world->GetScreens().Current(), screens::MAIN_MENU);
 }
 
-TEST(TableFeedback, EverySpeedPlaysTheSameEventsInTheSameOrderAndInstantHasNoWaits) {
+TEST(TableFeedback, EverySpeedPlaysTheSameEventsInTheSameOrderAndInstantWaitsOnlyOnTheComputer) {
   // One human move, the end of the turn, the computer's round: the log of what happened is the same
   // at every speed; only the game time differs.
   struct Run {
@@ -388,12 +388,14 @@ TEST(TableFeedback, EverySpeedPlaysTheSameEventsInTheSameOrderAndInstantHasNoWai
   RecordProperty("seconds_normal_fast_instant",
                  std::to_string(normal.seconds) + " " + std::to_string(fast.seconds) + " " + std::to_string(instant.seconds));
   EXPECT_LT(fast.seconds, 0.7 * normal.seconds);
-  // Instant leaves only the frames between the steps (each step is still drawn once).
-  EXPECT_LT(instant.seconds, 0.2 * normal.seconds) << instant.seconds << " s against " << normal.seconds << " s";
+  // Instant moves nothing, but the computer's steps still show one at a time for a person to follow:
+  // the round takes its steps' time and no more than the normal speed's.
+  EXPECT_LT(instant.seconds, normal.seconds) << instant.seconds << " s against " << normal.seconds << " s";
+  EXPECT_GE(instant.seconds, 2 * GameController::INSTANT_STEP_SECONDS) << "the computer's steps flash by";
   EXPECT_GT(normal.seconds, 1.5);
 }
 
-TEST(TableFeedback, AtInstantSpeedAWholeGameTakesLessThanASecondOfGameTimePerTurn) {
+TEST(TableFeedback, AtInstantSpeedAWholeGameTakesLessThanThreeSecondsOfGameTimePerTurn) {
   // A whole game, the computer's chooser playing every seat through the real driver (the helper key).
   GameAI::Seed(3);
   GameState gs = GameState::GenerateNewState(3, 10, 0.5f);
@@ -416,7 +418,9 @@ TEST(TableFeedback, AtInstantSpeedAWholeGameTakesLessThanASecondOfGameTimePerTur
   const int turns = (humanTurns + 1) * 3;  // every round: the human seat and two computer seats
   ASSERT_GT(humanTurns, 0);
   RecordProperty("game_seconds_per_turn", std::to_string(seconds / turns));
-  EXPECT_LT(seconds / turns, 1.0) << seconds << " s for about " << turns << " turns";
+  // The computer's steps are paced for a person to follow (a few a turn); nothing else waits.
+  EXPECT_LT(seconds / turns, 3.0) << seconds << " s for about " << turns << " turns";
+  EXPECT_GT(seconds / turns, GameController::INSTANT_STEP_SECONDS / 2) << "the computer's turns flash by";
 }
 
 TEST(TableFeedback, ThePointerRestingOnACardThePlayerMayTakeShowsItOnTheDesktopOnly) {
