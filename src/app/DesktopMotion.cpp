@@ -22,6 +22,12 @@ constexpr int TIMEOUT_MS = 1000;
 
 // The tool's whole output, or none when it could not run, failed or took too long.
 std::optional<std::string> Run(const std::string& program, std::array<const char*, 5> argv) {
+#ifdef __EMSCRIPTEN__
+  // A page starts no programs: in the browser the game keeps its own default.
+  (void)program;
+  (void)argv;
+  return std::nullopt;
+#else
   int out[2];
   if (pipe2(out, O_CLOEXEC) != 0) return std::nullopt;
   posix_spawn_file_actions_t actions;
@@ -66,6 +72,7 @@ std::optional<std::string> Run(const std::string& program, std::array<const char
   }
   if (timedOut || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
   return text;
+#endif
 }
 }  // namespace
 
