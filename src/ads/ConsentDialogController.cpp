@@ -1,7 +1,6 @@
 #include "ads/ConsentDialogController.h"
 
 #include <cstdlib>
-#include <stdexcept>
 
 #include "util/DialogDim.h"
 #include "util/TransformScaler.h"
@@ -19,21 +18,12 @@ namespace {
 // The receiver may be called on another thread, after the dialog has gone: it touches no dialog.
 void LogTrackingStatus(int status) { Log::Info("Tracking status received: " + std::to_string(status)); }
 
-bool Accepted() {
-  try {
-    return runtime::Preferences().GetInt(ConsentDialogController::CONSENT_KEY, 0) != 0;
-  } catch (const std::logic_error& e) {
-    Log::Error(e.what());
-    return false;
-  }
-}
-
 }  // namespace
 
-void ConsentDialogController::SetConfiguredPrivacyPolicyUrl(std::string url) { _configuredPrivacyPolicyUrl = std::move(url); }
+bool ConsentDialogController::Accepted() const { return _preferences.GetInt(CONSENT_KEY, 0) != 0; }
 
-std::string ConsentDialogController::ConfiguredPrivacyPolicyUrl() {
-  if (!_configuredPrivacyPolicyUrl.empty()) return _configuredPrivacyPolicyUrl;
+std::string ConsentDialogController::PrivacyPolicyUrlFrom(std::string_view given) {
+  if (!given.empty()) return std::string(given);
   const char* fromEnvironment = std::getenv(PRIVACY_POLICY_URL_VARIABLE);
   return fromEnvironment ? fromEnvironment : "";
 }
@@ -63,13 +53,8 @@ void ConsentDialogController::ShowDialog() {
 }
 
 void ConsentDialogController::OnAccept() {
-  try {
-    runtime::PreferenceStore& prefs = runtime::Preferences();
-    prefs.SetInt(CONSENT_KEY, 1);
-    prefs.Flush();
-  } catch (const std::logic_error& e) {
-    Log::Error(e.what());
-  }
+  _preferences.SetInt(CONSENT_KEY, 1);
+  _preferences.Flush();
   if (auto* scaler = Object().GetComponent<TransformScaler>()) scaler->Minimize();
 
   if (GetWorld().GetPlatform().kind != runtime::PlatformKind::IOS) {

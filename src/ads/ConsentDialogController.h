@@ -7,6 +7,10 @@
 #include "runtime/Component.h"
 #include "runtime/Routine.h"
 
+namespace runtime {
+class PreferenceStore;
+}
+
 namespace xol {
 
 // The consent notice, shown when its screen starts until the player accepts it. It sits on the
@@ -14,18 +18,20 @@ namespace xol {
 // that the notice was seen: what the ad networks are told does not depend on it.
 class ConsentDialogController : public runtime::Component {
  public:
+  explicit ConsentDialogController(runtime::PreferenceStore& preferences) : _preferences(preferences) {}
+
   static constexpr std::string_view CONSENT_KEY = "xol.user_consent_1";
   // Read when no privacy-policy address was set.
   static constexpr const char* PRIVACY_POLICY_URL_VARIABLE = "CARDGAME_PRIVACY_POLICY_URL";
 
-  std::string detailsLink = ConfiguredPrivacyPolicyUrl();
+  // The deployment's privacy-policy page; empty: none.
+  std::string detailsLink;
   // Shown at every start, accepted or not.
   bool debugMode = false;
   bool showOnStart = true;
 
-  // The deployment's privacy-policy page: the address set at start, else the environment's.
-  static void SetConfiguredPrivacyPolicyUrl(std::string url);
-  static std::string ConfiguredPrivacyPolicyUrl();
+  // The deployment's privacy-policy page: given when not empty, else the environment's.
+  static std::string PrivacyPolicyUrlFrom(std::string_view given);
   // On iOS: asks the platform's app-tracking authorisation and hands its status to the receiver.
   using TrackingAuthorizationRequest = std::function<void(std::function<void(int)> receiver)>;
   static void SetTrackingAuthorizationRequest(TrackingAuthorizationRequest request);
@@ -40,7 +46,9 @@ class ConsentDialogController : public runtime::Component {
 
  private:
   runtime::Routine ShowDialogAfterAFrame();
-  static inline std::string _configuredPrivacyPolicyUrl;
+  bool Accepted() const;
+
+  runtime::PreferenceStore& _preferences;
   static inline TrackingAuthorizationRequest _trackingAuthorizationRequest;
 };
 

@@ -40,14 +40,14 @@ class LocalisedDefaultName : public Component {
 
 void SetUpConfiguration(World& w, const Services& services) {
   ui::PlainCamera(w);
-  ui::TableBackground(w);
+  ui::TableBackground(w, services.preferences);
 
   GameObject& root = AnchoredRoot(w, "configurationUi",
                                   {.fitSize = {PANEL_WIDTH + 60, PANEL_HEIGHT + 60},
                                    .uprightFitSize = {PANEL_WIDTH + 40, PANEL_HEIGHT + 60},
                                    .fingerUnits = BUTTON_HEIGHT});
   GameObject& panel = ui::Panel(w, "configurationPanel", &root, {0, 0, 0}, PANEL_WIDTH, PANEL_HEIGHT, theme::PANEL, 26);
-  auto& config = panel.AddComponent<GameConfigController>();
+  auto& config = panel.AddComponent<GameConfigController>(services.preferences);
   GameConfigController* c = &config;
 
   ui::Label(w, "title", &panel, {0, 272, -1}, PANEL_WIDTH - 60, 60, I18n::GetI18nString("new_game"), 36).bold = true;

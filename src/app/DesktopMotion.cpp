@@ -85,8 +85,8 @@ std::optional<bool> DesktopAnimationsEnabled(const std::string& program) {
   return std::nullopt;
 }
 
-void FollowDesktopMotion() {
-  if (runtime::Preferences().HasKey(GameSettingsController::ANIMATION_SPEED_KEY)) return;
+void FollowDesktopMotion(const runtime::PreferenceStore& preferences) {
+  if (preferences.HasKey(GameSettingsController::ANIMATION_SPEED_KEY)) return;
   if (DesktopAnimationsEnabled() == false) {
     runtime::Log::Info("The desktop turns animations off: the animation speed is instant");
     GameSettingsController::DefaultAnimationSpeed(GameSettingsController::Speed::Instant);

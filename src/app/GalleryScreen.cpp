@@ -74,12 +74,12 @@ GameObject& Card(World& w, int value, Vec3 at) {
 }
 }  // namespace
 
-void SetUpGallery(World& w, const Services&) {
+void SetUpGallery(World& w, const Services& services) {
   GameObject& camera = w.CreateObject("mainCamera");
   camera.SetLocalPosition({0, 0, -10});
   camera.AddComponent<Camera>().orthographicSize = 5;
 
-  ui::TableBackground(w);
+  ui::TableBackground(w, services.preferences);
 
   const int values[] = {1, 4, 7, 10, 12, 0};
   std::vector<Bobbing*> cards;

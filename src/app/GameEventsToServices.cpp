@@ -10,9 +10,9 @@ namespace {
 using Ads = xol::AdMediator::AdMediator;
 constexpr int TURN_END_INTERSTITIAL = 0, LEAVE_INTERSTITIAL = 1, JOKER_VIDEO = 0;
 
-void CountGame(const GameResult& result) {
+void CountGame(runtime::PreferenceStore& prefs, const GameResult& result) {
   PlayerStats record =
-      GlobalPlayerStatsController::GetPlayerStats().value_or(GlobalPlayerStatsController::DefaultPlayerStatsGenerator());
+      GlobalPlayerStatsController::GetPlayerStats(prefs).value_or(GlobalPlayerStatsController::DefaultPlayerStatsGenerator());
   record.gamesStarted += 1;
   record.scorePoints += static_cast<int64_t>(result.playerScore);
   if (result.winner != 0) {
@@ -20,11 +20,11 @@ void CountGame(const GameResult& result) {
   } else {
     record.gamesWon += 1;
   }
-  GlobalPlayerStatsController::SaveStats(record);
+  GlobalPlayerStatsController::SaveStats(prefs, record);
 }
 }  // namespace
 
-GameEvents AdsAndStatisticsEvents() {
+GameEvents AdsAndStatisticsEvents(runtime::PreferenceStore& prefs) {
   GameEvents events;
   events.tableOpened = [] {
     Ads::LoadBanner();
@@ -36,8 +36,8 @@ GameEvents AdsAndStatisticsEvents() {
   };
   events.roundEnded = [] { Ads::FetchAsyncInterstitials(); };
   events.humanTurnStarted = [] { Ads::ShowBanner(); };
-  events.gameEnded = [](const GameResult& result) {
-    CountGame(result);
+  events.gameEnded = [&prefs](const GameResult& result) {
+    CountGame(prefs, result);
     Ads::HideBanner();
   };
   events.tableCovered = [] { Ads::HideBanner(); };

@@ -50,11 +50,6 @@ using namespace runtime;
 using namespace tabledesign;
 
 namespace {
-// The player's animation speed as a factor of every duration: 1 normal, 0.5 fast, 0 instant. At
-// instant nothing moves that tells nothing (dialogs stand, points show their total, no cards fly);
-// the computer's moves still come one at a time (the driver paces them).
-float Motion() { return GameSettingsController::AnimationTimeFactor(); }
-
 constexpr float DIALOG_BUTTON_HEIGHT = 68, TIP_BUTTON_HEIGHT = 60;
 // An empty pile's place: white enough to stand out from every table picture at 2:1.
 constexpr float EMPTY_SLOT_ALPHA = 0.30f;
@@ -165,7 +160,7 @@ PlayerController& Seat(World& w, int index, bool human) {
   return view;
 }
 
-TipHighlight& MakeTipHighlight(World& w, GameObject& panel) {
+TipHighlight& MakeTipHighlight(World& w, GameObject& panel, float motion) {
   GameObject& holder = ui::OverlayRoot(w, "tutorialHighlight");
   auto group = [&](const std::string& name) -> GameObject& {
     GameObject& o = w.CreateObject(name, &holder);
@@ -192,24 +187,24 @@ TipHighlight& MakeTipHighlight(World& w, GameObject& panel) {
   highlight.frame = &frame;
   highlight.shade = &shade;
   highlight.panel = &panel;
-  highlight.pulses = Motion() > 0;
+  highlight.pulses = motion > 0;
   return highlight;
 }
 
 // A dialog panel's show and hide, as fast as the player's speed.
-AnimatedScaler& Scaler(GameObject& panel) {
+AnimatedScaler& Scaler(GameObject& panel, float motion) {
   auto& scaler = panel.AddComponent<AnimatedScaler>();
-  scaler.animTime *= Motion();
+  scaler.animTime *= motion;
   return scaler;
 }
 
 GameEndDialogController& EndDialog(World& w, GameObject& root, const std::string& name, const std::string& title,
-                                   bool withWinner, GameController& driver) {
+                                   bool withWinner, GameController& driver, float motion) {
   // The won dialog has no winner's line: it is shorter rather than keeping a gap for it.
   const float width = 560, height = withWinner ? 340 : 280, top = height / 2;
   GameObject& dialog = ui::Panel(w, name, &root, {0, 20, -60}, width, height, {0.12f, 0.10f, 0.08f, 1}, 26);
   dialog.SetLocalScale({0, 0, 0});
-  Scaler(dialog);
+  Scaler(dialog, motion);
   dialog.AddComponent<SoundSource>().sound = withWinner ? "lose" : "win";
   dialog.AddComponent<DialogDim>();
   // Long titles shrink to stay clear of the panel's rounded edge.
@@ -218,8 +213,8 @@ GameEndDialogController& EndDialog(World& w, GameObject& root, const std::string
   heading.wrap = false;
   heading.shrinkToFit = true;
   auto& end = dialog.AddComponent<GameEndDialogController>();
-  end.celebrate = !withWinner && Motion() > 0;
-  end.countSeconds *= Motion();
+  end.celebrate = !withWinner && motion > 0;
+  end.countSeconds *= motion;
   float y = top - 122;
   if (withWinner) {
     end.winnerName = &ui::Label(w, name + "_winner", &dialog, {0, y, -1}, width - 70, 44, "", 26);
@@ -243,6 +238,10 @@ GameEndDialogController& EndDialog(World& w, GameObject& root, const std::string
 }  // namespace
 
 void SetUpGame(World& w, const Services& services) {
+  // The player's animation speed as a factor of every duration: 1 normal, 0.5 fast, 0 instant. At
+  // instant nothing moves that tells nothing (dialogs stand, points show their total, no cards fly);
+  // the computer's moves still come one at a time (the driver paces them).
+  const float motion = GameSettingsController::AnimationTimeFactor(services.preferences);
   GameObject& area = w.CreateObject("tableArea");
   area.SetRect(TABLE_HEIGHT * 16 / 9, TABLE_HEIGHT);
   GameObject& camera = w.CreateObject("mainCamera");
@@ -250,14 +249,14 @@ void SetUpGame(World& w, const Services& services) {
   camera.AddComponent<Camera>();
   camera.AddComponent<xol::core::CameraScaler>().rectToBeVisible = &area;
 
-  ui::TableBackground(w);
+  ui::TableBackground(w, services.preferences);
 
   GameObject& driverObject = w.CreateObject(GAME_DRIVER_OBJECT);
   GameController& driver = driverObject.AddComponent<GameController>();
   // What happens on the table, told to a screen reader where the platform has one.
   driverObject.AddComponent<TableAnnouncer>(driver);
   driver.loadMainMenu = [] { MainMenuController::LoadMainMenuScene(); };
-  driver.events = AdsAndStatisticsEvents();
+  driver.events = AdsAndStatisticsEvents(services.preferences);
 
   // The middle of the table, designed like a seat and scaled by the arrangement.
   GameObject& middle = w.CreateObject("middle");
@@ -290,7 +289,7 @@ void SetUpGame(World& w, const Services& services) {
   look.digitColor = theme::TEXT;
   look.windowColor = {0, 0, 0, 0.35f};
   AnimatedCounterController& counter = MakeAnimatedCounter(counterWindow, 5, look);
-  for (DigitAnimator* wheel : counter._digitAnimators) wheel->animationDuration *= Motion();
+  for (DigitAnimator* wheel : counter._digitAnimators) wheel->animationDuration *= motion;
   // The points that fly from a discard pile to the counter.
   TextLabel& flying = WorldLabel(w, "deltaScoreTemplate", nullptr, {0, 0, -900}, 2.0f, 0.5f, "+0");
   flying.color = {1.0f, 0.86f, 0.35f, 1};
@@ -305,7 +304,7 @@ void SetUpGame(World& w, const Services& services) {
   auto& tableHint = hintLabel.Object().AddComponent<TableHint>();
   tableHint.label = &hintLabel;
   tableHint.preferences = &services.preferences;
-  tableHint.growSeconds *= Motion();
+  tableHint.growSeconds *= motion;
   human.onTurnChanged = [&tableHint](bool onTurn) { tableHint.TurnChanged(onTurn); };
   driver.events.moveRefused = [&tableHint](const std::string& why) { tableHint.Refused(why); };
 
@@ -341,7 +340,7 @@ void SetUpGame(World& w, const Services& services) {
   auto& joker = ui::Button(w, "jokerButton", &topRight, {-340, -44, 0}, 220, 58, I18n::GetI18nString("get_joker"), nullptr);
   auto& jokerButton = joker.Object().AddComponent<GetJokerButtonController>();
   jokerButton.label = joker.Object().GetComponentInChildren<TextLabel>();
-  jokerButton.scaleSeconds *= Motion();
+  jokerButton.scaleSeconds *= motion;
   jokerButton.videoSource = &joker.Object().AddComponent<AdJokerVideos>();
   jokerButton.onShowRewardDialog = [d] { d->ShowJokerRewardDialog(); };
   joker.onClick.push_back([&jokerButton] { jokerButton.GetJoker(); });
@@ -376,7 +375,7 @@ void SetUpGame(World& w, const Services& services) {
 
   GameObject& reward = ui::Panel(w, "jokerRewardDialog", &ui, {0, 20, -60}, 560, 300, {0.12f, 0.10f, 0.08f, 1}, 26);
   reward.SetLocalScale({0, 0, 0});
-  Scaler(reward);
+  Scaler(reward, motion);
   reward.AddComponent<SoundSource>().sound = "dialog";
   reward.AddComponent<DialogDim>();
   auto& rewardDialog = reward.AddComponent<OkDialogControlller>();
@@ -398,7 +397,7 @@ void SetUpGame(World& w, const Services& services) {
       {.anchor = {0.5f, 1.0f}, .fitSize = {900, 720}, .uprightFitSize = {510, 330}, .fingerUnits = TIP_BUTTON_HEIGHT});
   GameObject& tipsPanel = ui::Panel(w, "tutorialDialog", &tipsRoot, {0, -130, -55}, 860, 232, {0.12f, 0.10f, 0.08f, 1}, 26);
   tipsPanel.SetLocalScale({0, 0, 0});
-  Scaler(tipsPanel);
+  Scaler(tipsPanel, motion);
   // It takes the touches; the shade round the lit piles does the dimming. The back key still
   // leaves the game while a tip is up.
   auto& tipsDim = tipsPanel.AddComponent<DialogDim>();
@@ -408,7 +407,7 @@ void SetUpGame(World& w, const Services& services) {
   tipsDialog.textField = &ui::Label(w, "tutorialText", &tipsPanel, {0, 36, -1}, 810, 132, "", 22);
   auto& tips = tipsPanel.AddComponent<TutorialTips>();
   tips.dialog = &tipsDialog;
-  tips.highlight = &MakeTipHighlight(w, tipsPanel);
+  tips.highlight = &MakeTipHighlight(w, tipsPanel, motion);
   tips.targets[0] = {&human.handCards->Object()};
   tips.targets[1] = {&human.stockPile->Object()};
   for (PileController* pile : driver.discardPiles) {
@@ -428,17 +427,17 @@ void SetUpGame(World& w, const Services& services) {
   tipsPlace.title = &ui::DialogTitle(w, "tutorialTitle", tipsPanel, 90, I18n::GetI18nString("tips_title"), 40);
   tipsPlace.next = &next.Object();
   tipsPlace.skip = &skip.Object();
-  auto& firstGame = tipsPanel.AddComponent<FirstTimeRunner>();
+  auto& firstGame = tipsPanel.AddComponent<FirstTimeRunner>(services.preferences);
   firstGame.flagName = TUTORIAL_TIPS_KEY;
   firstGame.onStart.push_back([tp] { tp->Begin(); });
 
-  driver.gameWonDialog = &EndDialog(w, ui, "gameWonDialog", I18n::GetI18nString("game_won"), false, driver);
-  driver.gameLostDialog = &EndDialog(w, ui, "gameLostDialog", I18n::GetI18nString("game_lost"), true, driver);
+  driver.gameWonDialog = &EndDialog(w, ui, "gameWonDialog", I18n::GetI18nString("game_won"), false, driver, motion);
+  driver.gameLostDialog = &EndDialog(w, ui, "gameLostDialog", I18n::GetI18nString("game_lost"), true, driver, motion);
 
   // The table's keys, on request (F1 or K): a keyboard player need not leave for the rules.
   GameObject& keysPanel = ui::Panel(w, "keysDialog", &ui, {0, 0, -65}, 560, 420, {0.12f, 0.10f, 0.08f, 1}, 26);
   keysPanel.SetLocalScale({0, 0, 0});
-  Scaler(keysPanel);
+  Scaler(keysPanel, motion);
   keysPanel.AddComponent<DialogDim>();
   auto& keysDialog = keysPanel.AddComponent<OkDialogControlller>();
   ui::DialogTitle(w, "keysTitle", keysPanel, 175, I18n::GetI18nString("keys_title"), 40);
@@ -458,7 +457,7 @@ void SetUpGame(World& w, const Services& services) {
   showKeys.onPress.push_back([kd] { kd->Show(); });
 
   // The statistics owner: the first one made lives on and runs the leaderboard requests.
-  w.CreateObject("GlobalPlayerStatsController").AddComponent<GlobalPlayerStatsController>();
+  AddStatisticsOwner(w, services);
 
   AddAdFront(w, services);
 }

@@ -79,7 +79,7 @@ std::vector<std::string> MainMenuFirstPictures() {
 
 void SetUpMainMenu(World& w, const Services& services) {
   ui::PlainCamera(w);
-  ui::TableBackground(w);
+  ui::TableBackground(w, services.preferences);
 
   GameObject& root = ui::OverlayRoot(w, "menuUi");
   root.AddComponent<OverlayAnchor>().fitSize = {720, 720};
@@ -143,7 +143,7 @@ void SetUpMainMenu(World& w, const Services& services) {
   // brings it up by itself now and then once the game has been played for a few days.
   GameObject& prompt = ui::Panel(w, "ratingDialog", &dialogs, {0, 20, -60}, 580, 360, {0.12f, 0.10f, 0.08f, 1}, 26);
   prompt.SetLocalScale({0, 0, 0});
-  prompt.AddComponent<AnimatedScaler>().animTime *= GameSettingsController::AnimationTimeFactor();
+  prompt.AddComponent<AnimatedScaler>().animTime *= GameSettingsController::AnimationTimeFactor(services.preferences);
   prompt.AddComponent<SoundSource>().sound = "dialog";
   prompt.AddComponent<DialogDim>();
   auto& promptDialog = prompt.AddComponent<OkDialogControlller>();
@@ -162,15 +162,15 @@ void SetUpMainMenu(World& w, const Services& services) {
                     &ratingLater);
 
   auto& rate = ui::Button(w, "rateButton", &corner, {-125, 128, 0}, 200, CORNER_BUTTON_HEIGHT, I18n::GetI18nString("rate_game"), [pd] { pd->Show(); });
-  auto& rateWindow = rate.Object().AddComponent<RateButton>();
+  auto& rateWindow = rate.Object().AddComponent<RateButton>(services.preferences);
   rateWindow.daysSinceInstall = 30;
   rateWindow.minStarts = 3;
 
   GameObject& reminderObject = w.CreateObject("ratingReminder", &root);
-  auto& reminder = reminderObject.AddComponent<xol::tolbar::Reminder>();
+  auto& reminder = reminderObject.AddComponent<xol::tolbar::Reminder>(services.preferences);
   reminder.reminderPeriodDays = 3;
   reminder.objectToEnable = &prompt;
-  auto& later = reminderObject.AddComponent<DelayedAction>();
+  auto& later = reminderObject.AddComponent<DelayedAction>(services.preferences);
   later.identity = 1;
   later.daysAfterFirstRun = 2;
   xol::tolbar::Reminder* r = &reminder;
@@ -217,11 +217,12 @@ void SetUpMainMenu(World& w, const Services& services) {
   GameObject& consent = ui::Panel(w, "consentDialog", &dialogs, {0, 10, -80}, 660, 420, {0.12f, 0.10f, 0.08f, 1}, 26);
   consent.SetLocalScale({0, 0, 0});
   auto& consentScaler = consent.AddComponent<TransformScaler>();
-  consentScaler.maximizeDuation *= GameSettingsController::AnimationTimeFactor();
-  consentScaler.minimizeDuation *= GameSettingsController::AnimationTimeFactor();
+  consentScaler.maximizeDuation *= GameSettingsController::AnimationTimeFactor(services.preferences);
+  consentScaler.minimizeDuation *= GameSettingsController::AnimationTimeFactor(services.preferences);
   consent.AddComponent<DialogDim>();
-  auto& consentDialog = consent.AddComponent<xol::ConsentDialogController>();
+  auto& consentDialog = consent.AddComponent<xol::ConsentDialogController>(services.preferences);
   consentDialog.showOnStart = services.ads;
+  consentDialog.detailsLink = services.addresses.privacyPolicy;
   ui::DialogTitle(w, "consentTitle", consent, 160, I18n::GetI18nString("consent_title"));
   ui::Label(w, "consentText", &consent, {0, 45, -1}, 600, 170, I18n::GetI18nString("consent_text"), 23);
   xol::ConsentDialogController* cd = &consentDialog;

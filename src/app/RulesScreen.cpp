@@ -130,9 +130,9 @@ class RulesPage : public Component {
 };
 }  // namespace
 
-void SetUpRules(World& w, const Services&) {
+void SetUpRules(World& w, const Services& services) {
   ui::PlainCamera(w);
-  ui::TableBackground(w);
+  ui::TableBackground(w, services.preferences);
 
   GameObject& root = ui::OverlayRoot(w, "rulesUi");
   root.AddComponent<OverlayAnchor>().fitSize = {1060, 740};

@@ -3,6 +3,7 @@
 #include "ads/AdMediator.h"
 #include "play/GameController.h"
 #include "runtime/GameObject.h"
+#include "stats/GlobalPlayerStatsController.h"
 
 void AddAdFront(runtime::World& world, const Services& services) {
   if (!services.ads) return;
@@ -10,6 +11,11 @@ void AddAdFront(runtime::World& world, const Services& services) {
   mediator.interstitials = {"turn_end", "leave_game"};
   mediator.rewardedVideos = {"joker"};
   mediator.banner = "game_banner";
+}
+
+void AddStatisticsOwner(runtime::World& world, const Services& services) {
+  world.CreateObject("GlobalPlayerStatsController").AddComponent<GlobalPlayerStatsController>().serverUrl =
+      services.addresses.leaderboard;
 }
 
 GameController* GameDriver(const runtime::World& world) {

@@ -20,6 +20,10 @@ inline constexpr const char* GAME_DRIVER_OBJECT = "gameController";
 // The game screen's driver, found among the world's objects; none while another screen is open.
 GameController* GameDriver(const runtime::World& world);
 
+// The statistics owner, asking the deployment's leaderboard server; the first one made lives on and
+// runs the leaderboard requests.
+void AddStatisticsOwner(runtime::World& world, const Services& services);
+
 // The ad front, unless the services say there are no ads, with the game's slots: interstitials after a turn (0) and on leaving a game (1),
 // the joker's rewarded video (0) and the banner during the player's turns.
 void AddAdFront(runtime::World& world, const Services& services);

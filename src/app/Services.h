@@ -2,16 +2,22 @@
 
 #include <string>
 
+#include "stats/GlobalPlayerStatsController.h"
+
 namespace runtime {
 class PreferenceStore;
 }
 
 // Where this deployment's servers and store pages are; empty: none.
 struct Addresses {
+  // Scheme, host and port of the leaderboard server, without a trailing slash.
+  std::string leaderboard{GlobalPlayerStatsController::DEFAULT_SERVER_URL};
   // The new-version notice server.
   std::string notice;
   // The page where the player rates the game (else the platform's own store page, if any).
   std::string ratingPage;
+  // The privacy-policy page the consent notice links to.
+  std::string privacyPolicy;
   // The store package of the maker's other game that the menu promotes.
   std::string otherGamePackage;
 };

@@ -80,14 +80,19 @@ class SettingsColumns : public Component {
 // Shows whether sound effects are on, on the button that switches them.
 class EffectsCaption : public Component {
  public:
+  explicit EffectsCaption(runtime::PreferenceStore& preferences) : _preferences(preferences) {}
+
   TextLabel* label = nullptr;
   std::string on, off;
 
  protected:
   void Update() override {
-    const std::string& text = GameSettingsController::SoundEffectsOn() ? on : off;
+    const std::string& text = GameSettingsController::SoundEffectsOn(_preferences) ? on : off;
     if (label && label->Text() != text) label->SetText(text);
   }
+
+ private:
+  runtime::PreferenceStore& _preferences;
 };
 
 TextLabel& Caption(World& w, const std::string& name, GameObject* parent, Vec3 at, float width, const std::string& text,
@@ -100,13 +105,13 @@ TextLabel& Caption(World& w, const std::string& name, GameObject* parent, Vec3 a
 }
 
 // The picture buttons and the colour picker, in a column whose middle is its origin.
-void LookColumn(World& w, GameObject& column, GameSettingsController& settings) {
+void LookColumn(World& w, GameObject& column, GameSettingsController& settings, runtime::PreferenceStore& prefs) {
   GameSettingsController* s = &settings;
   Caption(w, "picturesCaption", &column, {0, 180, -1}, COLUMN_WIDTH, I18n::GetI18nString("background"));
   GameObject& frame = ui::Panel(w, "chosenPicture", &column, {0, 0, -1}, THUMB_WIDTH + 12, THUMB_HEIGHT + 12, theme::ACCENT, 10);
   frame.SetTouchable(false);
   auto& chosen = frame.AddComponent<ChosenFrame>();
-  chosen.chosen = [] { return GameSettingsController::BackgroundImageIndex(); };
+  chosen.chosen = [&prefs] { return GameSettingsController::BackgroundImageIndex(prefs); };
   const auto& pictures = ui::TableBackgrounds().images;
   const float first = -(static_cast<float>(pictures.size()) - 1) * (THUMB_WIDTH + THUMB_GAP) / 2;
   for (size_t i = 0; i < pictures.size(); ++i) {
@@ -132,21 +137,21 @@ void LookColumn(World& w, GameObject& column, GameSettingsController& settings) 
 }
 
 // The volume, the effects switch and the animation speed.
-void SoundColumn(World& w, GameObject& column) {
+void SoundColumn(World& w, GameObject& column, runtime::PreferenceStore& prefs) {
   Caption(w, "volumeCaption", &column, {0, 180, -1}, COLUMN_WIDTH, I18n::GetI18nString("volume"));
   auto& volume = ui::Slider(w, "volumeSlider", &column, {0, 130, -1}, COLUMN_WIDTH - 60, 0, 1,
-                            GameSettingsController::AudioVolume(), false);
-  volume.onValueChanged.push_back([&w](float value) {
-    GameSettingsController::AudioVolume(value);
-    GameSettingsController::ApplyVolume(w);
+                            GameSettingsController::AudioVolume(prefs), false);
+  volume.onValueChanged.push_back([&w, &prefs](float value) {
+    GameSettingsController::AudioVolume(prefs, value);
+    GameSettingsController::ApplyVolume(prefs, w);
   });
 
   Caption(w, "soundEffectsCaption", &column, {-COLUMN_WIDTH / 2 + 150, 50, -1}, 300, I18n::GetI18nString("sound_effects"));
-  auto& effects = ui::Button(w, "soundEffectsButton", &column, {COLUMN_WIDTH / 2 - 100, 50, -1}, 200, BUTTON_HEIGHT, "", [&w] {
-    GameSettingsController::SoundEffectsOn(!GameSettingsController::SoundEffectsOn());
-    GameSettingsController::ApplyVolume(w);
+  auto& effects = ui::Button(w, "soundEffectsButton", &column, {COLUMN_WIDTH / 2 - 100, 50, -1}, 200, BUTTON_HEIGHT, "", [&w, &prefs] {
+    GameSettingsController::SoundEffectsOn(prefs, !GameSettingsController::SoundEffectsOn(prefs));
+    GameSettingsController::ApplyVolume(prefs, w);
   });
-  auto& caption = effects.Object().AddComponent<EffectsCaption>();
+  auto& caption = effects.Object().AddComponent<EffectsCaption>(prefs);
   caption.label = effects.Object().GetComponentInChildren<TextLabel>();
   caption.on = I18n::GetI18nString("on");
   caption.off = I18n::GetI18nString("off");
@@ -155,7 +160,7 @@ void SoundColumn(World& w, GameObject& column) {
   GameObject& frame = ui::Panel(w, "chosenSpeed", &column, {0, 0, -1}, 0, 0, theme::ACCENT, 14);
   frame.SetTouchable(false);
   auto& chosen = frame.AddComponent<ChosenFrame>();
-  chosen.chosen = [] { return static_cast<int>(GameSettingsController::AnimationSpeed()); };
+  chosen.chosen = [&prefs] { return static_cast<int>(GameSettingsController::AnimationSpeed(prefs)); };
   const std::pair<const char*, GameSettingsController::Speed> speeds[] = {
       {"speed_normal", GameSettingsController::Speed::Normal},
       {"speed_fast", GameSettingsController::Speed::Fast},
@@ -164,7 +169,7 @@ void SoundColumn(World& w, GameObject& column) {
   float x = -(width + 20);
   for (const auto& [key, speed] : speeds) {
     auto& button = ui::Button(w, std::string("speedButton_") + key, &column, {x, -100, -2}, width, BUTTON_HEIGHT, I18n::GetI18nString(key),
-                              [s = speed] { GameSettingsController::AnimationSpeed(s); });
+                              [&prefs, s = speed] { GameSettingsController::AnimationSpeed(prefs, s); });
     // Smaller than other captions: three buttons share the column's width.
     button.Object().GetComponentInChildren<TextLabel>()->fontSize = 26;
     chosen.buttons.push_back(&button.Object());
@@ -174,12 +179,12 @@ void SoundColumn(World& w, GameObject& column) {
 }
 }  // namespace
 
-void SetUpSettings(World& w, const Services&) {
+void SetUpSettings(World& w, const Services& services) {
   // Made before the background, so a tint picked in a frame reaches the background in that frame.
-  auto& settings = w.CreateObject("gameSettings").AddComponent<GameSettingsController>();
+  auto& settings = w.CreateObject("gameSettings").AddComponent<GameSettingsController>(services.preferences);
   settings.backgroundImages = &ui::TableBackgrounds();
   ui::PlainCamera(w);
-  ui::TableBackground(w);
+  ui::TableBackground(w, services.preferences);
 
   GameObject& root = AnchoredRoot(w, "settingsUi",
                                   {.fitSize = {WIDE_PANEL.x + 40, WIDE_PANEL.y + 60},
@@ -190,9 +195,9 @@ void SetUpSettings(World& w, const Services&) {
   title.bold = true;
 
   GameObject& look = w.CreateObject("lookColumn", &panel);
-  LookColumn(w, look, settings);
+  LookColumn(w, look, settings, services.preferences);
   GameObject& sound = w.CreateObject("soundColumn", &panel);
-  SoundColumn(w, sound);
+  SoundColumn(w, sound, services.preferences);
 
   auto& menu = ui::Button(w, "menuButton", &panel, {0, 0, -1}, 280, BUTTON_HEIGHT, I18n::GetI18nString("menu"),
                           [] { MainMenuController::LoadMainMenuScene(); });

@@ -32,11 +32,11 @@ TextLabel& Row(World& w, GameObject* panel, const std::string& name, float y, co
 }
 }  // namespace
 
-void SetUpStatistics(World& w, const Services&) {
+void SetUpStatistics(World& w, const Services& services) {
   ui::PlainCamera(w);
-  ui::TableBackground(w);
+  ui::TableBackground(w, services.preferences);
   // The statistics owner: the first one made lives on and runs the leaderboard requests.
-  w.CreateObject("GlobalPlayerStatsController").AddComponent<GlobalPlayerStatsController>();
+  AddStatisticsOwner(w, services);
 
   GameObject& root = AnchoredRoot(w, "statisticsUi",
                                   {.fitSize = {PANEL_WIDTH + 60, PANEL_HEIGHT + 60},
@@ -48,7 +48,7 @@ void SetUpStatistics(World& w, const Services&) {
   title.wrap = false;
   title.shrinkToFit = true;
 
-  auto& stats = panel.AddComponent<StatisticsController>();
+  auto& stats = panel.AddComponent<StatisticsController>(services.preferences);
   float y = 196;
   auto next = [&] {
     const float at = y;

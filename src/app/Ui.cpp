@@ -132,12 +132,12 @@ const BackgroundImages& TableBackgrounds() {
   return images;
 }
 
-GameObject& TableBackground(World& w) {
+GameObject& TableBackground(World& w, runtime::PreferenceStore& preferences) {
   GameObject& back = w.CreateObject("background");
   back.SetLocalPosition({0, 0, 50});
   back.SetRect(1, 1);
   back.AddComponent<SpriteRenderer>();
-  back.AddComponent<BackgroundImageController>().backgroundImages = &TableBackgrounds();
+  back.AddComponent<BackgroundImageController>(preferences).backgroundImages = &TableBackgrounds();
   back.AddComponent<xol::core::BackgroundScaler>();
   return back;
 }

@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 
+#include "runtime/PreferenceStore.h"
 #include "runtime/World.h"
 #include "runtime/draw/Drawables.h"
 #include "runtime/ui/Button.h"
@@ -58,7 +59,7 @@ runtime::GameObject& OverlayRoot(runtime::World& w, const std::string& name);
 const BackgroundImages& TableBackgrounds();
 // The chosen table picture behind a screen, filling the main camera's view and following the
 // settings as they change. Made at depth 50 in the world.
-runtime::GameObject& TableBackground(runtime::World& w);
+runtime::GameObject& TableBackground(runtime::World& w, runtime::PreferenceStore& preferences);
 // A camera for screens that are all interface: it shows the table background.
 runtime::GameObject& PlainCamera(runtime::World& w);
 

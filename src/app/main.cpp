@@ -4,6 +4,7 @@
 #include <malloc.h>
 #endif
 
+#include <cstdlib>
 #include <iostream>
 #include <utility>
 #include <string>
@@ -108,19 +109,21 @@ int main(int argc, char** argv) {
     platform.machineIdPath = (prefsFolder / "machine-id").string();
     runtime::Announcer::SetSink([](std::string_view text) { runtime::web::Announce(text); });
 #endif
-    GlobalPlayerStatsController::SetConfiguredServerUrl(cl->leaderboardUrl);
     if (cl->platform == "android") platform.kind = runtime::PlatformKind::Android;
     if (cl->platform == "ios") platform.kind = runtime::PlatformKind::IOS;
     Services services{.preferences = preferences,
-                      .addresses = {.notice = cl->noticeUrl,
+                      .addresses = {.leaderboard = GlobalPlayerStatsController::ServerUrlFrom(
+                                        cl->leaderboardUrl, std::getenv(GlobalPlayerStatsController::SERVER_URL_VARIABLE)),
+                                    .notice = cl->noticeUrl,
                                     .ratingPage = cl->ratingUrl,
+                                    .privacyPolicy = xol::ConsentDialogController::PrivacyPolicyUrlFrom(cl->privacyUrl),
                                     .otherGamePackage = cl->otherGamePackage.empty() ? std::string(OTHER_GAME_PACKAGE)
                                                                                       : cl->otherGamePackage},
                       .ads = cl->ads,
                       .noticeDebug = cl->noticeDebug};
     RegisterScreens(world, std::move(services));
-    GameSettingsController::Initialize(world);
-    FollowDesktopMotion();
+    GameSettingsController::Initialize(preferences, world);
+    FollowDesktopMotion(preferences);
 
     runtime::SdlAppOptions options;
     options.videoDriver = cl->video;
@@ -133,7 +136,7 @@ int main(int argc, char** argv) {
     // Every screen lies on the table's picture, the largest the first frame decodes; the menu adds
     // its title and buttons.
     options.decodeAhead = {BackgroundImageController::PictureFor(ui::TableBackgrounds(),
-                                                                 GameSettingsController::BackgroundImageIndex())};
+                                                                 GameSettingsController::BackgroundImageIndex(preferences))};
     if (cl->screen.value_or(FirstScreen(world)) == screens::MAIN_MENU)
       for (std::string& picture : MainMenuFirstPictures()) options.decodeAhead.push_back(std::move(picture));
     if (!cl->assets.empty()) {
@@ -167,7 +170,6 @@ int main(int argc, char** argv) {
     if (cl->ads) {
       remote::RemoteConfig::SetConfiguredUrl(
           cl->remoteConfigUrl.empty() ? (options.assets / "config" / "ads-test.json").string() : cl->remoteConfigUrl);
-      xol::ConsentDialogController::SetConfiguredPrivacyPolicyUrl(cl->privacyUrl);
       network = xol::AdMediator::sdk::TestAdNetwork::Create();
       network->SetPresenter(MakeAdOverlay(world));
       xol::AdMediator::sdk::MobileAds::SetBackend(network);

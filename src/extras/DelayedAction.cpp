@@ -13,7 +13,7 @@ using namespace xol::core;
 void DelayedAction::Awake() {
   const std::string key = Key();
   try {
-    runtime::PreferenceStore& prefs = runtime::Preferences();
+    runtime::PreferenceStore& prefs = _preferences;
     const int64_t now = LocalNow().ticks;
     const std::string stored = prefs.GetString(key, "");
     const std::optional<int64_t> firstRun = stored.empty() ? std::nullopt : ReadStoredTicks(key, stored);

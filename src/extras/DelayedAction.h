@@ -7,10 +7,16 @@
 #include "extras/ActionList.h"
 #include "runtime/Component.h"
 
+namespace runtime {
+class PreferenceStore;
+}
+
 // Runs action at every creation of its element from daysAfterFirstRun whole days after the first
 // one; the first creation only records its local time.
 class DelayedAction : public runtime::Component {
  public:
+  explicit DelayedAction(runtime::PreferenceStore& preferences) : _preferences(preferences) {}
+
   static constexpr std::string_view KEY_SUFFIX = "firstRun";
 
   // Names this component's record: the key is this number followed by "firstRun". It must be the
@@ -24,4 +30,7 @@ class DelayedAction : public runtime::Component {
 
  protected:
   void Awake() override;
+
+ private:
+  runtime::PreferenceStore& _preferences;
 };

@@ -7,7 +7,7 @@
 
 void FirstTimeRunner::Awake() {
   try {
-    runtime::PreferenceStore& prefs = runtime::Preferences();
+    runtime::PreferenceStore& prefs = _preferences;
     if (prefs.HasKey(flagName) && !debug) return;
     RunActions(onStart);
     prefs.SetInt(flagName, 1);

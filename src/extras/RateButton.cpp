@@ -25,7 +25,7 @@ void RateButton::Awake() {
 }
 
 bool RateButton::StaysVisible() {
-  runtime::PreferenceStore& prefs = runtime::Preferences();
+  runtime::PreferenceStore& prefs = _preferences;
   const WallTime today = UtcNow();
   std::optional<WallTime> installed;
   const std::string stored = prefs.GetString(FIRST_START_KEY, "0");

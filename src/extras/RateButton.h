@@ -5,10 +5,16 @@
 
 #include "runtime/Component.h"
 
+namespace runtime {
+class PreferenceStore;
+}
+
 // The menu's rate button: visible only within daysSinceInstall days of the installation and from
 // the minStarts-th start counted in that window on. It sits on the button's own object.
 class RateButton : public runtime::Component {
  public:
+  explicit RateButton(runtime::PreferenceStore& preferences) : _preferences(preferences) {}
+
   // Installation time, universal ticks as decimal text; written once.
   static constexpr std::string_view FIRST_START_KEY = "tavik.first_start";
   // Starts counted inside the window.
@@ -22,4 +28,6 @@ class RateButton : public runtime::Component {
 
  private:
   bool StaysVisible();
+
+  runtime::PreferenceStore& _preferences;
 };

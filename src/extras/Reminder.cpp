@@ -55,7 +55,7 @@ void Reminder::Awake() {
 
 bool Reminder::ShouldShow() {
   try {
-    const std::string stored = runtime::Preferences().GetString(LAST_SHOW_TIME_KEY, "");
+    const std::string stored = _preferences.GetString(LAST_SHOW_TIME_KEY, "");
     const std::string_view text = Trimmed(stored);
     if (text.empty()) return true;
     const std::optional<CivilTime> last = ParseShowTime(text);
@@ -84,7 +84,7 @@ void Reminder::Show() {
 }
 
 void Reminder::StoreNow() {
-  runtime::PreferenceStore& prefs = runtime::Preferences();
+  runtime::PreferenceStore& prefs = _preferences;
   prefs.SetString(LAST_SHOW_TIME_KEY, FormatShowTime(LocalNow().civil));
   prefs.Flush();
 }

@@ -10,6 +10,7 @@
 
 namespace runtime {
 class GameObject;
+class PreferenceStore;
 }
 
 namespace xol::tolbar {
@@ -22,6 +23,8 @@ namespace xol::tolbar {
 // later would leave the stored text unreadable.
 class Reminder : public runtime::Component {
  public:
+  explicit Reminder(runtime::PreferenceStore& preferences) : _preferences(preferences) {}
+
   static constexpr std::string_view LAST_SHOW_TIME_KEY = "xol.tolbar.Reminder.lastShowTime";
 
   bool showAtStart = false;
@@ -41,6 +44,8 @@ class Reminder : public runtime::Component {
 
  private:
   void StoreNow();
+
+  runtime::PreferenceStore& _preferences;
 };
 
 }  // namespace xol::tolbar

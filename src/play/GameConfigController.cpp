@@ -42,38 +42,38 @@ T Clamped(const char* key, T stored, T low, T high) {
 bool Blank(const std::string& text) { return text.find_first_not_of(" \t\r\n\f\v") == std::string::npos; }
 }  // namespace
 
-int GameConfigController::GetConfiguredNumberOfPlayers() {
-  return Clamped(NUMBER_OF_PLAYERS_KEY, runtime::Preferences().GetInt(NUMBER_OF_PLAYERS_KEY, 4), MIN_PLAYERS, MAX_PLAYERS);
+int GameConfigController::GetConfiguredNumberOfPlayers(const runtime::PreferenceStore& prefs) {
+  return Clamped(NUMBER_OF_PLAYERS_KEY, prefs.GetInt(NUMBER_OF_PLAYERS_KEY, 4), MIN_PLAYERS, MAX_PLAYERS);
 }
-float GameConfigController::GetConfiguredDifficulty() {
-  return Clamped(DIFFICULTY_KEY, runtime::Preferences().GetFloat(DIFFICULTY_KEY, 0.5f), MIN_DIFFICULTY, MAX_DIFFICULTY);
+float GameConfigController::GetConfiguredDifficulty(const runtime::PreferenceStore& prefs) {
+  return Clamped(DIFFICULTY_KEY, prefs.GetFloat(DIFFICULTY_KEY, 0.5f), MIN_DIFFICULTY, MAX_DIFFICULTY);
 }
-int GameConfigController::GetConfiguredStockPileSize() {
-  return Clamped(STOCK_PILE_SIZE_KEY, runtime::Preferences().GetInt(STOCK_PILE_SIZE_KEY, 15), MIN_STOCK_PILE_SIZE,
+int GameConfigController::GetConfiguredStockPileSize(const runtime::PreferenceStore& prefs) {
+  return Clamped(STOCK_PILE_SIZE_KEY, prefs.GetInt(STOCK_PILE_SIZE_KEY, 15), MIN_STOCK_PILE_SIZE,
                  MAX_STOCK_PILE_SIZE);
 }
-std::string GameConfigController::GetConfiguredPlayerName() {
+std::string GameConfigController::GetConfiguredPlayerName(const runtime::PreferenceStore& prefs) {
   // A blank stored name (written by hand or by an older version) counts as none.
-  std::string stored = runtime::Preferences().GetString(PLAYER_NAME_KEY, "");
+  std::string stored = prefs.GetString(PLAYER_NAME_KEY, "");
   return Blank(stored) ? I18n::GetI18nString("default_player_name") : stored;
 }
 
 void GameConfigController::SetConfiguredNumberOfPlayers() {
-  if (numberOfPlayers) runtime::Preferences().SetInt(NUMBER_OF_PLAYERS_KEY, RoundedUp(numberOfPlayers));
+  if (numberOfPlayers) _preferences.SetInt(NUMBER_OF_PLAYERS_KEY, RoundedUp(numberOfPlayers));
 }
 void GameConfigController::SetConfiguredStockPileSize() {
-  if (stockPileSize) runtime::Preferences().SetInt(STOCK_PILE_SIZE_KEY, RoundedUp(stockPileSize));
+  if (stockPileSize) _preferences.SetInt(STOCK_PILE_SIZE_KEY, RoundedUp(stockPileSize));
 }
 void GameConfigController::SetConfiguredDifficulty() {
-  if (difficulty) runtime::Preferences().SetFloat(DIFFICULTY_KEY, difficulty->Value());
+  if (difficulty) _preferences.SetFloat(DIFFICULTY_KEY, difficulty->Value());
 }
 void GameConfigController::SetConfiguredPlayerName() {
   if (!playerName) return;
   const std::string& name = playerName->Text();
   if (Blank(name)) {
-    runtime::Preferences().DeleteKey(PLAYER_NAME_KEY);
+    _preferences.DeleteKey(PLAYER_NAME_KEY);
   } else {
-    runtime::Preferences().SetString(PLAYER_NAME_KEY, name);
+    _preferences.SetString(PLAYER_NAME_KEY, name);
   }
 }
 
@@ -85,10 +85,10 @@ void GameConfigController::UpdateNumberOfPlayersLabel() {
 }
 
 void GameConfigController::Awake() {
-  if (numberOfPlayers) numberOfPlayers->SetValueWithoutNotify(static_cast<float>(GetConfiguredNumberOfPlayers()));
-  if (difficulty) difficulty->SetValueWithoutNotify(GetConfiguredDifficulty());
-  if (stockPileSize) stockPileSize->SetValueWithoutNotify(static_cast<float>(GetConfiguredStockPileSize()));
-  if (playerName) playerName->SetText(GetConfiguredPlayerName());
+  if (numberOfPlayers) numberOfPlayers->SetValueWithoutNotify(static_cast<float>(GetConfiguredNumberOfPlayers(_preferences)));
+  if (difficulty) difficulty->SetValueWithoutNotify(GetConfiguredDifficulty(_preferences));
+  if (stockPileSize) stockPileSize->SetValueWithoutNotify(static_cast<float>(GetConfiguredStockPileSize(_preferences)));
+  if (playerName) playerName->SetText(GetConfiguredPlayerName(_preferences));
   UpdatePileSizeLabel();
   UpdateNumberOfPlayersLabel();
   // Made ready while the player chooses, shown only once play is pressed.
@@ -104,16 +104,17 @@ void GameConfigController::StartGame() {
   SetConfiguredStockPileSize();
   SetConfiguredDifficulty();
   SetConfiguredPlayerName();
-  OpenNewGame(_gameScreen);
+  OpenNewGame(_preferences, GetWorld(), _gameScreen);
 }
 
-void GameConfigController::OpenNewGame(const std::shared_ptr<runtime::ScreenLoad>& loading) {
-  runtime::Preferences().Flush();
+void GameConfigController::OpenNewGame(runtime::PreferenceStore& prefs, runtime::World& world,
+                                       const std::shared_ptr<runtime::ScreenLoad>& loading) {
+  prefs.Flush();
   GameController::DeleteState();
   if (loading) {
     loading->Release();
   } else {
-    runtime::World::Current().GetScreens().Open(GAME_SCREEN);
+    world.GetScreens().Open(GAME_SCREEN);
   }
 }
 

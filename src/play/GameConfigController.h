@@ -6,16 +6,20 @@
 #include "runtime/Component.h"
 
 namespace runtime {
+class PreferenceStore;
 class Slider;
 class TextField;
 class TextLabel;
 class ScreenLoad;
+class World;
 }  // namespace runtime
 
 // The new-game configuration screen: players, difficulty, stock pile size and the player's name.
 // The choices live in the preference store, where the game driver reads them for a new game.
 class GameConfigController : public runtime::Component {
  public:
+  explicit GameConfigController(runtime::PreferenceStore& preferences) : _preferences(preferences) {}
+
   static constexpr const char* NUMBER_OF_PLAYERS_KEY = "NumberOfPlayers";
   static constexpr const char* DIFFICULTY_KEY = "Difficulty";
   static constexpr const char* STOCK_PILE_SIZE_KEY = "StockPileSize";
@@ -33,11 +37,11 @@ class GameConfigController : public runtime::Component {
   runtime::TextLabel* numberOfPlayersLabel = nullptr;
   runtime::TextField* playerName = nullptr;
 
-  static int GetConfiguredNumberOfPlayers();
-  static float GetConfiguredDifficulty();
-  static int GetConfiguredStockPileSize();
+  static int GetConfiguredNumberOfPlayers(const runtime::PreferenceStore& prefs);
+  static float GetConfiguredDifficulty(const runtime::PreferenceStore& prefs);
+  static int GetConfiguredStockPileSize(const runtime::PreferenceStore& prefs);
   // The stored name, else the default name in the device language.
-  static std::string GetConfiguredPlayerName();
+  static std::string GetConfiguredPlayerName(const runtime::PreferenceStore& prefs);
 
   // Whole-number choices are stored rounded up, so a slider resting at 14.2 gives 15.
   void SetConfiguredNumberOfPlayers();
@@ -52,7 +56,8 @@ class GameConfigController : public runtime::Component {
   void StartGame();
   // A new game from the choices as they are stored (also "play again" after a game): flushes the
   // store, drops the saved game and opens the game screen, or releases the one loading.
-  static void OpenNewGame(const std::shared_ptr<runtime::ScreenLoad>& loading = nullptr);
+  static void OpenNewGame(runtime::PreferenceStore& prefs, runtime::World& world,
+                          const std::shared_ptr<runtime::ScreenLoad>& loading = nullptr);
   void ShowMainMenu();
 
  protected:
@@ -60,5 +65,6 @@ class GameConfigController : public runtime::Component {
   void Update() override;
 
  private:
+  runtime::PreferenceStore& _preferences;
   std::shared_ptr<runtime::ScreenLoad> _gameScreen;
 };

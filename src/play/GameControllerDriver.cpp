@@ -55,17 +55,17 @@ void GameController::Start() {
   if (rejected_) return;
   if (events.tableOpened) events.tableOpened();
   // The player's speed and sound settings hold for the whole game on this screen.
-  timeFactor_ = GameSettingsController::AnimationTimeFactor();
+  timeFactor_ = GameSettingsController::AnimationTimeFactor(runtime::Preferences());
   TableFeel::timeFactor = timeFactor_;
-  TableFeel::soundEffects = GameSettingsController::SoundEffectsOn();
+  TableFeel::soundEffects = GameSettingsController::SoundEffectsOn(runtime::Preferences());
   if (scoreController) pointsFlightSeconds_ = scoreController->animationSeconds;
   if (auto saved = LoadState()) {
     gameState = std::move(*saved);
   } else {
-    gameState = GameState::GenerateNewState(GameConfigController::GetConfiguredNumberOfPlayers(),
-                                            GameConfigController::GetConfiguredStockPileSize(),
-                                            GameConfigController::GetConfiguredDifficulty());
-    gameState.players[0].name = GameConfigController::GetConfiguredPlayerName();
+    gameState = GameState::GenerateNewState(GameConfigController::GetConfiguredNumberOfPlayers(runtime::Preferences()),
+                                            GameConfigController::GetConfiguredStockPileSize(runtime::Preferences()),
+                                            GameConfigController::GetConfiguredDifficulty(runtime::Preferences()));
+    gameState.players[0].name = GameConfigController::GetConfiguredPlayerName(runtime::Preferences());
     for (size_t i = 1; i < gameState.players.size(); ++i) gameState.players[i].name = defaultPlayerNames[i];
   }
   const size_t count = gameState.players.size();
@@ -379,7 +379,7 @@ void GameController::PlayAgain() {
   Log::Info("Play again");
   moves_.clear();
   if (events.tableClosed) events.tableClosed();
-  GameConfigController::OpenNewGame();
+  GameConfigController::OpenNewGame(runtime::Preferences(), GetWorld());
 }
 
 void GameController::SaveState() {

@@ -8,17 +8,17 @@
 void BackgroundImageController::Awake() { Apply(); }
 
 void BackgroundImageController::Update() {
-  if (GameSettingsController::BackgroundImageIndex() != _currentIndex ||
-      !GameSettingsController::SameColor(GameSettingsController::Color(), _color))
+  if (GameSettingsController::BackgroundImageIndex(_preferences) != _currentIndex ||
+      !GameSettingsController::SameColor(GameSettingsController::Color(_preferences), _color))
     Apply();
 }
 
 void BackgroundImageController::Apply() {
-  _currentIndex = GameSettingsController::BackgroundImageIndex();
-  _color = GameSettingsController::Color();
+  _currentIndex = GameSettingsController::BackgroundImageIndex(_preferences);
+  _color = GameSettingsController::Color(_preferences);
   auto* sprite = Object().GetComponent<runtime::SpriteRenderer>();
   if (!sprite || !backgroundImages) return;
-  sprite->color = GameSettingsController::ColorOrDefault(backgroundImages->defaultColor);
+  sprite->color = GameSettingsController::ColorOrDefault(_preferences, backgroundImages->defaultColor);
   if (!backgroundImages->images.empty()) sprite->picture = PictureFor(*backgroundImages, _currentIndex);
   GetWorld().MarkChanged();
 }

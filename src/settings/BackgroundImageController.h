@@ -8,6 +8,7 @@
 #include "settings/BackgroundImages.h"
 
 namespace runtime {
+class PreferenceStore;
 class SpriteRenderer;
 }
 
@@ -15,6 +16,8 @@ class SpriteRenderer;
 // of the settings within a frame.
 class BackgroundImageController : public runtime::Component {
  public:
+  explicit BackgroundImageController(runtime::PreferenceStore& preferences) : _preferences(preferences) {}
+
   const BackgroundImages* backgroundImages = nullptr;
 
   // The picture shown for a stored index: a list shortened by an update may no longer hold it,
@@ -28,6 +31,7 @@ class BackgroundImageController : public runtime::Component {
  private:
   void Apply();
 
+  runtime::PreferenceStore& _preferences;
   int32_t _currentIndex = 0;
   runtime::Color _color{0, 0, 0, 0};
 };

@@ -105,8 +105,8 @@ GlobalPlayerStatsController* GlobalPlayerStatsController::SharedFor(std::string_
   return _instance;
 }
 
-std::optional<PlayerStats> GlobalPlayerStatsController::LocalPlayerStats() {
-  const std::string text = runtime::Preferences().GetString(PLAYER_STATS_KEY, "");
+std::optional<PlayerStats> GlobalPlayerStatsController::LocalPlayerStats(runtime::PreferenceStore& prefs) {
+  const std::string text = prefs.GetString(PLAYER_STATS_KEY, "");
   if (text.empty()) return std::nullopt;
   std::string error;
   std::optional<PlayerStats> ps = PlayerStatsFromJson(text, error);
@@ -115,17 +115,16 @@ std::optional<PlayerStats> GlobalPlayerStatsController::LocalPlayerStats() {
     Log::Warning("The stored player stats are unreadable: " + error);
     return std::nullopt;
   }
-  FixBustedPlayerStats(ps);
+  FixBustedPlayerStats(prefs, ps);
   return ps;
 }
 
-void GlobalPlayerStatsController::LocalPlayerStats(const PlayerStats& stats) {
-  runtime::PreferenceStore& prefs = runtime::Preferences();
+void GlobalPlayerStatsController::LocalPlayerStats(runtime::PreferenceStore& prefs, const PlayerStats& stats) {
   KeepUnreadableStoredText(prefs);
   prefs.SetString(PLAYER_STATS_KEY, ToJson(stats));
 }
 
-void GlobalPlayerStatsController::FixBustedPlayerStats(std::optional<PlayerStats>& ps) {
+void GlobalPlayerStatsController::FixBustedPlayerStats(runtime::PreferenceStore& prefs, std::optional<PlayerStats>& ps) {
   if (!ps) return;
   // The counters are 32-bit and wrap as such.
   const auto lost = static_cast<int32_t>(static_cast<uint32_t>(ps->gamesStarted) - static_cast<uint32_t>(ps->gamesWon));
@@ -133,66 +132,67 @@ void GlobalPlayerStatsController::FixBustedPlayerStats(std::optional<PlayerStats
     Log::Warning("Fixing lost games counter");
     ps->gamesLost = lost;
   }
-  runtime::PreferenceStore& prefs = runtime::Preferences();
   if (prefs.GetInt(CLIENT_VERSION_KEY, 0) == 0 && ps->gamesStarted >= 1) {
     const auto cap = static_cast<int32_t>(static_cast<uint32_t>(ps->gamesStarted) * static_cast<uint32_t>(MAX_SCORE_PER_GAME));
     if (ps->scorePoints > cap) {
       Log::Warning("Fixing too much score points");
       ps->scorePoints = cap;
-      LocalPlayerStats(*ps);
+      LocalPlayerStats(prefs, *ps);
     }
   }
   prefs.SetInt(CLIENT_VERSION_KEY, 1);
 }
 
-std::optional<PlayerStats> GlobalPlayerStatsController::GetPlayerStats(const Generator& generator) {
-  if (std::optional<PlayerStats> stored = LocalPlayerStats()) return stored;
+std::optional<PlayerStats> GlobalPlayerStatsController::GetPlayerStats(runtime::PreferenceStore& prefs, const Generator& generator) {
+  if (std::optional<PlayerStats> stored = LocalPlayerStats(prefs)) return stored;
   std::optional<PlayerStats> made = generator ? generator() : DefaultPlayerStatsGenerator();
   if (!made) return made;
-  LocalPlayerStats(*made);
+  LocalPlayerStats(prefs, *made);
   // A record begun here, not taken from the older counters: the server may hold this player's
   // record from an earlier installation on the device.
-  if (!generator) runtime::Preferences().SetInt(RESTORE_PENDING_KEY, 1);
+  if (!generator) prefs.SetInt(RESTORE_PENDING_KEY, 1);
   return made;
 }
 
 PlayerStats GlobalPlayerStatsController::DefaultPlayerStatsGenerator() { return PlayerStats{}; }
 
-void GlobalPlayerStatsController::SaveStats(PlayerStats stats) {
+void GlobalPlayerStatsController::SaveStats(runtime::PreferenceStore& prefs, PlayerStats stats) {
   if (IsBlank(stats.clientId)) stats.clientId = NewGuidText();
-  const std::optional<PlayerStats> previous = LocalPlayerStats();
-  LocalPlayerStats(stats);
-  const bool pending = RestorePending();
+  const std::optional<PlayerStats> previous = LocalPlayerStats(prefs);
+  LocalPlayerStats(prefs, stats);
+  const bool pending = RestorePending(prefs);
   if (!pending && previous && stats.scorePoints > MIN_UPLOAD_SCORE && stats.scorePoints != previous->scorePoints) {
-    Upload(std::move(stats));
+    Upload(prefs, std::move(stats));
     return;
   }
   // This is what makes a finished game last: a crash later must not lose it.
-  runtime::Preferences().Flush();
-  if (pending) RestorePlayerStats({}, {});
+  prefs.Flush();
+  if (pending) RestorePlayerStats(prefs, {}, {});
 }
 
-void GlobalPlayerStatsController::Upload(PlayerStats stats) {
+void GlobalPlayerStatsController::Upload(runtime::PreferenceStore& prefs, PlayerStats stats) {
   if (!RunWithDeviceIdentifier([&](const std::string& id) { stats.advId = id; })) stats.advId.clear();
-  LocalPlayerStats(stats);
-  runtime::Preferences().Flush();
+  LocalPlayerStats(prefs, stats);
+  prefs.Flush();
   if (GlobalPlayerStatsController* shared = SharedFor("the upload")) shared->PostPlayerStatsToServer(std::move(stats));
 }
 
-bool GlobalPlayerStatsController::RestorePending() { return runtime::Preferences().GetInt(RESTORE_PENDING_KEY, 0) != 0; }
+bool GlobalPlayerStatsController::RestorePending(const runtime::PreferenceStore& prefs) {
+  return prefs.GetInt(RESTORE_PENDING_KEY, 0) != 0; }
 
-void GlobalPlayerStatsController::RestorePlayerStats(std::function<void(const PlayerStats&)> onRestored,
+void GlobalPlayerStatsController::RestorePlayerStats(runtime::PreferenceStore& prefs,
+                                                     std::function<void(const PlayerStats&)> onRestored,
                                                      FailureCallback onFailure) {
   const std::optional<std::string> identifier = UsableDeviceIdentifier();
   if (!identifier) {
-    const std::optional<PlayerStats> settled = SettleRestore(std::nullopt, "");
+    const std::optional<PlayerStats> settled = SettleRestore(prefs, std::nullopt, "");
     if (settled && onRestored) onRestored(*settled);
     return;
   }
   GlobalPlayerStatsController* shared = SharedFor("the player stats request");
   if (!shared) return;
   // Games that end before the answer must wait for it as well.
-  if (!LocalPlayerStats()) runtime::Preferences().SetInt(RESTORE_PENDING_KEY, 1);
+  if (!LocalPlayerStats(prefs)) prefs.SetInt(RESTORE_PENDING_KEY, 1);
   const bool underWay = !shared->_restoreWaiters.empty();
   shared->_restoreWaiters.push_back({std::move(onRestored), std::move(onFailure)});
   if (underWay) return;
@@ -201,8 +201,8 @@ void GlobalPlayerStatsController::RestorePlayerStats(std::function<void(const Pl
       "RestorePlayerStats",
       shared->RequestPlayerStatsFromServerCoroutine(
           *identifier,
-          [shared, id = *identifier](const std::optional<PlayerStats>& server) {
-            const std::optional<PlayerStats> settled = SettleRestore(server, id);
+          [shared, &prefs, id = *identifier](const std::optional<PlayerStats>& server) {
+            const std::optional<PlayerStats> settled = SettleRestore(prefs, server, id);
             for (RestoreWaiter& w : std::exchange(shared->_restoreWaiters, {}))
               if (w.onRestored && settled) w.onRestored(*settled);
           },
@@ -212,9 +212,10 @@ void GlobalPlayerStatsController::RestorePlayerStats(std::function<void(const Pl
           }));
 }
 
-std::optional<PlayerStats> GlobalPlayerStatsController::SettleRestore(const std::optional<PlayerStats>& server,
+std::optional<PlayerStats> GlobalPlayerStatsController::SettleRestore(runtime::PreferenceStore& prefs,
+                                                                      const std::optional<PlayerStats>& server,
                                                                       const std::string& identifier) {
-  const std::optional<PlayerStats> here = LocalPlayerStats();
+  const std::optional<PlayerStats> here = LocalPlayerStats(prefs);
   std::optional<PlayerStats> settled;
   if (server)
     settled = here ? WithGamesAdded(*server, *here) : *server;
@@ -222,7 +223,6 @@ std::optional<PlayerStats> GlobalPlayerStatsController::SettleRestore(const std:
     settled = here;
   else if (!identifier.empty())
     settled = FreshRecordFor(identifier);
-  runtime::PreferenceStore& prefs = runtime::Preferences();
   prefs.DeleteKey(RESTORE_PENDING_KEY);
   if (!settled) {
     prefs.Flush();
@@ -233,9 +233,9 @@ std::optional<PlayerStats> GlobalPlayerStatsController::SettleRestore(const std:
   // Uploads were held back while the restore was owed: what the server lacks goes up now.
   const int64_t known = server ? server->scorePoints : 0;
   if (settled->scorePoints > MIN_UPLOAD_SCORE && settled->scorePoints != known) {
-    Upload(*settled);
+    Upload(prefs, *settled);
   } else {
-    LocalPlayerStats(*settled);
+    LocalPlayerStats(prefs, *settled);
     prefs.Flush();
   }
   return settled;
@@ -319,9 +319,10 @@ runtime::Routine GlobalPlayerStatsController::RequestPlayerStatsFromServerCorout
   answered(record);
 }
 
-void GlobalPlayerStatsController::RequestGlobalRank(std::function<void(const LeaderboardStats&)> callback,
+void GlobalPlayerStatsController::RequestGlobalRank(runtime::PreferenceStore& prefs,
+                                                    std::function<void(const LeaderboardStats&)> callback,
                                                     FailureCallback onFailure) {
-  const std::optional<PlayerStats> stored = LocalPlayerStats();
+  const std::optional<PlayerStats> stored = LocalPlayerStats(prefs);
   if (!stored) return;
   if (_localLeaderboardStats && _localLeaderboardStats->points == stored->scorePoints) {
     const LeaderboardStats known = *_localLeaderboardStats;
@@ -371,9 +372,3 @@ std::string GlobalPlayerStatsController::ServerUrlFrom(std::string_view commandL
   while (url.size() > 1 && url.back() == '/') url.pop_back();
   return url;
 }
-
-std::string GlobalPlayerStatsController::ConfiguredServerUrl() {
-  return ServerUrlFrom(_configuredServerUrl, std::getenv(SERVER_URL_VARIABLE));
-}
-
-void GlobalPlayerStatsController::SetConfiguredServerUrl(std::string url) { _configuredServerUrl = std::move(url); }

@@ -12,9 +12,14 @@
 #include "stats/LeaderboardStats.h"
 #include "stats/PlayerStats.h"
 
+namespace runtime {
+class PreferenceStore;
+}
+
 // Owner of the player's statistics record and client of the leaderboard server. The operations are
-// static; the first instance to wake becomes the shared one, survives screen changes and runs the
-// server requests as its routines. Instances made later do nothing and end with their screen.
+// static and work on the preference store they are given; the first instance to wake becomes the
+// shared one, survives screen changes and runs the server requests as its routines. Instances made
+// later do nothing and end with their screen.
 class GlobalPlayerStatsController : public runtime::Component {
  public:
   static constexpr std::string_view PLAYER_STATS_KEY = "GlobalPlayerStatsController.player_stats";
@@ -42,33 +47,34 @@ class GlobalPlayerStatsController : public runtime::Component {
   using FailureCallback = std::function<void(ServerFailure)>;
 
   // Scheme, host and port of the leaderboard server, without a trailing slash.
-  std::string serverUrl = ConfiguredServerUrl();
+  std::string serverUrl{DEFAULT_SERVER_URL};
 
   // The shared instance, or none before the first one has woken.
   static GlobalPlayerStatsController* Instance();
 
   // The stored record, repaired; none when there is none or its text is unreadable (logged; the
   // text stays in place until a record is stored, and then under UNREADABLE_PLAYER_STATS_KEY).
-  static std::optional<PlayerStats> LocalPlayerStats();
-  static void LocalPlayerStats(const PlayerStats& stats);
-  static void FixBustedPlayerStats(std::optional<PlayerStats>& ps);
+  static std::optional<PlayerStats> LocalPlayerStats(runtime::PreferenceStore& prefs);
+  static void LocalPlayerStats(runtime::PreferenceStore& prefs, const PlayerStats& stats);
+  static void FixBustedPlayerStats(runtime::PreferenceStore& prefs, std::optional<PlayerStats>& ps);
   // The stored record, else the generator's, stored. Without a generator a new empty record is
   // made, and a restore from the server is owed from then on (RestorePending).
-  static std::optional<PlayerStats> GetPlayerStats(const Generator& generator = {});
+  static std::optional<PlayerStats> GetPlayerStats(runtime::PreferenceStore& prefs, const Generator& generator = {});
   static PlayerStats DefaultPlayerStatsGenerator();
   // Stores the record, and uploads it when it has more than MIN_UPLOAD_SCORE points and its score
   // differs from the stored one it replaces. While a restore is owed nothing is uploaded; the
   // restore is asked for again instead.
-  static void SaveStats(PlayerStats stats);
+  static void SaveStats(runtime::PreferenceStore& prefs, PlayerStats stats);
 
-  static bool RestorePending();
+  static bool RestorePending(const runtime::PreferenceStore& prefs);
   // Asks the server for this device's record and settles the restore: the server's record with the
   // games stored here added to it, or (the server has none) the stored record, or a fresh one tied
   // to the device identifier; stored, uploaded when the server lacks its points, and given to
   // onRestored. onFailure hears of an answer that did not come or could not be used: the restore
   // stays owed and nothing changes. Without a device identifier nothing can be restored: the
   // restore is settled with the stored record. One request at a time; later callers join it.
-  static void RestorePlayerStats(std::function<void(const PlayerStats&)> onRestored, FailureCallback onFailure = {});
+  static void RestorePlayerStats(runtime::PreferenceStore& prefs, std::function<void(const PlayerStats&)> onRestored,
+                                 FailureCallback onFailure = {});
 
   // The last world-rank answer of this run.
   static std::optional<LeaderboardStats> LocalLeaderboardStats();
@@ -86,15 +92,13 @@ class GlobalPlayerStatsController : public runtime::Component {
   // Calls back with the world rank for the stored score, perhaps at once from LocalLeaderboardStats;
   // never when there is no record or no usable answer. onFailure, when given, hears of an answer
   // that did not come or could not be used.
-  static void RequestGlobalRank(std::function<void(const LeaderboardStats&)> callback, FailureCallback onFailure = {});
+  static void RequestGlobalRank(runtime::PreferenceStore& prefs, std::function<void(const LeaderboardStats&)> callback,
+                                FailureCallback onFailure = {});
   void PostPlayerStatsToServer(PlayerStats stats);
 
-  // The address new instances start with: commandLine when not empty, else the environment's
-  // value when not empty, else DEFAULT_SERVER_URL; trailing slashes dropped.
+  // The deployment's address: commandLine when not empty, else the environment's value when not
+  // empty, else DEFAULT_SERVER_URL; trailing slashes dropped.
   static std::string ServerUrlFrom(std::string_view commandLine, const char* environment);
-  // ServerUrlFrom the address given with SetConfiguredServerUrl and $CARDGAME_LEADERBOARD_URL.
-  static std::string ConfiguredServerUrl();
-  static void SetConfiguredServerUrl(std::string url);
 
  protected:
   void Awake() override;
@@ -110,8 +114,9 @@ class GlobalPlayerStatsController : public runtime::Component {
   runtime::Routine RequestGlobalRankCoroutine(int64_t points, std::function<void(const LeaderboardStats&)> callback,
                                               FailureCallback onFailure);
   // Ends the restore with the server's record (none: it has none) and gives what was stored.
-  static std::optional<PlayerStats> SettleRestore(const std::optional<PlayerStats>& server, const std::string& identifier);
-  static void Upload(PlayerStats stats);
+  static std::optional<PlayerStats> SettleRestore(runtime::PreferenceStore& prefs, const std::optional<PlayerStats>& server,
+                                                   const std::string& identifier);
+  static void Upload(runtime::PreferenceStore& prefs, PlayerStats stats);
 
   struct RestoreWaiter {
     std::function<void(const PlayerStats&)> onRestored;
@@ -122,5 +127,4 @@ class GlobalPlayerStatsController : public runtime::Component {
 
   static inline GlobalPlayerStatsController* _instance = nullptr;
   static inline std::optional<LeaderboardStats> _localLeaderboardStats;
-  static inline std::string _configuredServerUrl;
 };

@@ -10,8 +10,7 @@
 #include "runtime/draw/Drawables.h"
 #include "stats/GlobalPlayerStatsController.h"
 
-int32_t StatisticsController::ClientId() {
-  runtime::PreferenceStore& prefs = runtime::Preferences();
+int32_t StatisticsController::ClientId(runtime::PreferenceStore& prefs) {
   if (const int32_t stored = prefs.GetInt(CLIENT_ID_KEY, 0); stored != 0) return stored;
   std::random_device device;
   std::uniform_int_distribution<int32_t> range(0, std::numeric_limits<int32_t>::max() - 1);
@@ -20,28 +19,28 @@ int32_t StatisticsController::ClientId() {
   return drawn;
 }
 
-int32_t StatisticsController::GamesTotal() { return runtime::Preferences().GetInt(GAMES_TOTAL_KEY, 0); }
-int32_t StatisticsController::GamesWon() { return runtime::Preferences().GetInt(GAMES_WON_KEY, 0); }
-int32_t StatisticsController::TotalScore() { return runtime::Preferences().GetInt(TOTAL_SCORE_KEY, 0); }
+int32_t StatisticsController::GamesTotal(const runtime::PreferenceStore& prefs) { return prefs.GetInt(GAMES_TOTAL_KEY, 0); }
+int32_t StatisticsController::GamesWon(const runtime::PreferenceStore& prefs) { return prefs.GetInt(GAMES_WON_KEY, 0); }
+int32_t StatisticsController::TotalScore(const runtime::PreferenceStore& prefs) { return prefs.GetInt(TOTAL_SCORE_KEY, 0); }
 
-int32_t StatisticsController::GamesLost() {
-  return static_cast<int32_t>(static_cast<uint32_t>(GamesTotal()) - static_cast<uint32_t>(GamesWon()));
+int32_t StatisticsController::GamesLost(const runtime::PreferenceStore& prefs) {
+  return static_cast<int32_t>(static_cast<uint32_t>(GamesTotal(prefs)) - static_cast<uint32_t>(GamesWon(prefs)));
 }
 
-std::optional<PlayerStats> StatisticsController::PlayerStateFromOldData() {
-  const int32_t score = TotalScore();
+std::optional<PlayerStats> StatisticsController::PlayerStateFromOldData(runtime::PreferenceStore& prefs) {
+  const int32_t score = TotalScore(prefs);
   if (score == 0) return std::nullopt;
   PlayerStats ps;
-  ps.clientId = std::to_string(ClientId());
+  ps.clientId = std::to_string(ClientId(prefs));
   ps.scorePoints = score;
-  ps.gamesStarted = GamesTotal();
-  ps.gamesWon = GamesWon();
-  ps.gamesLost = GamesLost();
+  ps.gamesStarted = GamesTotal(prefs);
+  ps.gamesWon = GamesWon(prefs);
+  ps.gamesLost = GamesLost(prefs);
   return ps;
 }
 
-std::optional<PlayerStats> StatisticsController::LocalPlayerStats() {
-  return GlobalPlayerStatsController::GetPlayerStats(&PlayerStateFromOldData);
+std::optional<PlayerStats> StatisticsController::LocalPlayerStats(runtime::PreferenceStore& prefs) {
+  return GlobalPlayerStatsController::GetPlayerStats(prefs, [&prefs] { return PlayerStateFromOldData(prefs); });
 }
 
 namespace {
@@ -51,8 +50,8 @@ void Show(runtime::TextLabel* label, int64_t value) {
 }  // namespace
 
 void StatisticsController::Start() {
-  const std::optional<PlayerStats> rec = LocalPlayerStats();
-  if (rec && !GlobalPlayerStatsController::RestorePending()) {
+  const std::optional<PlayerStats> rec = LocalPlayerStats(_preferences);
+  if (rec && !GlobalPlayerStatsController::RestorePending(_preferences)) {
     ShowPlayerStats(*rec);
     return;
   }
@@ -61,6 +60,7 @@ void StatisticsController::Start() {
   runtime::Log::Info("Try to restore player stats from server");
   std::weak_ptr<bool> alive = _alive;
   GlobalPlayerStatsController::RestorePlayerStats(
+      _preferences,
       [this, alive](const PlayerStats& record) {
         if (const auto token = alive.lock(); token && *token) ShowPlayerStats(record);
       },
@@ -96,6 +96,7 @@ void StatisticsController::ShowPlayerStats(const PlayerStats& playerStats) {
   ShowCounters(playerStats);
   std::weak_ptr<bool> alive = _alive;
   GlobalPlayerStatsController::RequestGlobalRank(
+      _preferences,
       [this, alive](const LeaderboardStats& rank) {
         const auto token = alive.lock();
         if (!token || !*token) return;

@@ -12,6 +12,7 @@
 #include "stats/PlayerStats.h"
 
 namespace runtime {
+class PreferenceStore;
 class TextLabel;
 }
 
@@ -19,6 +20,8 @@ class TextLabel;
 // per-installation number and the counters of the older statistics scheme, which it migrates.
 class StatisticsController : public runtime::Component {
  public:
+  explicit StatisticsController(runtime::PreferenceStore& preferences) : _preferences(preferences) {}
+
   // Numbers show as plain digits, without group separators.
   static constexpr std::string_view FORMAT = "0";
 
@@ -44,15 +47,15 @@ class StatisticsController : public runtime::Component {
   static constexpr std::string_view TOTAL_SCORE_KEY = "total_score";
 
   // The stored number; when it is 0 a new one is drawn from 0 to 2^31 - 2 and stored.
-  static int32_t ClientId();
-  static int32_t GamesTotal();
-  static int32_t GamesWon();
-  static int32_t TotalScore();
-  static int32_t GamesLost();
+  static int32_t ClientId(runtime::PreferenceStore& prefs);
+  static int32_t GamesTotal(const runtime::PreferenceStore& prefs);
+  static int32_t GamesWon(const runtime::PreferenceStore& prefs);
+  static int32_t TotalScore(const runtime::PreferenceStore& prefs);
+  static int32_t GamesLost(const runtime::PreferenceStore& prefs);
   // A record made from the older counters; none when their score is 0.
-  static std::optional<PlayerStats> PlayerStateFromOldData();
+  static std::optional<PlayerStats> PlayerStateFromOldData(runtime::PreferenceStore& prefs);
   // The stored record, else the one migrated from the older counters (stored then).
-  static std::optional<PlayerStats> LocalPlayerStats();
+  static std::optional<PlayerStats> LocalPlayerStats(runtime::PreferenceStore& prefs);
 
   // Fills the counters and asks the leaderboard server for the world rank.
   void ShowPlayerStats(const PlayerStats& playerStats);
@@ -67,6 +70,7 @@ class StatisticsController : public runtime::Component {
  private:
   void ShowRankStatus(const std::string& text);
   void ShowServerFailure(GlobalPlayerStatsController::ServerFailure why);
+  runtime::PreferenceStore& _preferences;
   // Answers from the server can arrive after the screen has gone.
   std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 };

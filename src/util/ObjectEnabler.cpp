@@ -28,7 +28,7 @@ std::string RandomName() {
 void ObjectEnabler::Start() {
   if (IsBlank(propertyName)) propertyName = RandomName();
   try {
-    runtime::PreferenceStore& prefs = runtime::Preferences();
+    runtime::PreferenceStore& prefs = _preferences;
     const int32_t visits = prefs.GetInt(propertyName, 0);
     if (visits <= 0 && objectToEnable) {
       objectToEnable->SetActive(true);

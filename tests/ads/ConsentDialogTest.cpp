@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,17 +23,17 @@ constexpr std::string_view KEY = ConsentDialogController::CONSENT_KEY;
 struct ConsentDialogTest : testing::Test {
   TempFolder folder;
   LogCapture log;
+  std::optional<PreferenceStore> prefs{std::in_place, folder.Path()};
+  // The deployment's privacy page the screen's set-up gives the notice.
+  std::string privacyPage;
   std::optional<World> world;
   std::optional<HeadlessRunner> run;
   ConsentDialogController* dialog = nullptr;
   GameObject* panel = nullptr;
 
-  ConsentDialogTest() { InitPreferences(folder.Path()); }
   ~ConsentDialogTest() override {
     run.reset();
     world.reset();
-    ShutdownPreferences();
-    ConsentDialogController::SetConfiguredPrivacyPolicyUrl("");
     ConsentDialogController::SetTrackingAuthorizationRequest(nullptr);
   }
 
@@ -46,7 +47,8 @@ struct ConsentDialogTest : testing::Test {
     panel = &world->CreateObject("consentDialog");
     panel->SetLocalScale({0, 0, 1});
     panel->AddComponent<TransformScaler>();
-    dialog = &panel->AddComponent<ConsentDialogController>();
+    dialog = &panel->AddComponent<ConsentDialogController>(*prefs);
+    dialog->detailsLink = privacyPage;
     dialog->debugMode = debugMode;
     dialog->showOnStart = showOnStart;
     run->RunFor(1);
@@ -65,19 +67,20 @@ struct ConsentDialogTest : testing::Test {
 TEST_F(ConsentDialogTest, ShownAtFirstStartUntilAcceptedThenNeverAgain) {
   StartScreen();
   ASSERT_TRUE(Shown());
-  EXPECT_FALSE(Preferences().HasKey(KEY));
+  EXPECT_FALSE(prefs->HasKey(KEY));
 
   dialog->OnAccept();
   run->RunFor(1);
   EXPECT_TRUE(Hidden());
-  EXPECT_EQ(Preferences().GetInt(KEY, 0), 1);
+  EXPECT_EQ(prefs->GetInt(KEY, 0), 1);
   EXPECT_EQ(Lines(), (std::vector<std::string>{"Tracking status not checked: the platform is not iOS"}));
 
   StartScreen();
   EXPECT_TRUE(Hidden());
-  ShutdownPreferences();
+  run.reset();
+  world.reset();
+  prefs.reset();
   EXPECT_EQ(PreferenceStore(folder.Path()).GetInt(KEY, 0), 1) << "the acceptance was written out at once";
-  InitPreferences(folder.Path());
 }
 
 TEST_F(ConsentDialogTest, ShowOnStartAndDebugModeDecideWithTheStoredAcceptance) {
@@ -94,24 +97,23 @@ TEST_F(ConsentDialogTest, ShowOnStartAndDebugModeDecideWithTheStoredAcceptance) 
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "debug " << c.debugMode << " showOnStart " << c.showOnStart << " accepted " << c.acceptedBefore);
-    Preferences().DeleteAll();
-    if (c.acceptedBefore) Preferences().SetInt(KEY, 1);
+    prefs->DeleteAll();
+    if (c.acceptedBefore) prefs->SetInt(KEY, 1);
     StartScreen(c.debugMode, c.showOnStart);
     EXPECT_EQ(Shown(), c.shown);
     EXPECT_EQ(Hidden(), !c.shown);
-    EXPECT_EQ(Preferences().HasKey(KEY), c.acceptedBefore) << "starting never accepts";
+    EXPECT_EQ(prefs->HasKey(KEY), c.acceptedBefore) << "starting never accepts";
   }
 }
 
 TEST_F(ConsentDialogTest, DetailsOpenThePrivacyPageWithoutAccepting) {
-  ConsentDialogController::SetConfiguredPrivacyPolicyUrl("https://korvel.example/privacy");
+  privacyPage = "https://korvel.example/privacy";
   StartScreen();
-  EXPECT_EQ(dialog->detailsLink, "https://korvel.example/privacy");
   dialog->ShowDetails();
   run->RunFor(1);
   EXPECT_EQ(world->GetPlatform().OpenedUrls(), (std::vector<std::string>{"https://korvel.example/privacy"}));
   EXPECT_TRUE(Shown());
-  EXPECT_FALSE(Preferences().HasKey(KEY));
+  EXPECT_FALSE(prefs->HasKey(KEY));
 
   StartScreen();
   EXPECT_TRUE(Shown()) << "never accepted, so it comes back";
@@ -139,4 +141,19 @@ TEST_F(ConsentDialogTest, TrackingStatusIsLoggedAsANumberAndAskedOnlyOnIos) {
   dialog->OnAccept();
   EXPECT_EQ(asked.size(), 1u);
   EXPECT_EQ(Lines(), (std::vector<std::string>{"Tracking status received: 2"}));
+}
+
+TEST(ConsentPrivacyPage, IsTheGivenAddressElseTheEnvironmentsElseNone) {
+  const char* variable = ConsentDialogController::PRIVACY_POLICY_URL_VARIABLE;
+  const char* before = std::getenv(variable);
+  const std::string kept = before ? before : "";
+  ::unsetenv(variable);
+  EXPECT_EQ(ConsentDialogController::PrivacyPolicyUrlFrom(""), "");
+  ::setenv(variable, "https://env.example/privacy", 1);
+  EXPECT_EQ(ConsentDialogController::PrivacyPolicyUrlFrom(""), "https://env.example/privacy");
+  EXPECT_EQ(ConsentDialogController::PrivacyPolicyUrlFrom("https://given.example/p"), "https://given.example/p");
+  if (before)
+    ::setenv(variable, kept.c_str(), 1);
+  else
+    ::unsetenv(variable);
 }

@@ -51,15 +51,13 @@ TEST(DesktopMotion, TheToolsAnswerIsReadAndAnythingElseIsNoAnswer) {
 
 TEST(DesktopMotion, TheDesktopSetsTheDefaultOnlyWhileThePlayerChoseNone) {
   using Speed = GameSettingsController::Speed;
-  TempFolder prefs;
-  runtime::InitPreferences(prefs.Path());
+  FreshStore prefs;
   FakeDesktop desktop("echo false");
-  FollowDesktopMotion();
-  EXPECT_EQ(GameSettingsController::AnimationSpeed(), Speed::Instant);
-  GameSettingsController::AnimationSpeed(Speed::Fast);
-  EXPECT_EQ(GameSettingsController::AnimationSpeed(), Speed::Fast) << "the player's choice yields to the desktop";
+  FollowDesktopMotion(prefs.store);
+  EXPECT_EQ(GameSettingsController::AnimationSpeed(prefs.store), Speed::Instant);
+  GameSettingsController::AnimationSpeed(prefs.store, Speed::Fast);
+  EXPECT_EQ(GameSettingsController::AnimationSpeed(prefs.store), Speed::Fast) << "the player's choice yields to the desktop";
   GameSettingsController::DefaultAnimationSpeed(Speed::Normal);
-  runtime::ShutdownPreferences();
 }
 
 }  // namespace

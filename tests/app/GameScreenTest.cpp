@@ -256,7 +256,7 @@ TEST(GameScreen, AComputerWinEndsTheGameWithTheLostDialog) {
   EXPECT_TRUE(t.Driver().GameEnded());
   EXPECT_EQ(t.State().WinnerPlayerIndex(), 1);
   EXPECT_FALSE(Preferences().HasKey(GameController::STATE_KEY));
-  const PlayerStats stats = GlobalPlayerStatsController::GetPlayerStats().value();
+  const PlayerStats stats = GlobalPlayerStatsController::GetPlayerStats(Preferences()).value();
   EXPECT_EQ(stats.gamesStarted, 1);
   EXPECT_EQ(stats.gamesLost, 1);
   GameObject* lost = t.GetWorld().Find("gameLostDialog");
@@ -276,7 +276,7 @@ TEST(GameScreen, TheHumanWinsByLayingTheLastStockCard) {
   t.Tap(*t.Driver().discardPiles[2]);
   t.Settle();
   EXPECT_TRUE(t.Driver().GameEnded());
-  const PlayerStats stats = GlobalPlayerStatsController::GetPlayerStats().value();
+  const PlayerStats stats = GlobalPlayerStatsController::GetPlayerStats(Preferences()).value();
   EXPECT_EQ(stats.gamesWon, 1);
   EXPECT_EQ(stats.scorePoints, 11);
   EXPECT_FLOAT_EQ(t.GetWorld().Find("gameWonDialog")->LocalScale().x, 1.0f);
@@ -285,7 +285,7 @@ TEST(GameScreen, TheHumanWinsByLayingTheLastStockCard) {
   t.Tap(*t.Seat(0).helpPile_0);
   t.Driver().UndoMove();
   t.Settle(0.5f);
-  EXPECT_EQ(GlobalPlayerStatsController::GetPlayerStats().value().gamesWon, 1);
+  EXPECT_EQ(GlobalPlayerStatsController::GetPlayerStats(Preferences()).value().gamesWon, 1);
   EXPECT_FALSE(Preferences().HasKey(GameController::STATE_KEY));
 }
 

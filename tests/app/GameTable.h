@@ -55,5 +55,5 @@ struct GameTable {
     const auto entries = log.Entries();
     return static_cast<int>(std::count_if(entries.begin(), entries.end(), [&](const auto& e) { return e.text == text; }));
   }
-  PlayerStats Stats() const { return GlobalPlayerStatsController::GetPlayerStats().value_or(PlayerStats{}); }
+  PlayerStats Stats() const { return GlobalPlayerStatsController::GetPlayerStats(runtime::Preferences()).value_or(PlayerStats{}); }
 };

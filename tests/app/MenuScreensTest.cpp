@@ -45,8 +45,11 @@ struct Program {
   std::unique_ptr<World> world;
   std::unique_ptr<HeadlessRunner> run;
   std::string language;
+  std::string leaderboard;
 
-  explicit Program(std::function<void()> beforeStart = {}, std::string lang = "en") : language(std::move(lang)) {
+  explicit Program(std::function<void()> beforeStart = {}, std::string lang = "en",
+                   std::string leaderboardUrl = std::string(GlobalPlayerStatsController::DEFAULT_SERVER_URL))
+      : language(std::move(lang)), leaderboard(std::move(leaderboardUrl)) {
     Start(beforeStart);
   }
   ~Program() { Stop(); }
@@ -61,7 +64,7 @@ struct Program {
     world->GetPlatform().languageOverride = language;
     world->SetWindowSize({1280, 800});
     run = std::make_unique<HeadlessRunner>(*world);
-    RegisterScreens(*world, {.preferences = runtime::Preferences()});
+    RegisterScreens(*world, {.preferences = runtime::Preferences(), .addresses = {.leaderboard = leaderboard}});
     world->GetScreens().Open(FirstScreen(*world));
     run->Step(2);
   }
@@ -293,28 +296,27 @@ TEST(StatisticsScreen, OldCountersAreMigratedShownAndRankedByTheServer) {
   rank.overallPlaces = 57;
   rank.pointsUntilNextRank = 120;
   server.Script("GET /rest/leaderboard/v3/leaderboardStats", 200, ToJson(rank));
-  GlobalPlayerStatsController::SetConfiguredServerUrl(server.Url());
+  const std::string leaderboard = server.Url();
   {
     Program p([] {
       Preferences().SetInt(StatisticsController::GAMES_TOTAL_KEY, 12);
       Preferences().SetInt(StatisticsController::GAMES_WON_KEY, 5);
       Preferences().SetInt(StatisticsController::TOTAL_SCORE_KEY, 900);
-    });
+    }, "en", leaderboard);
     p.Click("statisticsButton");
     ASSERT_EQ(p.Screen(), screens::STATISTICS);
     EXPECT_EQ(p.Text("labelTotalGames"), "12");
     EXPECT_EQ(p.Text("labelGamesWon"), "5");
     EXPECT_EQ(p.Text("labelGamesLost"), "7");
     EXPECT_EQ(p.Text("labelTotalScore"), "900");
-    const PlayerStats stored = GlobalPlayerStatsController::LocalPlayerStats().value();
-    EXPECT_EQ(stored.clientId, std::to_string(StatisticsController::ClientId()));
+    const PlayerStats stored = GlobalPlayerStatsController::LocalPlayerStats(Preferences()).value();
+    EXPECT_EQ(stored.clientId, std::to_string(StatisticsController::ClientId(Preferences())));
     EXPECT_EQ(stored.gamesLost, 7);
     ASSERT_TRUE(p.PumpUntil([&] { return p.Text("worldRankPlace") == "3"; }));
     EXPECT_EQ(p.Text("pointsUntilLevelUp"), "120");
     EXPECT_EQ(p.Text("totalPlayers"), "57");
     EXPECT_EQ(p.Text("totalPlayersCaption"), "Total players");
   }
-  GlobalPlayerStatsController::SetConfiguredServerUrl("");
 }
 
 TEST(StatisticsScreen, AFreshInstallationRestoresItsRecordFromTheServer) {
@@ -322,18 +324,17 @@ TEST(StatisticsScreen, AFreshInstallationRestoresItsRecordFromTheServer) {
   server.Script("GET /rest/leaderboard/v3/playerStats", 200,
                 R"({"scorePoints":640,"advId":"","clientId":"dev","clientVersion":1,"gamesStarted":9,"gamesWon":4,)"
                 R"("gamesLost":5,"lastActivityTimestamp":1700})");
-  GlobalPlayerStatsController::SetConfiguredServerUrl(server.Url());
+  const std::string leaderboard = server.Url();
   {
-    Program p;
+    Program p({}, "en", leaderboard);
     p.Click("statisticsButton");
     EXPECT_TRUE(Logged(p, "Try to restore player stats from server"));
     EXPECT_EQ(p.Text("labelTotalGames"), "-") << "nothing known yet";
     ASSERT_TRUE(p.PumpUntil([&] { return p.Text("labelTotalGames") == "9"; }));
     EXPECT_EQ(p.Text("labelTotalScore"), "640");
     EXPECT_TRUE(Logged(p, "Player stats restored from server"));
-    EXPECT_EQ(GlobalPlayerStatsController::LocalPlayerStats().value().scorePoints, 640);
+    EXPECT_EQ(GlobalPlayerStatsController::LocalPlayerStats(Preferences()).value().scorePoints, 640);
   }
-  GlobalPlayerStatsController::SetConfiguredServerUrl("");
 }
 
 TEST(SettingsScreen, APickedTintReachesTheBackgroundInTheSameFrameAndSurvivesARestart) {
@@ -371,13 +372,13 @@ TEST(SettingsScreen, PictureButtonsChooseTheTablePictureAndAnIndexOutsideTheList
   Program p;
   p.Click("settingsButton");
   p.Click("picture2");
-  EXPECT_EQ(GameSettingsController::BackgroundImageIndex(), 2);
+  EXPECT_EQ(GameSettingsController::BackgroundImageIndex(Preferences()), 2);
   EXPECT_EQ(p.Get<SpriteRenderer>("background").picture, "Backgrounds/felt_red");
 
   GameSettingsController& settings = p.Get<GameSettingsController>("gameSettings");
   for (int outside : {5, -1, 99}) settings.SelectImage(outside);
   p.run->Step();
-  EXPECT_EQ(GameSettingsController::BackgroundImageIndex(), 2);
+  EXPECT_EQ(GameSettingsController::BackgroundImageIndex(Preferences()), 2);
   settings.SelectImage(4);
   p.run->Step();
   EXPECT_EQ(p.Get<SpriteRenderer>("background").picture, "Backgrounds/slate");
@@ -448,7 +449,7 @@ TEST(SettingsScreen, TheStoredVolumeIsSetForAllSoundAtTheStart) {
       if (s) Preferences().SetFloat(GameSettingsController::AUDIO_LEVEL_KEY, *s);
     });
     p.world->GetAudio().SetVolume(0.77f);
-    GameSettingsController::Initialize(*p.world);
+    GameSettingsController::Initialize(Preferences(), *p.world);
     EXPECT_FLOAT_EQ(p.world->GetAudio().Volume(), expected);
   }
 }
@@ -456,28 +457,28 @@ TEST(SettingsScreen, TheStoredVolumeIsSetForAllSoundAtTheStart) {
 TEST(SettingsScreen, SpeedEffectsAndVolumeAreStoredAndKeptAcrossARestart) {
   using Speed = GameSettingsController::Speed;
   Program p;
-  EXPECT_EQ(GameSettingsController::AnimationSpeed(), Speed::Normal) << "a first start";
-  EXPECT_TRUE(GameSettingsController::SoundEffectsOn());
+  EXPECT_EQ(GameSettingsController::AnimationSpeed(Preferences()), Speed::Normal) << "a first start";
+  EXPECT_TRUE(GameSettingsController::SoundEffectsOn(Preferences()));
   p.Click("settingsButton");
   p.Click("speedButton_speed_instant");
   EXPECT_EQ(Preferences().GetInt(GameSettingsController::ANIMATION_SPEED_KEY), 2);
-  EXPECT_FLOAT_EQ(GameSettingsController::AnimationTimeFactor(), 0.0f);
+  EXPECT_FLOAT_EQ(GameSettingsController::AnimationTimeFactor(Preferences()), 0.0f);
   p.Click("speedButton_speed_fast");
-  EXPECT_EQ(GameSettingsController::AnimationSpeed(), Speed::Fast);
-  EXPECT_FLOAT_EQ(GameSettingsController::AnimationTimeFactor(), 0.5f);
+  EXPECT_EQ(GameSettingsController::AnimationSpeed(Preferences()), Speed::Fast);
+  EXPECT_FLOAT_EQ(GameSettingsController::AnimationTimeFactor(Preferences()), 0.5f);
   p.Get<Slider>("volumeSlider").SetValue(0.4f);
   EXPECT_FLOAT_EQ(p.world->GetAudio().Volume(), 0.4f) << "heard at once";
   EXPECT_EQ(p.Text("soundEffectsButton_label"), "On");
   p.Click("soundEffectsButton");
-  EXPECT_FALSE(GameSettingsController::SoundEffectsOn());
+  EXPECT_FALSE(GameSettingsController::SoundEffectsOn(Preferences()));
   EXPECT_EQ(p.Text("soundEffectsButton_label"), "Off");
   EXPECT_FLOAT_EQ(p.world->GetAudio().Volume(), 0.0f) << "effects off silence every sound";
 
   p.Restart();
-  GameSettingsController::Initialize(*p.world);
-  EXPECT_EQ(GameSettingsController::AnimationSpeed(), Speed::Fast);
-  EXPECT_FALSE(GameSettingsController::SoundEffectsOn());
-  EXPECT_FLOAT_EQ(GameSettingsController::AudioVolume(), 0.4f);
+  GameSettingsController::Initialize(Preferences(), *p.world);
+  EXPECT_EQ(GameSettingsController::AnimationSpeed(Preferences()), Speed::Fast);
+  EXPECT_FALSE(GameSettingsController::SoundEffectsOn(Preferences()));
+  EXPECT_FLOAT_EQ(GameSettingsController::AudioVolume(Preferences()), 0.4f);
   EXPECT_FLOAT_EQ(p.world->GetAudio().Volume(), 0.0f) << "still silent after a restart";
   p.Click("settingsButton");
   EXPECT_FLOAT_EQ(p.Get<Slider>("volumeSlider").Value(), 0.4f);
@@ -488,8 +489,8 @@ TEST(SettingsScreen, SpeedEffectsAndVolumeAreStoredAndKeptAcrossARestart) {
 TEST(SettingsScreen, AStoredSpeedOutsideTheListPlaysAtNormalSpeedWithALogLine) {
   for (int stored : {-1, 3, 99}) {
     Program p([stored] { Preferences().SetInt(GameSettingsController::ANIMATION_SPEED_KEY, stored); });
-    EXPECT_EQ(GameSettingsController::AnimationSpeed(), GameSettingsController::Speed::Normal) << stored;
-    EXPECT_FLOAT_EQ(GameSettingsController::AnimationTimeFactor(), 1.0f);
+    EXPECT_EQ(GameSettingsController::AnimationSpeed(Preferences()), GameSettingsController::Speed::Normal) << stored;
+    EXPECT_FLOAT_EQ(GameSettingsController::AnimationTimeFactor(Preferences()), 1.0f);
     EXPECT_TRUE(Logged(p, "Unknown animation speed " + std::to_string(stored) + ", using normal"));
   }
 }
@@ -541,18 +542,17 @@ TEST(StatisticsScreen, TheRankSaysOfflineOnlyWithoutAConnectionAndUnavailableFor
   for (const RankTrouble& trouble : RANK_TROUBLES) {
     RecordingServer server;
     server.Script("GET /rest/leaderboard/v3/leaderboardStats", trouble.status, trouble.body);
-    GlobalPlayerStatsController::SetConfiguredServerUrl(trouble.reachable ? server.Url() : "http://127.0.0.1:9");
+    const std::string leaderboard = trouble.reachable ? server.Url() : "http://127.0.0.1:9";
     for (const LanguageTexts& texts : RANK_STATUS_TEXTS) {
       SCOPED_TRACE(std::string(trouble.name) + ", " + texts.language);
       GlobalPlayerStatsController::LocalLeaderboardStats(std::nullopt);
-      Program p([] { GlobalPlayerStatsController::LocalPlayerStats(StoredRecord(80)); }, texts.language);
+      Program p([] { GlobalPlayerStatsController::LocalPlayerStats(Preferences(), StoredRecord(80)); }, texts.language, leaderboard);
       p.Click("statisticsButton");
       EXPECT_EQ(p.Text("labelTotalGames"), "3");
       ASSERT_TRUE(p.PumpUntil([&] { return p.Shown("rankStatus"); }));
       EXPECT_EQ(p.Text("rankStatus"), trouble.reachable ? texts.unavailable : texts.offline);
       for (const char* rank : {"worldRankPlace", "pointsUntilLevelUp", "totalPlayers"}) EXPECT_EQ(p.Text(rank), "-") << rank;
     }
-    GlobalPlayerStatsController::SetConfiguredServerUrl("");
   }
 }
 
@@ -567,7 +567,7 @@ TEST(StatisticsScreen, ARestoreWithoutAnAnswerIsAskedAgainAndTakesInTheGamesPlay
     SCOPED_TRACE(trouble.name);
     RecordingServer server;
     server.Script("GET /rest/leaderboard/v3/playerStats", trouble.status, trouble.body);
-    GlobalPlayerStatsController::SetConfiguredServerUrl(trouble.reachable ? server.Url() : "http://127.0.0.1:9");
+    const std::string leaderboard = trouble.reachable ? server.Url() : "http://127.0.0.1:9";
     GlobalPlayerStatsController::LocalLeaderboardStats(std::nullopt);
     auto uploads = [&] {
       std::vector<std::string> bodies;
@@ -576,26 +576,26 @@ TEST(StatisticsScreen, ARestoreWithoutAnAnswerIsAskedAgainAndTakesInTheGamesPlay
       return bodies;
     };
     {
-      Program p;
+      Program p({}, "en", leaderboard);
       p.Click("statisticsButton");
       ASSERT_TRUE(p.PumpUntil([&] { return p.Shown("rankStatus"); }));
       EXPECT_EQ(p.Text("rankStatus"), trouble.reachable ? RANK_STATUS_TEXTS[0].unavailable : RANK_STATUS_TEXTS[0].offline);
       EXPECT_EQ(p.Text("labelTotalGames"), "-") << "nothing is known of this player yet";
-      EXPECT_EQ(GlobalPlayerStatsController::LocalPlayerStats(), std::nullopt);
+      EXPECT_EQ(GlobalPlayerStatsController::LocalPlayerStats(Preferences()), std::nullopt);
       p.Click("menuButton");
 
       // A game of 150 points ends, recorded as the driver records it.
-      PlayerStats record = GlobalPlayerStatsController::GetPlayerStats().value();
+      PlayerStats record = GlobalPlayerStatsController::GetPlayerStats(Preferences()).value();
       record.gamesStarted += 1;
       record.gamesWon += 1;
       record.scorePoints += 150;
-      GlobalPlayerStatsController::SaveStats(record);
+      GlobalPlayerStatsController::SaveStats(Preferences(), record);
       const auto settled = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
       p.PumpUntil([&] { return std::chrono::steady_clock::now() > settled; });
       EXPECT_EQ(uploads(), std::vector<std::string>{}) << "an upload would replace the server's record";
 
       server.Script("GET /rest/leaderboard/v3/playerStats", 200, serverRecord);
-      GlobalPlayerStatsController::SetConfiguredServerUrl(server.Url());
+      p.leaderboard = server.Url();
       p.Restart();
       p.Click("statisticsButton");
       ASSERT_TRUE(p.PumpUntil([&] { return p.Text("labelTotalGames") == "301"; }));
@@ -606,7 +606,6 @@ TEST(StatisticsScreen, ARestoreWithoutAnAnswerIsAskedAgainAndTakesInTheGamesPlay
       ASSERT_EQ(bodies.size(), 1u);
       EXPECT_TRUE(bodies[0].starts_with(R"({"scorePoints":90150,)")) << bodies[0];
     }
-    GlobalPlayerStatsController::SetConfiguredServerUrl("");
   }
 }
 
@@ -624,10 +623,10 @@ TEST(StatisticsScreen, AServerWithoutARecordShowsNoRankAndARankedAnswerShowsItWi
     rank.overallPlaces = c.overall;
     rank.pointsUntilNextRank = 30;
     server.Script("GET /rest/leaderboard/v3/leaderboardStats", 200, ToJson(rank));
-    GlobalPlayerStatsController::SetConfiguredServerUrl(server.Url());
+    const std::string leaderboard = server.Url();
     GlobalPlayerStatsController::LocalLeaderboardStats(std::nullopt);
     {
-      Program p([] { GlobalPlayerStatsController::LocalPlayerStats(StoredRecord(80)); });
+      Program p([] { GlobalPlayerStatsController::LocalPlayerStats(Preferences(), StoredRecord(80)); }, "en", leaderboard);
       p.Click("statisticsButton");
       if (c.ranked) {
         ASSERT_TRUE(p.PumpUntil([&] { return p.Text("worldRankPlace") == "2"; }));
@@ -639,7 +638,6 @@ TEST(StatisticsScreen, AServerWithoutARecordShowsNoRankAndARankedAnswerShowsItWi
         for (const char* label : {"worldRankPlace", "pointsUntilLevelUp", "totalPlayers"}) EXPECT_EQ(p.Text(label), "-") << label;
       }
     }
-    GlobalPlayerStatsController::SetConfiguredServerUrl("");
   }
 }
 

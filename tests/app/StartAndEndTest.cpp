@@ -337,7 +337,7 @@ TEST(GameEnd, PlayAgainStartsOneNewGameWithTheStoredChoices) {
     ASSERT_NE(GameDriver(*p.world), nullptr);
     EXPECT_EQ(p.Count("Play again"), 1);
     // The finished game was counted once and its table dropped; the new one follows the choices.
-    const PlayerStats stats = GlobalPlayerStatsController::GetPlayerStats().value();
+    const PlayerStats stats = GlobalPlayerStatsController::GetPlayerStats(Preferences()).value();
     EXPECT_EQ(stats.gamesStarted, 1);
     EXPECT_EQ(stats.gamesWon + stats.gamesLost, 1);
     EXPECT_EQ(p.Count("Delete state"), 2);
@@ -558,7 +558,7 @@ TEST(InstantSpeed, TheEndDialogsStandAtFullSizeWithTheirTotalOnTheirFirstFrame) 
     const GameState table = EndingTable(end);
     Options o;
     o.saved = &table;
-    o.beforeStart = [] { GameSettingsController::AnimationSpeed(GameSettingsController::Speed::Instant); };
+    o.beforeStart = [] { GameSettingsController::AnimationSpeed(Preferences(), GameSettingsController::Speed::Instant); };
     Program p(o);
     PlayToTheEnd(p, end);
     const std::string name = DialogOf(end);
@@ -578,7 +578,7 @@ TEST(InstantSpeed, TheEndDialogsStandAtFullSizeWithTheirTotalOnTheirFirstFrame) 
 TEST(InstantSpeed, TheComputerStepsComeOneAtATimeAtAPaceToFollow) {
   Options o;
   o.beforeStart = [] {
-    GameSettingsController::AnimationSpeed(GameSettingsController::Speed::Instant);
+    GameSettingsController::AnimationSpeed(Preferences(), GameSettingsController::Speed::Instant);
     Preferences().SetInt(GameConfigController::NUMBER_OF_PLAYERS_KEY, 4);
   };
   Program p(o);

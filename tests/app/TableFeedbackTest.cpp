@@ -38,8 +38,8 @@ struct Options {
 struct Table : GameTable {
   explicit Table(const GameState* saved, Options options = {})
       : GameTable(saved, [options] {
-          GameSettingsController::AnimationSpeed(options.speed);
-          GameSettingsController::SoundEffectsOn(options.soundEffects);
+          GameSettingsController::AnimationSpeed(Preferences(), options.speed);
+          GameSettingsController::SoundEffectsOn(Preferences(), options.soundEffects);
         }) {}
   PlayerState& Me() { return State().players[0]; }
   PlayerController& Seat() { return *Driver().players[0]; }

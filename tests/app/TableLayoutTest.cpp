@@ -126,7 +126,7 @@ class Game {
                 GameSettingsController::Speed speed = GameSettingsController::Speed::Normal) {
     InitPreferences(folder_.Path());
     Preferences().SetInt(TUTORIAL_TIPS_KEY, 1);
-    GameSettingsController::AnimationSpeed(speed);
+    GameSettingsController::AnimationSpeed(Preferences(), speed);
     if (hintDone) Preferences().SetInt(HELP_PILE_HINT_KEY, 1);
     const GameState saved = table ? *table : BusyTable(c.players);
     Preferences().SetString(GameController::STATE_KEY, *GameController::SerializeState(saved));

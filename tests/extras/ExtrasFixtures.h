@@ -7,6 +7,7 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <type_traits>
 
 #include "../runtime/RuntimeFixtures.h"
 #include "runtime/Log.h"
@@ -63,18 +64,6 @@ class TestClock {
   Instant now_;
 };
 
-// The process-wide preference store in a fresh folder while it lives.
-class FreshPreferences {
- public:
-  FreshPreferences() { runtime::InitPreferences(folder_.Path()); }
-  ~FreshPreferences() { runtime::ShutdownPreferences(); }
-  FreshPreferences(const FreshPreferences&) = delete;
-  FreshPreferences& operator=(const FreshPreferences&) = delete;
-
- private:
-  TempFolder folder_;
-};
-
 inline size_t CountLogged(const std::vector<runtime::LogEntry>& entries, runtime::LogLevel level) {
   size_t n = 0;
   for (const auto& e : entries) n += e.level == level;
@@ -93,20 +82,23 @@ struct ExtrasScreen {
   LogCapture log;
   TimeZone zone;
   TestClock clock;
-  FreshPreferences prefs;
+  FreshStore prefs;
   runtime::World world;
   runtime::HeadlessRunner run{world};
 
   explicit ExtrasScreen(const char* timeZone = "UTC0") : zone(timeZone) {}
 
-  // A new element carrying one component of type T, set up by `setup` before it wakes, as a
-  // screen's layout does.
+  // A new element carrying one component of type T (handed the store when it asks for one), set up
+  // by `setup` before it wakes, as a screen's layout does.
   template <typename T, typename F>
   T& Create(F&& setup, const std::string& name = "element") {
     T* made = nullptr;
     world.Build([&] {
       runtime::GameObject& object = world.CreateObject(name);
-      made = &object.AddComponent<T>();
+      if constexpr (std::is_constructible_v<T, runtime::PreferenceStore&>)
+        made = &object.AddComponent<T>(prefs.store);
+      else
+        made = &object.AddComponent<T>();
       setup(*made);
     });
     return *made;

@@ -53,7 +53,7 @@ struct RateButtonScreen : ExtrasScreen {
     });
     return button.Object().ActiveSelf();
   }
-  int32_t Counted() { return Preferences().GetInt(RateButton::START_COUNTER_KEY, -1); }
+  int32_t Counted() { return prefs.store.GetInt(RateButton::START_COUNTER_KEY, -1); }
 };
 }  // namespace
 
@@ -84,10 +84,10 @@ TEST(RateButton, StoresTheInstallationOnceAsUniversalTicks) {
   s.clock.Set(TestClock::At(1970, 1, 2, 3));
   s.StartShowsButton(30, 3);
   const std::string first = std::to_string(UNIX_EPOCH_TICKS + 27 * TICKS_PER_HOUR);
-  EXPECT_EQ(Preferences().GetString(RateButton::FIRST_START_KEY), first);
+  EXPECT_EQ(s.prefs.store.GetString(RateButton::FIRST_START_KEY), first);
   s.clock.Advance(24h * 3);
   s.StartShowsButton(30, 3);
-  EXPECT_EQ(Preferences().GetString(RateButton::FIRST_START_KEY), first);
+  EXPECT_EQ(s.prefs.store.GetString(RateButton::FIRST_START_KEY), first);
 }
 
 class RateButtonFewStarts : public testing::TestWithParam<int32_t> {};
@@ -127,10 +127,10 @@ TEST(RateButton, MeasuresTheWindowByDayOfTheYearAlone) {
 
 TEST(RateButton, AnUnreadableInstallationTimeIsLoggedAndTakenAsThisStart) {
   RateButtonScreen s;
-  Preferences().SetString(RateButton::FIRST_START_KEY, "yesterday");
+  s.prefs.store.SetString(RateButton::FIRST_START_KEY, "yesterday");
   EXPECT_TRUE(s.StartShowsButton(30, 0));
   EXPECT_EQ(CountLogged(s.log.Entries(), LogLevel::Error), 1u);
-  EXPECT_EQ(Preferences().GetString(RateButton::FIRST_START_KEY), std::to_string(xol::core::UtcNow().ticks));
+  EXPECT_EQ(s.prefs.store.GetString(RateButton::FIRST_START_KEY), std::to_string(xol::core::UtcNow().ticks));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -144,14 +144,14 @@ struct ReminderScreen : ExtrasScreen {
     world.Build([&] {
       shown = &world.CreateObject("rate_reminder");
       shown->SetActive(false);
-      auto& reminder = world.CreateObject("reminder").AddComponent<Reminder>();
+      auto& reminder = world.CreateObject("reminder").AddComponent<Reminder>(prefs.store);
       reminder.showAtStart = showAtStart;
       reminder.reminderPeriodDays = period;
       reminder.objectToEnable = shown;
     });
     return shown->ActiveSelf();
   }
-  std::string Stored() { return Preferences().GetString(Reminder::LAST_SHOW_TIME_KEY, "<absent>"); }
+  std::string Stored() { return prefs.store.GetString(Reminder::LAST_SHOW_TIME_KEY, "<absent>"); }
 };
 }  // namespace
 
@@ -198,7 +198,7 @@ TEST(Reminder, AnUnreadableLastShowingIsLoggedAndNotShown) {
   for (const std::string& text : texts) {
     SCOPED_TRACE(text);
     ReminderScreen s;
-    Preferences().SetString(Reminder::LAST_SHOW_TIME_KEY, text);
+    s.prefs.store.SetString(Reminder::LAST_SHOW_TIME_KEY, text);
     EXPECT_FALSE(s.Shows());
     const auto entries = s.log.Entries();
     EXPECT_EQ(CountLogged(entries, LogLevel::Error), 1u);
@@ -215,9 +215,9 @@ TEST(Reminder, AnUnreadableLastShowingIsLoggedAndNotShown) {
 TEST(Reminder, ReadsItsOwnFormWithSurroundingWhiteSpaceAndTakesBlankAsNeverShown) {
   ReminderScreen s;
   s.clock.Set(TestClock::At(2026, 12, 24, 10, 6, 17));
-  Preferences().SetString(Reminder::LAST_SHOW_TIME_KEY, "  12/23/2026 10:06:17\n");
+  s.prefs.store.SetString(Reminder::LAST_SHOW_TIME_KEY, "  12/23/2026 10:06:17\n");
   EXPECT_FALSE(s.Shows()) << "one day is not more than one";
-  Preferences().SetString(Reminder::LAST_SHOW_TIME_KEY, " \t ");
+  s.prefs.store.SetString(Reminder::LAST_SHOW_TIME_KEY, " \t ");
   EXPECT_TRUE(s.Shows());
   EXPECT_EQ(CountLogged(s.log.Entries(), LogLevel::Error), 0u);
 }
@@ -226,7 +226,7 @@ TEST(Reminder, WithoutShowAtStartNeverShowsByItself) {
   ReminderScreen s;
   EXPECT_FALSE(s.Shows(false));
   EXPECT_EQ(s.Stored(), "<absent>");
-  Preferences().SetString(Reminder::LAST_SHOW_TIME_KEY, "01/01/2000 00:00:00");
+  s.prefs.store.SetString(Reminder::LAST_SHOW_TIME_KEY, "01/01/2000 00:00:00");
   EXPECT_FALSE(s.Shows(false));
   EXPECT_EQ(s.Stored(), "01/01/2000 00:00:00");
 }
@@ -262,10 +262,10 @@ int RunsAt(ExtrasScreen& s, bool debug) {
 TEST(FirstTimeRunner, RunsAtTheFirstCreationAndAgainOnlyAfterItsKeyIsDeleted) {
   ExtrasScreen s;
   EXPECT_EQ(RunsAt(s, false), 1);
-  EXPECT_EQ(Preferences().GetInt(FLAG, 0), 1);
+  EXPECT_EQ(s.prefs.store.GetInt(FLAG, 0), 1);
   EXPECT_EQ(RunsAt(s, false), 0);
   EXPECT_EQ(RunsAt(s, false), 0);
-  Preferences().DeleteKey(FLAG);
+  s.prefs.store.DeleteKey(FLAG);
   EXPECT_EQ(RunsAt(s, false), 1);
   EXPECT_EQ(RunsAt(s, false), 0);
 }
@@ -273,7 +273,7 @@ TEST(FirstTimeRunner, RunsAtTheFirstCreationAndAgainOnlyAfterItsKeyIsDeleted) {
 TEST(FirstTimeRunner, WithDebugRunsAtEveryCreation) {
   ExtrasScreen s;
   for (int i = 0; i < 3; ++i) EXPECT_EQ(RunsAt(s, true), 1) << "creation " << i;
-  EXPECT_EQ(Preferences().GetInt(FLAG, 0), 1);
+  EXPECT_EQ(s.prefs.store.GetInt(FLAG, 0), 1);
 }
 
 TEST(FirstTimeRunner, RunsEveryActionInOrderAndAnEmptyListMarksTheKeyToo) {
@@ -285,7 +285,7 @@ TEST(FirstTimeRunner, RunsEveryActionInOrderAndAnEmptyListMarksTheKeyToo) {
   });
   EXPECT_EQ(calls, (std::vector<int>{1, 2}));
   s.Create<FirstTimeRunner>([&](FirstTimeRunner& r) { r.flagName = "silent"; });
-  EXPECT_EQ(Preferences().GetInt("silent", 0), 1);
+  EXPECT_EQ(s.prefs.store.GetInt("silent", 0), 1);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -329,16 +329,16 @@ TEST(DelayedAction, KeepsTheLocalTimeOfTheFirstCreationUnderItsIdentity) {
   s.clock.Set(TestClock::At(1970, 1, 2, 3));
   DelayedRuns(s, 1, 42);
   const std::string first = std::to_string(UNIX_EPOCH_TICKS + 22 * TICKS_PER_HOUR);
-  EXPECT_EQ(Preferences().GetString("42firstRun"), first);
+  EXPECT_EQ(s.prefs.store.GetString("42firstRun"), first);
   s.clock.Advance(24h * 5);
   EXPECT_TRUE(DelayedRuns(s, 1, 42));
   EXPECT_FALSE(DelayedRuns(s, 1, 43)) << "another identity has its own first creation";
-  EXPECT_EQ(Preferences().GetString("42firstRun"), first) << "written once";
+  EXPECT_EQ(s.prefs.store.GetString("42firstRun"), first) << "written once";
 }
 
 TEST(DelayedAction, AnUnreadableRecordIsLoggedAndStartsAgainFromNow) {
   ExtrasScreen s;
-  Preferences().SetString("7firstRun", "12/23/2026");
+  s.prefs.store.SetString("7firstRun", "12/23/2026");
   EXPECT_FALSE(DelayedRuns(s, 0));
   EXPECT_EQ(CountLogged(s.log.Entries(), LogLevel::Error), 1u);
   EXPECT_TRUE(DelayedRuns(s, 0));

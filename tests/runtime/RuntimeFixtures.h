@@ -10,6 +10,7 @@
 #include <string>
 
 #include "runtime/Log.h"
+#include "runtime/PreferenceStore.h"
 
 // A fresh folder for one test, removed afterwards.
 class TempFolder {
@@ -32,6 +33,12 @@ class TempFolder {
 
  private:
   std::filesystem::path path_;
+};
+
+// A preference store of its own in a fresh folder, for one test.
+struct FreshStore {
+  TempFolder folder;
+  runtime::PreferenceStore store{folder.Path()};
 };
 
 inline std::string ReadText(const std::filesystem::path& path) {

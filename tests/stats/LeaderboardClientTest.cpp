@@ -39,12 +39,12 @@ PlayerStats Sample(int64_t score) {
 }
 
 // What the game driver does once a game has a winner.
-void EndGame(int32_t score, bool won) {
-  PlayerStats s = *GPSC::GetPlayerStats();
+void EndGame(runtime::PreferenceStore& prefs, int32_t score, bool won) {
+  PlayerStats s = *GPSC::GetPlayerStats(prefs);
   s.gamesStarted += 1;
   s.scorePoints += score;
   (won ? s.gamesWon : s.gamesLost) += 1;
-  GPSC::SaveStats(s);
+  GPSC::SaveStats(prefs, s);
 }
 
 std::vector<SeenRequest> Uploads(const RecordingServer& server) {
@@ -61,8 +61,8 @@ class UploadBody : public testing::TestWithParam<bool> {};
 TEST_P(UploadBody, IsTheStoredRecordWithClientVersionOneAndTheDeviceIdentifierIfAny) {
   const bool identifier = GetParam();
   Recorded t(identifier);
-  GPSC::LocalPlayerStats(Sample(50));
-  GPSC::SaveStats(Sample(150));
+  GPSC::LocalPlayerStats(t.game.Store(), Sample(50));
+  GPSC::SaveStats(t.game.Store(), Sample(150));
   ASSERT_TRUE(t.game.PumpUntilLogged(LogLevel::Info, UPLOAD_OK));
 
   const std::string advId = identifier ? t.game.DeviceId() : "";
@@ -75,7 +75,7 @@ TEST_P(UploadBody, IsTheStoredRecordWithClientVersionOneAndTheDeviceIdentifierIf
                               R"("lastActivityTimestamp":77})");
   PlayerStats stored = Sample(150);
   stored.advId = advId;
-  EXPECT_EQ(StoredStatsText(), ToJson(stored)) << "the stored copy keeps clientVersion 0";
+  EXPECT_EQ(StoredStatsText(t.game.Store()), ToJson(stored)) << "the stored copy keeps clientVersion 0";
   EXPECT_EQ(Has(t.game.log.Entries(), LogLevel::Info, "Device Id received: " + t.game.DeviceId()), identifier);
 }
 
@@ -98,7 +98,7 @@ TEST(Upload, GoesOutOnlyAbove100PointsAndWhenTheScoreChanged) {
   };
   size_t uploads = 0;
   for (const Game& g : games) {
-    EndGame(g.score, g.won);
+    EndGame(t.game.Store(), g.score, g.won);
     ASSERT_TRUE(t.game.PumpUntilIdle());
     if (g.uploadedTotal) ++uploads;
     const auto puts = Uploads(t.server);
@@ -108,21 +108,21 @@ TEST(Upload, GoesOutOnlyAbove100PointsAndWhenTheScoreChanged) {
           << puts.back().body;
     }
   }
-  EXPECT_EQ(GPSC::LocalPlayerStats()->gamesStarted, 5);
-  EXPECT_EQ(GPSC::LocalPlayerStats()->gamesWon, 2);
+  EXPECT_EQ(GPSC::LocalPlayerStats(t.game.Store())->gamesStarted, 5);
+  EXPECT_EQ(GPSC::LocalPlayerStats(t.game.Store())->gamesWon, 2);
 }
 
 TEST(Upload, AnsweredWith500IsLoggedAsAnErrorAndNotRetried) {
   Recorded t;
   t.server.Script(std::string("PUT ") + PLAYER_STATS, 500);
-  GPSC::LocalPlayerStats(Sample(50));
-  GPSC::SaveStats(Sample(150));
-  const std::string stored = StoredStatsText();
+  GPSC::LocalPlayerStats(t.game.Store(), Sample(50));
+  GPSC::SaveStats(t.game.Store(), Sample(150));
+  const std::string stored = StoredStatsText(t.game.Store());
   ASSERT_TRUE(
       t.game.PumpUntilLogged(LogLevel::Error, "PostPlayerStatsToServerCoroutine failed: HTTP/1.1 500 Internal Server Error"));
   t.game.run.Step(30);
   EXPECT_EQ(t.server.Seen().size(), 1u);
-  EXPECT_EQ(StoredStatsText(), stored);
+  EXPECT_EQ(StoredStatsText(t.game.Store()), stored);
   EXPECT_FALSE(Has(t.game.log.Entries(), LogLevel::Info, UPLOAD_OK));
 }
 
@@ -221,15 +221,15 @@ TEST_P(RankReuse, AnAnswerIsReusedOnlyWhileItsPointsAreTheStoredScore) {
   Recorded t;
   const LeaderboardStats answer{answeredPoints, 7, 90, 25};
   t.server.Script("GET /rest/leaderboard/v3/leaderboardStats", 200, ToJson(answer));
-  GPSC::LocalPlayerStats(Sample(500));
+  GPSC::LocalPlayerStats(t.game.Store(), Sample(500));
 
   std::vector<LeaderboardStats> got;
-  GPSC::RequestGlobalRank([&](const LeaderboardStats& s) { got.push_back(s); });
+  GPSC::RequestGlobalRank(t.game.Store(), [&](const LeaderboardStats& s) { got.push_back(s); });
   ASSERT_TRUE(t.game.PumpUntilIdle());
   ASSERT_EQ(got, std::vector<LeaderboardStats>{answer});
   EXPECT_EQ(GPSC::LocalLeaderboardStats(), answer);
 
-  GPSC::RequestGlobalRank([&](const LeaderboardStats& s) { got.push_back(s); });
+  GPSC::RequestGlobalRank(t.game.Store(), [&](const LeaderboardStats& s) { got.push_back(s); });
   const bool reused = answeredPoints == 500;
   EXPECT_EQ(got.size(), reused ? 2u : 1u) << "a reused answer comes at once";
   ASSERT_TRUE(t.game.PumpUntilIdle());
@@ -260,9 +260,9 @@ TEST_P(RankWithoutAnswer, LogsAndNeverCallsBack) {
   const RankFailure& c = GetParam();
   Recorded t;
   t.server.Script("GET /rest/leaderboard/v3/leaderboardStats", c.status, c.body);
-  GPSC::LocalPlayerStats(Sample(500));
+  GPSC::LocalPlayerStats(t.game.Store(), Sample(500));
   bool called = false;
-  GPSC::RequestGlobalRank([&](const LeaderboardStats&) { called = true; });
+  GPSC::RequestGlobalRank(t.game.Store(), [&](const LeaderboardStats&) { called = true; });
   ASSERT_TRUE(t.game.PumpUntilIdle());
 
   EXPECT_EQ(t.server.Seen().size(), 1u);
@@ -286,7 +286,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Rank, WithoutAStoredRecordAsksNothing) {
   Recorded t;
   bool called = false;
-  GPSC::RequestGlobalRank([&](const LeaderboardStats&) { called = true; });
+  GPSC::RequestGlobalRank(t.game.Store(), [&](const LeaderboardStats&) { called = true; });
   EXPECT_EQ(t.game.world.Routines().Count(), 0u);
   t.game.run.Step(10);
   EXPECT_TRUE(t.server.Seen().empty());
@@ -296,7 +296,7 @@ TEST(Rank, WithoutAStoredRecordAsksNothing) {
 TEST(SharedController, TheFirstSurvivesScreenChangesAndFinishesItsRequestsThere) {
   RecordingServer server;
   LogCapture log;
-  TestPreferences prefs;
+  FreshStore prefs;
   runtime::World world;
   runtime::HeadlessRunner run{world};
   GPSC* first = nullptr;
@@ -311,8 +311,8 @@ TEST(SharedController, TheFirstSurvivesScreenChangesAndFinishesItsRequestsThere)
   run.Step();
   ASSERT_EQ(GPSC::Instance(), first);
 
-  GPSC::LocalPlayerStats(Sample(50));
-  GPSC::SaveStats(Sample(150));
+  GPSC::LocalPlayerStats(prefs.store, Sample(50));
+  GPSC::SaveStats(prefs.store, Sample(150));
   world.GetScreens().Open(1);
   run.Step();
   EXPECT_EQ(GPSC::Instance(), first) << "a later instance does nothing";
@@ -368,17 +368,17 @@ TEST_P(FirstGameBeforeARestore, UploadsNothingUntilTheRestoreIsAnsweredThenTheMe
   const UnansweredRestore& c = GetParam();
   Recorded t;
   t.server.Script(std::string("GET ") + PLAYER_STATS, c.status, c.body);
-  EndGame(150, true);
+  EndGame(t.game.Store(), 150, true);
   ASSERT_TRUE(t.game.PumpUntilIdle());
-  EndGame(30, false);
+  EndGame(t.game.Store(), 30, false);
   ASSERT_TRUE(t.game.PumpUntilIdle());
   EXPECT_EQ(UploadedBodies(t.server), std::vector<std::string>{}) << "the server's record would be replaced";
   EXPECT_GE(RestoreRequests(t.server), 1u);
 
   t.server.Script(std::string("GET ") + PLAYER_STATS, 200, SERVER_RECORD);
-  EndGame(20, true);
+  EndGame(t.game.Store(), 20, true);
   ASSERT_TRUE(t.game.PumpUntilIdle());
-  const PlayerStats merged = GPSC::LocalPlayerStats().value();
+  const PlayerStats merged = GPSC::LocalPlayerStats(t.game.Store()).value();
   EXPECT_EQ(merged.scorePoints, 90200);
   EXPECT_EQ(merged.gamesStarted, 303);
   EXPECT_EQ(merged.gamesWon, 122);
@@ -391,7 +391,7 @@ TEST_P(FirstGameBeforeARestore, UploadsNothingUntilTheRestoreIsAnsweredThenTheMe
 
   // Answered once, the restore is not asked again; later games go up as usual.
   const size_t restores = RestoreRequests(t.server);
-  EndGame(10, false);
+  EndGame(t.game.Store(), 10, false);
   ASSERT_TRUE(t.game.PumpUntilIdle());
   EXPECT_EQ(RestoreRequests(t.server), restores);
   EXPECT_EQ(Uploads(t.server).size(), 2u);
@@ -405,9 +405,9 @@ INSTANTIATE_TEST_SUITE_P(Answers, FirstGameBeforeARestore,
 
 TEST(FirstGameBeforeARestore, WithTheServerUnreachableUploadsNothingAndAsksAgainAtTheNextGame) {
   StatsWorld game("http://127.0.0.1:9");
-  EndGame(150, true);
+  EndGame(game.Store(), 150, true);
   ASSERT_TRUE(game.PumpUntilIdle());
-  EndGame(30, false);
+  EndGame(game.Store(), 30, false);
   ASSERT_TRUE(game.PumpUntilIdle());
   const auto entries = game.log.Entries();
   EXPECT_EQ(CountText(entries, "Request player stats from server for advertId: " + game.DeviceId()), 2u)
@@ -418,12 +418,12 @@ TEST(FirstGameBeforeARestore, WithTheServerUnreachableUploadsNothingAndAsksAgain
 TEST(FirstGameBeforeARestore, AServerWithoutARecordGetsTheGamesHeldBack) {
   Recorded t;
   t.server.Script(std::string("GET ") + PLAYER_STATS, 404);
-  EndGame(150, true);
+  EndGame(t.game.Store(), 150, true);
   ASSERT_TRUE(t.game.PumpUntilIdle());
   const auto bodies = UploadedBodies(t.server);
   ASSERT_EQ(bodies.size(), 1u);
   EXPECT_TRUE(bodies[0].starts_with(R"({"scorePoints":150,)")) << bodies[0];
-  EXPECT_EQ(GPSC::LocalPlayerStats()->gamesStarted, 1);
+  EXPECT_EQ(GPSC::LocalPlayerStats(t.game.Store())->gamesStarted, 1);
   EXPECT_EQ(RestoreRequests(t.server), 1u);
 }
 
@@ -435,18 +435,18 @@ TEST(RealServer, UploadRankAndRestoreOnAFreshInstallation) {
   PlayerStats uploaded;
   {
     StatsWorld game(server.Url());
-    EndGame(80, true);
-    EndGame(70, false);
+    EndGame(game.Store(), 80, true);
+    EndGame(game.Store(), 70, false);
     ASSERT_TRUE(game.PumpUntilLogged(LogLevel::Info, UPLOAD_OK));
-    uploaded = *GPSC::LocalPlayerStats();
+    uploaded = *GPSC::LocalPlayerStats(game.Store());
     std::optional<LeaderboardStats> rank;
-    GPSC::RequestGlobalRank([&](const LeaderboardStats& s) { rank = s; });
+    GPSC::RequestGlobalRank(game.Store(), [&](const LeaderboardStats& s) { rank = s; });
     ASSERT_TRUE(game.PumpUntilIdle());
     EXPECT_EQ(rank, (LeaderboardStats{150, 1, 1, 0}));
   }
   {
     StatsWorld fresh(server.Url());
-    ASSERT_EQ(GPSC::LocalPlayerStats(), std::nullopt);
+    ASSERT_EQ(GPSC::LocalPlayerStats(fresh.Store()), std::nullopt);
     std::optional<PlayerStats> restored;
     GPSC::RequestPlayerStatsFromServer([&](std::optional<PlayerStats> ps) { restored = std::move(ps); });
     ASSERT_TRUE(fresh.PumpUntilIdle());
@@ -456,11 +456,11 @@ TEST(RealServer, UploadRankAndRestoreOnAFreshInstallation) {
     EXPECT_EQ(restored, expected);
 
     const size_t requests = server.Log().size();
-    GPSC::SaveStats(*restored);
+    GPSC::SaveStats(fresh.Store(), *restored);
     fresh.run.Step(10);
     EXPECT_EQ(fresh.world.Routines().Count(), 0u) << "with no record before, nothing is uploaded";
     EXPECT_EQ(server.Log().size(), requests);
-    EXPECT_EQ(GPSC::LocalPlayerStats(), restored);
+    EXPECT_EQ(GPSC::LocalPlayerStats(fresh.Store()), restored);
   }
 }
 
@@ -481,8 +481,8 @@ TEST(RealServer, TakesEveryUploadOfWholeGames) {
     const GameResult result =
         PlayOneGame(config, GameSeed(22, static_cast<uint64_t>(i)), [&](const AutoPlayEvent& e) { score = e.state.players[0].score; });
     ASSERT_GE(result.winner, 0);
-    const int64_t before = GPSC::GetPlayerStats()->scorePoints;
-    EndGame(score, result.winner == 0);
+    const int64_t before = GPSC::GetPlayerStats(game.Store())->scorePoints;
+    EndGame(game.Store(), score, result.winner == 0);
     if (before + score > 100 && score > 0) ++uploads;
     // A game takes minutes: its upload is answered before the next one ends.
     ASSERT_TRUE(game.PumpUntilIdle());
@@ -502,5 +502,5 @@ TEST(RealServer, TakesEveryUploadOfWholeGames) {
   }
   EXPECT_EQ(static_cast<int>(puts.size()), uploads);
   for (const std::string& line : puts) EXPECT_NE(line.find("\" 200 "), std::string::npos) << line;
-  EXPECT_EQ(server.Store().FindByKey(GPSC::LocalPlayerStats()->advId)->scorePoints, GPSC::LocalPlayerStats()->scorePoints);
+  EXPECT_EQ(server.Store().FindByKey(GPSC::LocalPlayerStats(game.Store())->advId)->scorePoints, GPSC::LocalPlayerStats(game.Store())->scorePoints);
 }

@@ -10,7 +10,6 @@
 #include "stats/StatisticsController.h"
 
 using runtime::LogLevel;
-using runtime::Preferences;
 using GPSC = GlobalPlayerStatsController;
 
 namespace {
@@ -20,10 +19,10 @@ const char* const SCORE_FIX = "Fixing too much score points";
 
 struct StoreTest : testing::Test {
   LogCapture log;
-  TestPreferences prefs;
+  FreshStore prefs;
 
-  static void Store(const PlayerStats& s) { Preferences().SetString(GPSC::PLAYER_STATS_KEY, ToJson(s)); }
-  static int32_t Flag() { return Preferences().GetInt(GPSC::CLIENT_VERSION_KEY, 0); }
+  void Store(const PlayerStats& s) { prefs.store.SetString(GPSC::PLAYER_STATS_KEY, ToJson(s)); }
+  int32_t Flag() { return prefs.store.GetInt(GPSC::CLIENT_VERSION_KEY, 0); }
 };
 
 PlayerStats Record(int64_t score, int32_t started, int32_t won, int32_t lost) {
@@ -57,13 +56,13 @@ class RepairOnRead : public StoreTest, public testing::WithParamInterface<Repair
 TEST_P(RepairOnRead, RepairsAndStoresOnlyTheScoreCap) {
   const RepairCase& c = GetParam();
   Store(c.stored);
-  if (c.flagSet) Preferences().SetInt(GPSC::CLIENT_VERSION_KEY, 1);
+  if (c.flagSet) prefs.store.SetInt(GPSC::CLIENT_VERSION_KEY, 1);
 
-  EXPECT_EQ(GPSC::LocalPlayerStats(), c.expected);
+  EXPECT_EQ(GPSC::LocalPlayerStats(prefs.store), c.expected);
   EXPECT_EQ(CountText(log.Entries(), LOST_FIX), c.lostFixed ? 1u : 0u);
   EXPECT_EQ(CountText(log.Entries(), SCORE_FIX), c.scoreFixed ? 1u : 0u);
   // The lost-games fix alone stays in memory; the cap stores the record with both fixes.
-  EXPECT_EQ(StoredStatsText(), ToJson(c.scoreFixed ? c.expected : c.stored));
+  EXPECT_EQ(StoredStatsText(prefs.store), ToJson(c.scoreFixed ? c.expected : c.stored));
   EXPECT_EQ(Flag(), 1);
 }
 
@@ -85,14 +84,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(StoreTest, TheScoreCapRunsOnlyAtTheFirstReadOfAStoredRecord) {
   std::optional<PlayerStats> none;
-  GPSC::FixBustedPlayerStats(none);
-  EXPECT_EQ(GPSC::LocalPlayerStats(), std::nullopt);
+  GPSC::FixBustedPlayerStats(prefs.store, none);
+  EXPECT_EQ(GPSC::LocalPlayerStats(prefs.store), std::nullopt);
   EXPECT_EQ(Flag(), 0) << "no record read yet";
 
   Store(Record(5000, 1, 1, 0));
-  EXPECT_EQ(GPSC::LocalPlayerStats()->scorePoints, 1543);
+  EXPECT_EQ(GPSC::LocalPlayerStats(prefs.store)->scorePoints, 1543);
   Store(Record(5000, 1, 1, 0));
-  EXPECT_EQ(GPSC::LocalPlayerStats()->scorePoints, 5000);
+  EXPECT_EQ(GPSC::LocalPlayerStats(prefs.store)->scorePoints, 5000);
   EXPECT_EQ(CountText(log.Entries(), SCORE_FIX), 1u);
 }
 
@@ -102,14 +101,14 @@ TEST_F(StoreTest, GetPlayerStatsStoresWhatTheGeneratorGives) {
     ++calls;
     return std::nullopt;
   };
-  EXPECT_EQ(GPSC::GetPlayerStats(none), std::nullopt);
-  EXPECT_FALSE(Preferences().HasKey(GPSC::PLAYER_STATS_KEY));
+  EXPECT_EQ(GPSC::GetPlayerStats(prefs.store, none), std::nullopt);
+  EXPECT_FALSE(prefs.store.HasKey(GPSC::PLAYER_STATS_KEY));
 
-  EXPECT_EQ(GPSC::GetPlayerStats(), PlayerStats{});
-  EXPECT_EQ(StoredStatsText(), ToJson(PlayerStats{}));
+  EXPECT_EQ(GPSC::GetPlayerStats(prefs.store), PlayerStats{});
+  EXPECT_EQ(StoredStatsText(prefs.store), ToJson(PlayerStats{}));
 
   Store(Record(70, 1, 0, 1));
-  EXPECT_EQ(GPSC::GetPlayerStats(none), Record(70, 1, 0, 1));
+  EXPECT_EQ(GPSC::GetPlayerStats(prefs.store, none), Record(70, 1, 0, 1));
   EXPECT_EQ(calls, 1) << "a stored record needs no generator";
 }
 
@@ -123,24 +122,24 @@ class OldSchemeMigration : public StoreTest, public testing::WithParamInterface<
 
 TEST_P(OldSchemeMigration, BuildsAndStoresARecordOnlyWithAScore) {
   const OldSchemeCase& c = GetParam();
-  Preferences().SetInt(StatisticsController::GAMES_TOTAL_KEY, c.gamesTotal);
-  Preferences().SetInt(StatisticsController::GAMES_WON_KEY, c.gamesWon);
-  Preferences().SetInt(StatisticsController::TOTAL_SCORE_KEY, c.totalScore);
+  prefs.store.SetInt(StatisticsController::GAMES_TOTAL_KEY, c.gamesTotal);
+  prefs.store.SetInt(StatisticsController::GAMES_WON_KEY, c.gamesWon);
+  prefs.store.SetInt(StatisticsController::TOTAL_SCORE_KEY, c.totalScore);
 
-  const std::optional<PlayerStats> got = StatisticsController::LocalPlayerStats();
+  const std::optional<PlayerStats> got = StatisticsController::LocalPlayerStats(prefs.store);
   if (!c.migrated) {
     EXPECT_EQ(got, std::nullopt);
-    EXPECT_FALSE(Preferences().HasKey(GPSC::PLAYER_STATS_KEY));
+    EXPECT_FALSE(prefs.store.HasKey(GPSC::PLAYER_STATS_KEY));
     return;
   }
   PlayerStats expected;
-  expected.clientId = std::to_string(StatisticsController::ClientId());
+  expected.clientId = std::to_string(StatisticsController::ClientId(prefs.store));
   expected.scorePoints = c.totalScore;
   expected.gamesStarted = c.gamesTotal;
   expected.gamesWon = c.gamesWon;
   expected.gamesLost = c.gamesTotal - c.gamesWon;
   EXPECT_EQ(got, expected);
-  EXPECT_EQ(StoredStatsText(), ToJson(expected));
+  EXPECT_EQ(StoredStatsText(prefs.store), ToJson(expected));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, OldSchemeMigration,
@@ -150,15 +149,15 @@ INSTANTIATE_TEST_SUITE_P(Cases, OldSchemeMigration,
                          [](const testing::TestParamInfo<OldSchemeCase>& i) { return std::string(i.param.name); });
 
 TEST_F(StoreTest, ClientIdIsDrawnOnceAndKept) {
-  Preferences().SetInt(StatisticsController::CLIENT_ID_KEY, 4242);
-  EXPECT_EQ(StatisticsController::ClientId(), 4242);
+  prefs.store.SetInt(StatisticsController::CLIENT_ID_KEY, 4242);
+  EXPECT_EQ(StatisticsController::ClientId(prefs.store), 4242);
 
-  Preferences().DeleteKey(StatisticsController::CLIENT_ID_KEY);
-  const int32_t drawn = StatisticsController::ClientId();
+  prefs.store.DeleteKey(StatisticsController::CLIENT_ID_KEY);
+  const int32_t drawn = StatisticsController::ClientId(prefs.store);
   EXPECT_GE(drawn, 0);
   EXPECT_LE(drawn, 2147483646);
-  EXPECT_EQ(Preferences().GetInt(StatisticsController::CLIENT_ID_KEY, -1), drawn);
-  EXPECT_EQ(StatisticsController::ClientId(), drawn);
+  EXPECT_EQ(prefs.store.GetInt(StatisticsController::CLIENT_ID_KEY, -1), drawn);
+  EXPECT_EQ(StatisticsController::ClientId(prefs.store), drawn);
 }
 
 TEST(Guid, IsARandomVersion4GuidText) {
@@ -173,50 +172,50 @@ class BlankClientId : public StoreTest, public testing::WithParamInterface<const
 TEST_P(BlankClientId, GetsAGuidTextAtSave) {
   PlayerStats s = Record(10, 1, 0, 1);
   s.clientId = GetParam();
-  GPSC::SaveStats(s);
-  const std::string id = GPSC::LocalPlayerStats()->clientId;
+  GPSC::SaveStats(prefs.store, s);
+  const std::string id = GPSC::LocalPlayerStats(prefs.store)->clientId;
   EXPECT_TRUE(IsGuidText(id)) << "'" << id << "'";
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, BlankClientId, testing::Values("", "   ", "\t\n"));
 
 TEST_F(StoreTest, SaveStatsKeepsAClientIdThatIsThere) {
-  GPSC::SaveStats(Record(10, 1, 0, 1));
-  EXPECT_EQ(GPSC::LocalPlayerStats()->clientId, "c");
+  GPSC::SaveStats(prefs.store, Record(10, 1, 0, 1));
+  EXPECT_EQ(GPSC::LocalPlayerStats(prefs.store)->clientId, "c");
 }
 
 class UnreadableStoredText : public StoreTest, public testing::WithParamInterface<const char*> {};
 
 TEST_P(UnreadableStoredText, IsNoRecordAndIsKeptAsideWhenARecordIsStoredOverIt) {
   const std::string text = GetParam();
-  Preferences().SetString(GPSC::PLAYER_STATS_KEY, text);
+  prefs.store.SetString(GPSC::PLAYER_STATS_KEY, text);
 
-  EXPECT_EQ(GPSC::LocalPlayerStats(), std::nullopt);
-  EXPECT_EQ(StatisticsController::LocalPlayerStats(), std::nullopt);  // no old counters either
+  EXPECT_EQ(GPSC::LocalPlayerStats(prefs.store), std::nullopt);
+  EXPECT_EQ(StatisticsController::LocalPlayerStats(prefs.store), std::nullopt);  // no old counters either
   const auto entries = log.Entries();
   ASSERT_EQ(entries.size(), 2u) << "one line per read";
   EXPECT_EQ(entries[0].level, LogLevel::Warning);
   EXPECT_TRUE(entries[0].text.starts_with("The stored player stats are unreadable")) << entries[0].text;
-  EXPECT_EQ(StoredStatsText(), text);
+  EXPECT_EQ(StoredStatsText(prefs.store), text);
   EXPECT_EQ(Flag(), 0);
 
   // A game ends as the driver records it: the unreadable text goes aside before the new record.
-  PlayerStats s = *GPSC::GetPlayerStats();
+  PlayerStats s = *GPSC::GetPlayerStats(prefs.store);
   s.gamesStarted += 1;
   s.gamesWon += 1;
   s.scorePoints += 40;
-  GPSC::SaveStats(s);
-  EXPECT_EQ(GPSC::LocalPlayerStats()->gamesStarted, 1);
+  GPSC::SaveStats(prefs.store, s);
+  EXPECT_EQ(GPSC::LocalPlayerStats(prefs.store)->gamesStarted, 1);
   const std::string aside = std::string(GPSC::PLAYER_STATS_KEY) + ".unreadable";
-  EXPECT_EQ(Preferences().GetString(aside), text);
+  EXPECT_EQ(prefs.store.GetString(aside), text);
   EXPECT_TRUE(Has(log.Entries(), LogLevel::Warning, "The unreadable player stats are kept under " + aside));
 
   // Another unreadable text later does not take the place of the first.
-  Preferences().SetString(GPSC::PLAYER_STATS_KEY, "{\"gamesStarted\":");
-  GPSC::SaveStats(Record(10, 1, 0, 1));
-  EXPECT_EQ(StoredStatsText(), ToJson(Record(10, 1, 0, 1)));
-  EXPECT_EQ(Preferences().GetString(aside), text);
-  EXPECT_EQ(Preferences().GetString(aside + ".2"), "{\"gamesStarted\":");
+  prefs.store.SetString(GPSC::PLAYER_STATS_KEY, "{\"gamesStarted\":");
+  GPSC::SaveStats(prefs.store, Record(10, 1, 0, 1));
+  EXPECT_EQ(StoredStatsText(prefs.store), ToJson(Record(10, 1, 0, 1)));
+  EXPECT_EQ(prefs.store.GetString(aside), text);
+  EXPECT_EQ(prefs.store.GetString(aside + ".2"), "{\"gamesStarted\":");
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, UnreadableStoredText, testing::Values("{\"scorePoints\":12", "[1,2]", "\"text\"", "null"));

@@ -13,18 +13,6 @@
 #include "runtime/headless/HeadlessRunner.h"
 #include "stats/GlobalPlayerStatsController.h"
 
-// The process-wide preference store in a fresh folder while it lives.
-class TestPreferences {
- public:
-  TestPreferences() { runtime::InitPreferences(folder_.Path()); }
-  ~TestPreferences() { runtime::ShutdownPreferences(); }
-  TestPreferences(const TestPreferences&) = delete;
-  TestPreferences& operator=(const TestPreferences&) = delete;
-
- private:
-  TempFolder folder_;
-};
-
 inline bool Has(const std::vector<runtime::LogEntry>& entries, runtime::LogLevel level, const std::string& text) {
   for (const auto& e : entries)
     if (e.level == level && e.text == text) return true;
@@ -37,8 +25,8 @@ inline size_t CountText(const std::vector<runtime::LogEntry>& entries, const std
   return n;
 }
 
-inline std::string StoredStatsText() {
-  return runtime::Preferences().GetString(GlobalPlayerStatsController::PLAYER_STATS_KEY, "");
+inline std::string StoredStatsText(const runtime::PreferenceStore& prefs) {
+  return prefs.GetString(GlobalPlayerStatsController::PLAYER_STATS_KEY, "");
 }
 
 // A running game whose shared statistics controller talks to the given server. The device has an
@@ -77,8 +65,10 @@ class StatsWorld {
 
   TempFolder folder_;
   LogCapture log;
-  TestPreferences prefs;
+  FreshStore prefs;
   runtime::World world;
   runtime::HeadlessRunner run{world};
   GlobalPlayerStatsController* controller = nullptr;
+
+  runtime::PreferenceStore& Store() { return prefs.store; }
 };

@@ -68,15 +68,6 @@ TEST(PlatformDependendEnabler, ShowsTheElementOnlyOnTheChosenPhones) {
   }
 }
 
-namespace {
-// A fresh preference store for one test.
-struct Prefs {
-  TempFolder folder;
-  Prefs() { InitPreferences(folder.Path()); }
-  ~Prefs() { ShutdownPreferences(); }
-};
-}  // namespace
-
 TEST(ObjectEnabler, ShowsItsObjectOnTheFirstVisitOnly) {
   constexpr const char* KEY = "tutorial_seen";
   struct Case {
@@ -95,43 +86,43 @@ TEST(ObjectEnabler, ShowsItsObjectOnTheFirstVisitOnly) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Prefs prefs;
-    if (c.counter) Preferences().SetInt(KEY, *c.counter);
+    FreshStore prefs;
+    if (c.counter) prefs.store.SetInt(KEY, *c.counter);
     Screen s;
     GameObject& tutorial = s.world.CreateObject("tutorial");
     tutorial.SetActive(c.madeActive);
-    auto& enabler = s.world.CreateObject("first visit").AddComponent<ObjectEnabler>();
+    auto& enabler = s.world.CreateObject("first visit").AddComponent<ObjectEnabler>(prefs.store);
     enabler.objectToEnable = &tutorial;
     enabler.propertyName = KEY;
     EXPECT_EQ(tutorial.ActiveSelf(), c.madeActive);  // nothing before the screen starts
     s.run.Step();
     EXPECT_EQ(tutorial.ActiveSelf(), c.active);
-    EXPECT_EQ(Preferences().GetInt(KEY, 99), c.counterAfter);
+    EXPECT_EQ(prefs.store.GetInt(KEY, 99), c.counterAfter);
   }
 }
 
 TEST(ObjectEnabler, ABlankKeyBecomesSixteenRandomLettersAndNoObjectWritesNothing) {
-  Prefs prefs;
+  FreshStore prefs;
   Screen s;
   GameObject& hint = s.world.CreateObject("hint");
   hint.SetActive(false);
-  auto& first = s.world.CreateObject("a").AddComponent<ObjectEnabler>();
+  auto& first = s.world.CreateObject("a").AddComponent<ObjectEnabler>(prefs.store);
   first.objectToEnable = &hint;
   first.propertyName = " \t ";
-  auto& second = s.world.CreateObject("b").AddComponent<ObjectEnabler>();
+  auto& second = s.world.CreateObject("b").AddComponent<ObjectEnabler>(prefs.store);
   second.objectToEnable = &hint;
-  auto& orphan = s.world.CreateObject("c").AddComponent<ObjectEnabler>();
+  auto& orphan = s.world.CreateObject("c").AddComponent<ObjectEnabler>(prefs.store);
   orphan.propertyName = "orphan";
   s.run.Step();
 
   for (const ObjectEnabler* e : {&first, &second}) {
     ASSERT_EQ(e->propertyName.size(), 16u);
     for (char ch : e->propertyName) EXPECT_TRUE((ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z')) << ch;
-    EXPECT_EQ(Preferences().GetInt(e->propertyName), 1);
+    EXPECT_EQ(prefs.store.GetInt(e->propertyName), 1);
   }
   EXPECT_NE(first.propertyName, second.propertyName);
   EXPECT_TRUE(hint.ActiveSelf());
-  EXPECT_FALSE(Preferences().HasKey("orphan"));
+  EXPECT_FALSE(prefs.store.HasKey("orphan"));
 }
 
 TEST(SetButton, LoadsTheHoverAndPressedPicturesNamedAfterTheElement) {
