@@ -11,6 +11,7 @@ using namespace runtime;
 
 void TableHint::TurnChanged(bool onTurn) {
   announcing_.Stop();
+  onTurn_ = onTurn;
   if (!onTurn) {
     // The player's turn ends only by laying a hand card on a help pile.
     if (playerHadTurn_ && !HintDone()) preferences->SetInt(HELP_PILE_HINT_KEY, 1);
@@ -31,9 +32,15 @@ Routine TableHint::Announce() {
   } else {
     o.SetLocalScale({1, 1, 1});
   }
-  co_await WaitSeconds(1.6f);
+  co_await WaitSeconds(ANNOUNCE_SECONDS);
+  ShowTurnLine();
+}
+
+void TableHint::ShowTurnLine() {
   label->color = theme::TEXT;
-  label->SetText(HintDone() ? "" : I18n::GetI18nString("help_pile_hint"));
+  label->Object().SetLocalScale({1, 1, 1});
+  if (!onTurn_) return label->SetText("");
+  label->SetText(I18n::GetI18nString(HintDone() ? "your_turn" : "help_pile_hint"));
 }
 
 void TableHint::Refused(const std::string& why) {
@@ -45,8 +52,7 @@ Routine TableHint::ShowRefusal(std::string why) {
   label->SetText(why);
   label->color = theme::ACCENT;
   co_await WaitSeconds(REFUSAL_SECONDS);
-  label->color = theme::TEXT;
-  label->SetText("");
+  ShowTurnLine();
 }
 
 bool TableHint::HintDone() const { return !preferences || preferences->GetInt(HELP_PILE_HINT_KEY, 0) != 0; }

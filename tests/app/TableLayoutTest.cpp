@@ -398,17 +398,18 @@ TEST(TableGlance, AChosenCardsLightsStayApartAndInsideTheWindow) {
 }
 
 // A refused move says why in the player's language on the line above the own seat, then the
-// line goes quiet again.
+// line says "Your turn" again.
 TEST(TableGlance, ARefusedMoveSaysWhyInThePlayersLanguage) {
   struct Expect {
     const char* language;
     const char* five;  // a 5 laid on the first discard pile, which holds 3 cards
     const char* two;   // a 2 there
+    const char* yourTurn;
   };
-  for (const Expect& e : {Expect{"en", "A 5 goes on a pile that holds 4 cards.", "A 2 goes on a pile that holds 1 card."},
-                          Expect{"de", "Eine 5 kommt auf einen Stapel mit 4 Karten.", "Eine 2 kommt auf einen Stapel mit 1 Karte."},
-                          Expect{"fr", "Un 5 se pose sur une pile de 4 cartes.", "Un 2 se pose sur une pile d'une carte."},
-                          Expect{"ru", "5 кладётся на стопку из 4 карт.", "2 кладётся на стопку из 1 карты."}}) {
+  for (const Expect& e : {Expect{"en", "A 5 goes on a pile that holds 4 cards.", "A 2 goes on a pile that holds 1 card.", "Your turn"},
+                          Expect{"de", "Eine 5 kommt auf einen Stapel mit 4 Karten.", "Eine 2 kommt auf einen Stapel mit 1 Karte.", "Du bist am Zug"},
+                          Expect{"fr", "Un 5 se pose sur une pile de 4 cartes.", "Un 2 se pose sur une pile d'une carte.", "À vous de jouer"},
+                          Expect{"ru", "5 кладётся на стопку из 4 карт.", "2 кладётся на стопку из 1 карты.", "Твой ход"}}) {
     SCOPED_TRACE(e.language);
     Game game({{720, 1280}, false, 2}, nullptr, e.language, true);
     GameController& driver = *GameDriver(game.world());
@@ -423,7 +424,7 @@ TEST(TableGlance, ARefusedMoveSaysWhyInThePlayersLanguage) {
     tryOnFirstPile(1);
     EXPECT_EQ(line(), e.two);
     game.run().RunFor(TableHint::REFUSAL_SECONDS + 0.5f);
-    EXPECT_EQ(line(), "");
+    EXPECT_EQ(line(), e.yourTurn);
   }
 }
 
@@ -454,8 +455,8 @@ TEST(TableGlance, AStockCountChangesVisiblyWhenACardLeaves) {
   EXPECT_TRUE(count.color == settled);
 }
 
-// The turn: the seat on turn is lit, the player hears "Your turn" when the turn comes back, and is
-// told what ends a turn until having once done it.
+// The turn: the seat on turn is lit, the player reads "Your turn" when the turn comes back, and is
+// told what ends a turn until having once done it; then "Your turn" stays for the whole turn.
 TEST(TableTurn, TheSeatOnTurnIsLitAndThePlayerIsToldWhatEndsTheTurnUntilHavingDoneIt) {
   GameState table = SmallTable();
   Game game({{1280, 720}, false, 2}, &table, "en");
@@ -483,7 +484,8 @@ TEST(TableTurn, TheSeatOnTurnIsLitAndThePlayerIsToldWhatEndsTheTurnUntilHavingDo
   EXPECT_GT(lit(0), 0.5f);
   EXPECT_EQ(line(), "Your turn") << "announced when the turn comes back";
   game.run().RunFor(2);
-  EXPECT_EQ(line(), "") << "no hint once done";
+  EXPECT_EQ(line(), "Your turn") << "no hint once done, and the cue stays";
+  EXPECT_GT(lit(0), 0.5f);
 }
 
 // The computer players' round with four players, at normal and instant speed: when the next seat
@@ -516,7 +518,9 @@ TEST(TableTurn, TheLitSeatIsTheOneThatMoves) {
     game.run().TapObject(driver.cardElements.at(driver.gameState.players[0].handCards[0]->id)->Object());
     game.run().TapObject(driver.players[0]->helpPile_0->Object());
     ASSERT_TRUE(game.run().RunUntil([&] { return driver.AiRoundRunning(); }, 5));
-    int mover = -1, checked = 0, frames = 0;
+    int mover = -1, checked = 0, frames = 0, firstMoveFrame = -1, litWhileMoving = 0;
+    // The plate's fade, and a frame's slack.
+    const int fadeFrames = static_cast<int>(PlayerController::ANIMATION_DURATION * 60) + 2;
     while (driver.AiRoundRunning() && frames < 60 * 60) {
       // How the table looked just before this frame's change: the last frame of the last move.
       const int litBefore = lit();
@@ -529,16 +533,25 @@ TEST(TableTurn, TheLitSeatIsTheOneThatMoves) {
           EXPECT_EQ(litBefore, mover) << "frame " << frames << ": seat " << mover << " moved";
           ++checked;
         }
+        if (mover != static_cast<int>(seat)) firstMoveFrame = frames;
         mover = static_cast<int>(seat);
+      }
+      // Once a seat's first card has landed and the plate has faded in, that seat is lit, not the
+      // one before it.
+      if (mover > 0 && frames == firstMoveFrame + fadeFrames) {
+        EXPECT_EQ(lit(), mover) << "frame " << frames << ": seat " << mover << " is moving";
+        ++litWhileMoving;
       }
     }
     EXPECT_GE(checked, 2) << "every opponent moved";
+    EXPECT_GE(litWhileMoving, 3) << "every opponent was seen moving";
     RecordProperty(std::string("round_seconds_") + (speed == Speed::Normal ? "normal" : "instant"),
                    std::to_string(static_cast<float>(frames) / 60.0f));
   }
 }
 
-TEST(TableTurn, APlayerWhoHasEndedATurnBeforeIsNotToldAgainInAnyLanguage) {
+// A player who takes long over a turn still reads whose turn it is, in every language.
+TEST(TableTurn, APlayerWhoHasEndedATurnBeforeIsNotToldAgainAndReadsYourTurnAllTurnLong) {
   struct Expect {
     const char* language;
     const char* yourTurn;
@@ -550,7 +563,9 @@ TEST(TableTurn, APlayerWhoHasEndedATurnBeforeIsNotToldAgainInAnyLanguage) {
     const auto line = [&] { return Named(game.world(), "tableHint")->GetComponent<TextLabel>()->Text(); };
     EXPECT_EQ(line(), e.yourTurn);
     game.run().RunFor(2);
-    EXPECT_EQ(line(), "");
+    EXPECT_EQ(line(), e.yourTurn);
+    game.run().RunFor(60);
+    EXPECT_EQ(line(), e.yourTurn) << "a minute into the turn";
   }
 }
 
