@@ -305,6 +305,7 @@ void SetUpGame(World& w, const Services& services) {
   tableHint.label = &hintLabel;
   tableHint.preferences = &services.preferences;
   tableHint.growSeconds *= motion;
+  tableHint.pointsTarget = &counter.Object();
   human.onTurnChanged = [&tableHint](bool onTurn) { tableHint.TurnChanged(onTurn); };
   driver.events.moveRefused = [&tableHint](const std::string& why) { tableHint.Refused(why); };
 

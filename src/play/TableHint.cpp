@@ -1,5 +1,7 @@
 #include "play/TableHint.h"
 
+#include <algorithm>
+
 #include "i18n/TextTable.h"
 #include "runtime/GameObject.h"
 #include "runtime/PreferenceStore.h"
@@ -53,6 +55,39 @@ Routine TableHint::ShowRefusal(std::string why) {
   label->color = theme::ACCENT;
   co_await WaitSeconds(REFUSAL_SECONDS);
   ShowTurnLine();
+}
+
+namespace {
+struct Span {
+  float left = 1e9f, right = -1e9f, bottom = 1e9f, top = -1e9f;
+};
+Span WorldSpan(const GameObject& o) {
+  Span s;
+  for (const Vec3& c : o.WorldCorners()) {
+    s.left = std::min(s.left, c.x);
+    s.right = std::max(s.right, c.x);
+    s.bottom = std::min(s.bottom, c.y);
+    s.top = std::max(s.top, c.y);
+  }
+  return s;
+}
+}  // namespace
+
+void TableHint::Update() {
+  if (!label || !pointsTarget) return;
+  GameObject& line = label->Object();
+  const Span box = WorldSpan(line);
+  bool crossed = false;
+  for (GameObject* points : pointsTarget->Children()) {
+    if (!points->ActiveInHierarchy() || !points->GetComponent<TextLabel>()) continue;
+    const Span p = WorldSpan(*points);
+    // The points move on after this look in the same frame: a margin of a share of their height keeps
+    // the line out of sight from the frame they reach it to the frame they have left it.
+    const float margin = 0.25f * (p.top - p.bottom);
+    if (p.left < box.right && box.left < p.right && p.bottom < box.top + margin && box.bottom - margin < p.top) crossed = true;
+  }
+  const float alpha = crossed ? 0.0f : 1.0f;
+  if (line.Alpha() != alpha) line.SetAlpha(alpha);
 }
 
 bool TableHint::HintDone() const { return !preferences || preferences->GetInt(HELP_PILE_HINT_KEY, 0) != 0; }

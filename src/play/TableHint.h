@@ -23,6 +23,9 @@ class TableHint : public runtime::Component {
   runtime::PreferenceStore* preferences = nullptr;
   // How long "Your turn" grows in: the animations' time factor scales it, and at 0 it stands still.
   float growSeconds = 0.25f;
+  // Where the points a move earns fly (their texts are its children): the line steps out of sight
+  // while one of them crosses it, so that neither is drawn over the other.
+  runtime::GameObject* pointsTarget = nullptr;
 
   void TurnChanged(bool onTurn);
   // A refused move: the line says why for a while, then says again what it said for the turn.
@@ -30,6 +33,9 @@ class TableHint : public runtime::Component {
   static constexpr float REFUSAL_SECONDS = 3.0f;
   // How long "Your turn" stands out when the turn comes, before the line says what the turn needs.
   static constexpr float ANNOUNCE_SECONDS = 1.6f;
+
+ protected:
+  void Update() override;
 
  private:
   runtime::Routine Announce();

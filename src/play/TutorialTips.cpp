@@ -33,10 +33,12 @@ void TipHighlight::Update() {
       bottom = std::min(bottom, s.y / unit);
       top = std::max(top, s.y / unit);
     }
-  left -= PAD;
-  right += PAD;
-  bottom -= PAD;
-  top += PAD;
+  // The frame keeps its bars whole inside the window, also round piles that lie near its edge.
+  const float inset = BAR / 2;
+  left = std::max(left - PAD, inset);
+  right = std::min(right + PAD, window.x - inset);
+  bottom = std::max(bottom - PAD, inset);
+  top = std::min(top + PAD, window.y - inset);
   const float z = panel->Position().z;
   frame->SetPosition({(left + right) / 2, (bottom + top) / 2, z + 0.3f});
   const float width = right - left, height = top - bottom;

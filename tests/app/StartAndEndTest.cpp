@@ -260,7 +260,7 @@ TEST(GameStart, ABlankNameSitsAtTheTableAsTheLocalisedDefault) {
 }
 
 TEST(GameTips, EachTipLightsItsPilesClearOfTheMiddleAndSkipEndsThem) {
-  for (const Vec2 window : {Vec2{1280, 720}, Vec2{800, 600}, Vec2{720, 1280}, Vec2{1080, 2400}}) {
+  for (const Vec2 window : {Vec2{1280, 720}, Vec2{800, 600}, Vec2{720, 1280}, Vec2{1080, 2400}, Vec2{1920, 1080}, Vec2{2560, 1440}}) {
     SCOPED_TRACE(std::to_string(static_cast<int>(window.x)) + "x" + std::to_string(static_cast<int>(window.y)));
     Options o;
     o.tips = true;
@@ -288,6 +288,9 @@ TEST(GameTips, EachTipLightsItsPilesClearOfTheMiddleAndSkipEndsThem) {
       ASSERT_TRUE(frame.ActiveInHierarchy());
       const Rect lit = p.ScreenBox(p.Find("tutorialHighlightFill"));
       for (PileController* pile : spoken[tip]) EXPECT_TRUE(Inside(p.ScreenBox(pile->Object()), lit)) << pile->Object().Name();
+      // The frame's bars, whole, inside the window.
+      for (const char* side : {"Top", "Bottom", "Left", "Right"})
+        EXPECT_TRUE(Inside(p.ScreenBox(p.Find(std::string("tutorialHighlight") + side)), screen)) << side;
       EXPECT_FALSE(Overlap(lit, panel));
       p.Click("tutorialNext");
       p.run->Step(2);

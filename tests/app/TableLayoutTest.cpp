@@ -455,6 +455,40 @@ TEST(TableGlance, AStockCountChangesVisiblyWhenACardLeaves) {
   EXPECT_TRUE(count.color == settled);
 }
 
+// The points a move earns fly from the discard pile to the score across the line above the seat:
+// while they cross it the line steps out of sight, and it is back once they have passed.
+TEST(TableGlance, ThePointsAreNeverDrawnOverTheLineAboveTheSeat) {
+  for (const Size s : {Size{720, 1280}, Size{1280, 720}}) {
+    SCOPED_TRACE(std::to_string(s.width) + "x" + std::to_string(s.height));
+    Game game({s, false, 2}, nullptr, "en", true);
+    World& w = game.world();
+    GameController& driver = *GameDriver(w);
+    GameObject& line = *Named(w, "tableHint");
+    ASSERT_FALSE(line.GetComponent<TextLabel>()->Text().empty());
+    // The stock's top card is a 6; the second discard pile holds 1 to 5.
+    game.run().TapObject(driver.players[0]->stockPile->cardElements.back()->Object());
+    game.run().TapObject(driver.discardPiles[1]->Object());
+    int crossing = 0, flying = 0, hidden = 0;
+    for (int frame = 0; frame < 180; ++frame) {
+      game.run().Step();
+      bool over = false;
+      for (const auto& o : w.Objects()) {
+        const auto* points = o->GetComponent<TextLabel>();
+        if (!points || !o->ActiveInHierarchy() || !points->Text().starts_with("+") || o->Name() != "deltaScoreTemplate") continue;
+        ++flying;
+        if (WindowBox(w, *o).Overlaps(WindowBox(w, line))) over = true;
+      }
+      if (over) ++crossing;
+      if (line.AlphaInHierarchy() == 0) ++hidden;
+      if (over) EXPECT_FLOAT_EQ(line.AlphaInHierarchy(), 0.0f) << "frame " << frame;
+    }
+    EXPECT_GT(flying, 0) << "the points flew";
+    EXPECT_GT(crossing, 0) << "the points crossed the line";
+    EXPECT_LE(hidden, crossing + 8) << "out of sight only while the points pass, give or take a few frames";
+    EXPECT_FLOAT_EQ(line.AlphaInHierarchy(), 1.0f);
+  }
+}
+
 // The turn: the seat on turn is lit, the player reads "Your turn" when the turn comes back, and is
 // told what ends a turn until having once done it; then "Your turn" stays for the whole turn.
 TEST(TableTurn, TheSeatOnTurnIsLitAndThePlayerIsToldWhatEndsTheTurnUntilHavingDoneIt) {
