@@ -134,7 +134,7 @@ PlayerController& Seat(World& w, int index, bool human) {
   // The count of stock cards left: above the own stock pile (the hand lies below it upright), below
   // an opponent's, where its help piles leave room.
   view.stockPile->labelCardCounter =
-      &CountBadge(w, view.stockPile->Object(), human ? Vec3{0, 1.12f, -3} : Vec3{0, -1.04f, -3}, human ? 0.36f : 0.52f);
+      &CountBadge(w, view.stockPile->Object(), human ? Vec3{0, 1.05f, -3} : Vec3{0, -1.04f, -3}, human ? 0.36f : 0.52f);
   PileController** help[4] = {&view.helpPile_0, &view.helpPile_1, &view.helpPile_2, &view.helpPile_3};
   for (int h = 0; h < 4; ++h)
     *help[h] = &PileArea<HelpPileController>(w, "helpPile_" + std::to_string(h), &seat,
@@ -368,6 +368,17 @@ void SetUpGame(World& w, const Services& services) {
                        &counterWindow,
                        human.background,
                        human.Object().FindChild("nameplate")};
+  for (size_t i = 1; i < 4; ++i) {
+    PlayerController& seat = *driver.players[i];
+    arrangement.opponents[i - 1] = {&seat.stockPile->Object(),
+                                    {&seat.helpPile_0->Object(), &seat.helpPile_1->Object(), &seat.helpPile_2->Object(),
+                                     &seat.helpPile_3->Object()},
+                                    &seat.handCards->Object(),
+                                    &seat.playerName->Object(),
+                                    seat.background,
+                                    seat.Object().FindChild("nameplate"),
+                                    seat.stockPile->Object().FindChild("stockCountBadge")};
+  }
   arrangement.menu = &menuButton.Object();
   arrangement.undo = &undo.Object();
   arrangement.joker = &joker.Object();

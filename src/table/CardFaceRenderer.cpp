@@ -77,7 +77,7 @@ void CardFaceRenderer::Draw(Canvas& canvas, const std::array<Vec2, 4>& corners, 
       return;
     }
     c.FillRoundedQuad(Box(cw * 0.07f, cw * 0.07f, cw * 0.86f, ch - cw * 0.14f), r * 0.7f, field);
-    Text(c, value, 0, 0, cw, ch, cw * 0.56f, PAPER, HAlign::Center);
+    Text(c, value, 0, 0, cw, ch, w * VALUE_SIZE_SHARE, PAPER, HAlign::Center);
     const float corner = cw * 0.21f;
     Text(c, value, cw * 0.1f, cw * 0.08f, cw * 0.5f, corner * 1.3f, corner, PAPER, HAlign::Left);
     Text(c, value, cw * 0.4f, ch - cw * 0.08f - corner * 1.3f, cw * 0.5f, corner * 1.3f, corner, PAPER, HAlign::Right);

@@ -7,6 +7,7 @@
 #include "runtime/World.h"
 #include "runtime/draw/Drawables.h"
 #include "runtime/ui/Theme.h"
+#include "table/CardLayouts.h"
 #include "table/PileController.h"
 
 using namespace runtime;
@@ -30,17 +31,19 @@ void SizeButton(GameObject& button, float width, float height) {
 void HumanSeatParts::Arrange(bool upright) {
   const float pilesLeft = upright ? -2.4f : -6.0f;
   stock->SetLocalPosition({pilesLeft, 0, 0});
-  for (size_t h = 0; h < help.size(); ++h)
+  for (size_t h = 0; h < help.size(); ++h) {
     help[h]->SetLocalPosition({pilesLeft + PILE_STEP * static_cast<float>(h + 1) + (upright ? 0.0f : 0.1f), 0, 0});
+    if (auto* stack = help[h]->GetComponent<VerticalCardLayout>()) stack->stepY = upright ? HUMAN_TALL_HELP_STEP_Y : HUMAN_HELP_STEP_Y;
+  }
   // Upright the hand lies just below the stock pile: a chosen hand card rises less, so that it
   // leaves most of the stock's top card in sight.
   if (auto* handPile = hand->GetComponent<PileController>()) handPile->selectionLift = upright ? 0.22f : CardController2::SELECTION_LIFT_SHARE;
   if (upright) {
     hand->SetLocalPosition({0, -1.595f, 0});
     hand->SetRect(5.9f, 1.55f);
-    name->SetLocalPosition({-0.9f, 1.92f, -1});
-    counter->SetLocalPosition({1.95f, 1.92f, -1});
-    Plate({0, 1.92f}, {5.9f, 0.6f});
+    name->SetLocalPosition({-0.9f, HUMAN_TALL_PLATE_Y, -1});
+    counter->SetLocalPosition({1.95f, HUMAN_TALL_PLATE_Y, -1});
+    Plate({0, HUMAN_TALL_PLATE_Y}, {5.9f, 0.6f});
   } else {
     hand->SetLocalPosition({2.85f, 0, 0});
     hand->SetRect(6.9f, 1.54f);
@@ -55,6 +58,51 @@ void HumanSeatParts::Plate(Vec2 at, Vec2 size) {
   plate->SetRect(size.x, size.y);
   darkPlate->SetLocalPosition({at.x, at.y, 6});
   darkPlate->SetRect(size.x, size.y);
+}
+
+void OpponentSeatParts::Arrange(bool compact) {
+  if (!stock) return;
+  const auto stepY = [](GameObject& pile, float step) {
+    if (auto* stack = pile.GetComponent<VerticalCardLayout>()) stack->stepY = step;
+  };
+  const auto plateAt = [&](Vec2 at, Vec2 size) {
+    plate->SetLocalPosition({at.x, at.y, 5});
+    plate->SetRect(size.x, size.y);
+    darkPlate->SetLocalPosition({at.x, at.y, 6});
+    darkPlate->SetRect(size.x, size.y);
+  };
+  auto* nameLabel = name->GetComponent<TextLabel>();
+  if (compact) {
+    const float column = -COMPACT_STEP, plateMid = (COMPACT_PLATE_TOP + COMPACT_PLATE_BOTTOM) / 2;
+    stock->SetLocalPosition({column, COMPACT_ROW_Y, 0});
+    const Vec2 places[4] = {{0, COMPACT_ROW_Y}, {COMPACT_STEP, COMPACT_ROW_Y}, {0, -COMPACT_ROW_Y}, {COMPACT_STEP, -COMPACT_ROW_Y}};
+    for (size_t h = 0; h < help.size(); ++h) {
+      help[h]->SetLocalPosition({places[h].x, places[h].y, 0});
+      stepY(*help[h], COMPACT_HELP_STEP_Y);
+    }
+    // On the plate under the stock pile, from the top: the count, the name, the hand as a fan of
+    // small backs (how many, not which).
+    if (countBadge) countBadge->SetLocalPosition({0, COMPACT_PLATE_TOP - 0.35f - COMPACT_ROW_Y, -3});
+    name->SetLocalPosition({column, -1.02f, -1});
+    name->SetRect(0.96f, 0.42f);
+    if (nameLabel) nameLabel->fontSize = 0.3f;
+    hand->SetLocalPosition({column, -1.49f, 0});
+    hand->SetRect(0.9f, 0.4f);
+    plateAt({column, plateMid}, {1.04f, COMPACT_PLATE_TOP - COMPACT_PLATE_BOTTOM});
+    return;
+  }
+  if (countBadge) countBadge->SetLocalPosition({0, -1.04f, -3});
+  stock->SetLocalPosition({-2.4f, 0, 0});
+  for (size_t h = 0; h < help.size(); ++h) {
+    help[h]->SetLocalPosition({-2.4f + PILE_STEP * static_cast<float>(h + 1), 0, 0});
+    stepY(*help[h], OPPONENT_HELP_STEP_Y);
+  }
+  hand->SetLocalPosition({1.45f, OPPONENT_ROW_Y, 0});
+  hand->SetRect(2.9f, CARD_HEIGHT * 0.6f);
+  name->SetLocalPosition({-1.5f, OPPONENT_ROW_Y, -1});
+  name->SetRect(2.7f, 0.46f * 1.4f);
+  if (nameLabel) nameLabel->fontSize = 0.46f;
+  plateAt({0, OPPONENT_ROW_Y}, {5.9f, 0.9f});
 }
 
 void TableArrangement::Arrange(int count) {
@@ -138,85 +186,113 @@ void TableArrangement::Apply() {
   const Design& own = upright ? HUMAN_TALL : HUMAN_WIDE;
 
   // The player's own cards first, then the middle piles, then the opponents with what is left.
-  const float sh = std::min(aw / own.Width(), (upright ? 0.56f : 0.30f) * ah / own.Height());
+  // Upright the own seat leaves half the height to the rest, so the opponents can be read too.
+  const float sh = std::min(aw / own.Width(), (upright ? 0.50f : 0.30f) * ah / own.Height());
   // Upright, the line reads at arm's length.
   const float readable = theme::MIN_BODY_TEXT_DP * theme::PixelsPerDp(in.window) / p;
   const float hintSize = upright ? std::max(0.22f * sh, readable) : 0.30f * sh;
   const float hintHeight = hintSize * 1.4f;
   const float above = bottom + own.Height() * sh + hintHeight + 2 * g;  // the lowest y above the hint
-  float so = 0, sm = 0;
   const float room = top - above;
-  if (upright) {
+  // Where the opponents and the middle go, for one design of the opponents' seats.
+  struct Plan {
+    float so = 0, sm = 0;
+    std::array<Vec3, 3> at{};
+    Vec3 middleAt{};
+  };
+  const auto uprightPlan = [&](const Design& O) {
+    Plan plan;
+    float& so = plan.so;
+    float& sm = plan.sm;
     sm = std::min({aw / MIDDLE.Width(), 0.9f * sh, 0.20f * ah / MIDDLE.Height()});
+    // Seats keep three gaps between them, so that one seat never reads as part of the next.
+    const float rowsApart = 3 * g;
     const auto row = [&](int k, float rest) {
-      return std::min((aw - static_cast<float>(k - 1) * g) / (static_cast<float>(k) * OPPONENT.Width()), rest / OPPONENT.Height());
+      return std::min((aw - static_cast<float>(k - 1) * rowsApart) / (static_cast<float>(k) * O.Width()), rest / O.Height());
     };
     const auto twoRowsAt = [&](float rest) {
-      return std::min((aw - g) / (2 * OPPONENT.Width()), (rest - g) / (2 * OPPONENT.Height()));
+      return std::min((aw - g) / (2 * O.Width()), (rest - rowsApart) / (2 * O.Height()));
     };
-    const auto opponents = [&](float rest) {
+    const auto opponentsAt = [&](float rest) {
       const float s = n == 2 ? row(1, rest) : n == 3 ? row(2, rest) : std::max(row(3, rest), twoRowsAt(rest));
       return std::min(s, 0.8f * sh);
     };
     float rest = room - MIDDLE.Height() * sm - g;
-    so = opponents(rest);
+    so = opponentsAt(rest);
     bool twoRowsFirst = n == 4 && row(3, rest) < twoRowsAt(rest);
     // The discard piles are touched with a finger: they grow to a finger's width, taking room
     // from the opponents only while these stay as large as three in a row would be; otherwise
     // into the felt the opponents leave empty.
     const float finger = std::min(MIN_DISCARD_DP * theme::PixelsPerDp(in.window) / p / CARD_WIDTH, aw / MIDDLE.Width());
     if (sm < finger) {
-      const float keep = std::min(so, (aw - 2 * g) / (3 * OPPONENT.Width()));
+      // Blocks are as large as the height lets them be: they always leave the finger its room.
+      const bool blocks = &O == &OPPONENT_COMPACT;
+      const float keep = blocks ? 0.0f : std::min(so, (aw - 2 * rowsApart) / (3 * O.Width()));
       const float restAtFinger = room - MIDDLE.Height() * finger - g;
-      if (opponents(restAtFinger) >= keep) {
+      if (opponentsAt(restAtFinger) >= keep) {
         sm = finger;
         rest = restAtFinger;
-        so = opponents(rest);
+        so = opponentsAt(rest);
         twoRowsFirst = n == 4 && row(3, rest) < twoRowsAt(rest);
       } else {
-        const float used = twoRowsFirst ? 2 * OPPONENT.Height() * so + g : OPPONENT.Height() * so;
+        const float used = twoRowsFirst ? 2 * O.Height() * so + rowsApart : O.Height() * so;
         sm = std::min(finger, sm + std::max(0.0f, rest - used) / MIDDLE.Height());
       }
     }
     // Opponents from the top, in one row or two (two, then one in the middle below them).
     const bool threeInARow = n == 4 && !twoRowsFirst;
-    const float rowHeight = OPPONENT.Height() * so;
-    const float y1 = top - OPPONENT.top * so;
-    const float y2 = y1 - rowHeight - g;
-    const float spread = std::min(aw / 2 - OPPONENT.Width() * so / 2, OPPONENT.Width() * so * 0.5f + g / 2 + aw / 4);
-    std::array<Vec3, 3> at{};
-    if (n == 2) at = {Vec3{0, y1, 0}};
-    if (n == 3) at = {Vec3{-spread, y1, 0}, Vec3{spread, y1, 0}};
+    const float rowHeight = O.Height() * so;
+    const float y1 = top - O.top * so;
+    const float y2 = y1 - rowHeight - rowsApart;
+    const float spread = std::min(aw / 2 - O.Width() * so / 2, O.Width() * so * 0.5f + g / 2 + aw / 4);
+    const float x = -O.MidX() * so;  // the seat's origin from the middle of its box
+    std::array<Vec3, 3>& at = plan.at;
+    if (n == 2) at = {Vec3{x, y1, 0}};
+    if (n == 3) at = {Vec3{x - spread, y1, 0}, Vec3{x + spread, y1, 0}};
     if (n == 4 && threeInARow) {
-      const float step = (aw - OPPONENT.Width() * so) / 2;
-      at = {Vec3{-step, y1, 0}, Vec3{0, y1, 0}, Vec3{step, y1, 0}};
+      const float step = (aw - O.Width() * so) / 2;
+      at = {Vec3{x - step, y1, 0}, Vec3{x, y1, 0}, Vec3{x + step, y1, 0}};
     }
-    if (n == 4 && !threeInARow) at = {Vec3{-spread, y1, 0}, Vec3{0, y2, 0}, Vec3{spread, y1, 0}};
-    const float opponentsBottom = (n == 4 && !threeInARow ? y2 : y1) + OPPONENT.bottom * so;
-    PlaceSeats(n, at, so);
+    if (n == 4 && !threeInARow) at = {Vec3{x - spread, y1, 0}, Vec3{x, y2, 0}, Vec3{x + spread, y1, 0}};
+    const float opponentsBottom = (n == 4 && !threeInARow ? y2 : y1) + O.bottom * so;
     // The middle piles halfway between the opponents and the hint.
     const float mid = (opponentsBottom - g + above) / 2;
-    PlaceMiddle({-MIDDLE.MidX() * sm, mid - (MIDDLE.top + MIDDLE.bottom) / 2 * sm, 0}, sm);
-  } else {
-    const float sides = (aw - 2 * g) / (2 * OPPONENT.Width() + 1.3f * MIDDLE.Width());
-    if (n == 2) so = std::min(aw / OPPONENT.Width(), (room - g) / (OPPONENT.Height() + 1.3f * MIDDLE.Height()));
-    if (n == 3) so = std::min({room / OPPONENT.Height(), room / (1.3f * MIDDLE.Height()), sides});
-    if (n == 4)
-      so = std::min((room - g) / (OPPONENT.Height() + std::max(OPPONENT.Height(), 1.3f * MIDDLE.Height())), sides);
+    plan.middleAt = {-MIDDLE.MidX() * sm, mid - (MIDDLE.top + MIDDLE.bottom) / 2 * sm, 0};
+    return plan;
+  };
+  const auto widePlan = [&](const Design& O) {
+    Plan plan;
+    float& so = plan.so;
+    const float sides = (aw - 2 * g) / (2 * O.Width() + 1.3f * MIDDLE.Width());
+    if (n == 2) so = std::min(aw / O.Width(), (room - g) / (O.Height() + 1.3f * MIDDLE.Height()));
+    if (n == 3) so = std::min({room / O.Height(), room / (1.3f * MIDDLE.Height()), sides});
+    // Blocks are narrow: with four players all three stand along the top, the middle below the one
+    // in the middle, between the other two.
+    const bool alongTheTop = n == 4 && &O == &OPPONENT_COMPACT;
+    if (n == 4) so = std::min((room - g) / (O.Height() + std::max(alongTheTop ? 0.0f : O.Height(), 1.3f * MIDDLE.Height())), sides);
     so = std::min(so, 0.9f * sh);
-    sm = std::min({1.3f * so, sh, aw / MIDDLE.Width()});
-    const float yTop = top - OPPONENT.top * so;
-    const float bandTop = n == 3 ? top : top - OPPONENT.Height() * so - g;
+    plan.sm = std::min({1.3f * so, sh, aw / MIDDLE.Width()});
+    const float yTop = top - O.top * so;
+    const float bandTop = n == 3 ? top : top - O.Height() * so - g;
     const float mid = (bandTop + above) / 2;
-    const float sideX = right - OPPONENT.right * so;
-    const float sideY = mid - (OPPONENT.top + OPPONENT.bottom) / 2 * so;
-    std::array<Vec3, 3> at{};
-    if (n == 2) at = {Vec3{0, yTop, 0}};
-    if (n == 3) at = {Vec3{-sideX, sideY, 0}, Vec3{sideX, sideY, 0}};
-    if (n == 4) at = {Vec3{-sideX, sideY, 0}, Vec3{0, yTop, 0}, Vec3{sideX, sideY, 0}};
-    PlaceSeats(n, at, so);
-    PlaceMiddle({-MIDDLE.MidX() * sm, mid - (MIDDLE.top + MIDDLE.bottom) / 2 * sm, 0}, sm);
-  }
+    const float sideX = right - O.right * so;
+    const float sideY = mid - (O.top + O.bottom) / 2 * so;
+    const float leftX = left - O.left * so;
+    const float x = -O.MidX() * so;
+    if (n == 2) plan.at = {Vec3{x, yTop, 0}};
+    if (n == 3) plan.at = {Vec3{leftX, sideY, 0}, Vec3{sideX, sideY, 0}};
+    if (n == 4) plan.at = {Vec3{leftX, alongTheTop ? yTop : sideY, 0}, Vec3{x, yTop, 0}, Vec3{sideX, alongTheTop ? yTop : sideY, 0}};
+    plan.middleAt = {-MIDDLE.MidX() * plan.sm, mid - (MIDDLE.top + MIDDLE.bottom) / 2 * plan.sm, 0};
+    return plan;
+  };
+  // The opponents sit in blocks where that makes their cards clearly larger than a row would.
+  const Plan inRows = upright ? uprightPlan(OPPONENT) : widePlan(OPPONENT);
+  const Plan inBlocks = upright ? uprightPlan(OPPONENT_COMPACT) : widePlan(OPPONENT_COMPACT);
+  compactOpponents = inBlocks.so > 1.08f * inRows.so;
+  const Plan& plan = compactOpponents ? inBlocks : inRows;
+  for (OpponentSeatParts& seat : opponents) seat.Arrange(compactOpponents);
+  PlaceSeats(n, plan.at, plan.so);
+  PlaceMiddle(plan.middleAt, plan.sm);
   if (GameObject* own0 = seats[0]) {
     own0->SetLocalPosition({-own.MidX() * sh, bottom - own.bottom * sh, 0});
     own0->SetLocalScale({sh, sh, 1});

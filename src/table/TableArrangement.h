@@ -29,15 +29,28 @@ struct Design {
   float MidX() const { return (left + right) / 2; }
 };
 
-// An opponent: the name and the face-down hand in a row above the stock and help piles.
+// An opponent in a row: the name and the face-down hand on a plate above the stock and help piles.
 constexpr float PILE_STEP = 1.2f;
 constexpr float OPPONENT_HELP_STEP_Y = -0.16f, OPPONENT_ROW_Y = 1.324f;
 constexpr Design OPPONENT{-2.9f, 2.9f, -0.7f + 3 * OPPONENT_HELP_STEP_Y * CARD_HEIGHT, OPPONENT_ROW_Y + 0.45f};
+// An opponent in a block, where seats side by side in rows would leave the cards small: three
+// columns of two, the stock pile at the top left, the help piles in the other four places, each
+// showing its top card and a sliver of the ones below, and under the stock pile the plate with the
+// count of stock cards, the name and the hand as a small fan of backs. Only the cards an opponent
+// can play are large.
+constexpr float COMPACT_HELP_STEP_Y = -0.04f;
+constexpr float COMPACT_STEP = 1.1f;     // between the columns
+constexpr float COMPACT_ROW_Y = 0.855f;  // the rows at plus and minus this
+constexpr float COMPACT_PLATE_TOP = -0.1f, COMPACT_PLATE_BOTTOM = -1.74f;
+constexpr Design OPPONENT_COMPACT{-1.62f, 1.62f, -COMPACT_ROW_Y - 0.7f + 3 * COMPACT_HELP_STEP_Y * CARD_HEIGHT - 0.03f,
+                                  COMPACT_ROW_Y + 0.7f + 0.1f};
 // The player's own seat: one row on a wide window (piles, then the hand, name and score above
 // it); upright, the name and score above the piles and the hand below them.
-constexpr float HUMAN_HELP_STEP_Y = 0.2f;
+// Upright the help piles step less, so the plate sits lower and the opponents have the room.
+constexpr float HUMAN_HELP_STEP_Y = 0.2f, HUMAN_TALL_HELP_STEP_Y = 0.13f;
+constexpr float HUMAN_TALL_PLATE_Y = 1.62f;
 constexpr Design HUMAN_WIDE{-6.5f, 6.3f, -0.77f, 1.68f};
-constexpr Design HUMAN_TALL{-2.95f, 2.95f, -2.37f, 2.22f};
+constexpr Design HUMAN_TALL{-2.95f, 2.95f, -2.37f, HUMAN_TALL_PLATE_Y + 0.3f};
 // The game stock with its count above it (where the discard piles grow), and the four discard piles.
 constexpr float DISCARD_STEP_Y = 0.14f;
 // A discard pile's width upright: a finger's 48 dp also on a phone as dense as 360 dp across.
@@ -62,6 +75,19 @@ struct HumanSeatParts {
   void Plate(runtime::Vec2 at, runtime::Vec2 size);
 };
 
+// The objects of an opponent's seat, placed in a row or in a block.
+struct OpponentSeatParts {
+  runtime::GameObject* stock = nullptr;
+  std::array<runtime::GameObject*, 4> help{};
+  runtime::GameObject* hand = nullptr;
+  runtime::GameObject* name = nullptr;
+  runtime::GameObject* plate = nullptr;  // the lit one; the dark one lies just behind it
+  runtime::GameObject* darkPlate = nullptr;
+  runtime::GameObject* countBadge = nullptr;  // the stock pile's count
+
+  void Arrange(bool compact);
+};
+
 // The strip the banner keeps free at the top of the window, in pixels.
 struct TopStrip {
   float bottom = 0;
@@ -79,6 +105,9 @@ class TableArrangement : public runtime::Component {
   runtime::TextLabel* hintLine = nullptr;
   std::array<runtime::GameObject*, 4> seats{};
   HumanSeatParts human;
+  std::array<OpponentSeatParts, 3> opponents{};
+  // Whether the opponents sit as blocks, as the last arrangement chose.
+  bool compactOpponents = false;
   runtime::GameObject* menu = nullptr;
   runtime::GameObject* undo = nullptr;
   runtime::GameObject* joker = nullptr;

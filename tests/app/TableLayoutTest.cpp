@@ -26,6 +26,7 @@
 #include "runtime/ui/Theme.h"
 #include "settings/GameSettingsController.h"
 #include "table/CardController2.h"
+#include "table/CardFaceRenderer.h"
 #include "table/CardLayouts.h"
 #include "table/PileController.h"
 #include "table/PlayerController.h"
@@ -354,6 +355,56 @@ TEST(TableGlance, EveryStockPileShowsItsCountAndDiscardPilesAreAFingerWide) {
         EXPECT_GE(discard, 48.0f * static_cast<float>(s.width) / 360.0f);
       }
     }
+}
+
+// The opponents' cards that can be played, their stock pile's top and their help piles' tops, read
+// at arm's length on a phone held upright with four players (their digits at least 24 px tall),
+// and larger than they were at 800x600; each seat stands clearly apart from the next, with more
+// felt between two seats than between the piles of one.
+TEST(TableGlance, OpponentsTopCardsReadAtArmsLengthAndTheirSeatsStandApart) {
+  struct Expect {
+    Size size;
+    float digitsAtLeast;
+  };
+  for (const Expect& e : {Expect{{720, 1280}, 24}, Expect{{1080, 2400}, 24}, Expect{{800, 600}, 16}}) {
+    const Case c{e.size, true, 4};
+    SCOPED_TRACE(Name(c));
+    Game game(c);
+    World& w = game.world();
+    GameController& driver = *GameDriver(w);
+    std::vector<Box> seats;
+    for (size_t p = 1; p < 4; ++p) {
+      PlayerController& seat = *driver.players[p];
+      Box whole;
+      float smallest = 1e9f;
+      for (PileController* pile : seat.Piles()) {
+        whole.Add(PileReach(w, *pile));
+        for (CardController2* card : pile->cardElements)
+          if (card->Object().ActiveInHierarchy()) whole.Add(WindowBox(w, card->Object()));
+        if (pile == seat.handCards || pile->cardElements.empty()) continue;
+        smallest = std::min(smallest, WindowBox(w, pile->cardElements.back()->Object()).Width());
+      }
+      whole.Add(WindowBox(w, seat.playerName->Object()));
+      whole.Add(WindowBox(w, *seat.stockPile->labelCardCounter->Object().Parent()));
+      seats.push_back(whole);
+      const float digits = CardFaceRenderer::NumeralPixels(smallest);
+      RecordProperty("opponent_digits_" + Name(c) + "_" + std::to_string(p), std::to_string(digits));
+      EXPECT_GE(digits, e.digitsAtLeast) << "seat " << p << ": a top card " << smallest << " px wide";
+    }
+    // The felt between two piles of one seat: its stock pile and first help pile.
+    PlayerController& first = *driver.players[1];
+    const Box stock = WindowBox(w, first.stockPile->Object()), help = WindowBox(w, first.helpPile_0->Object());
+    const float inside = std::max(std::max(help.left - stock.right, stock.left - help.right), std::max(help.top - stock.bottom, stock.top - help.bottom));
+    for (size_t i = 0; i < seats.size(); ++i)
+      for (size_t j = i + 1; j < seats.size(); ++j) {
+        const Box& a = seats[i];
+        const Box& b = seats[j];
+        const float apart = std::max(std::max(b.left - a.right, a.left - b.right), std::max(b.top - a.bottom, a.top - b.bottom));
+        RecordProperty("seats_apart_" + Name(c) + "_" + std::to_string(i + 1) + std::to_string(j + 1), std::to_string(apart));
+        EXPECT_GE(apart, 24.0f) << "seats " << i + 1 << " and " << j + 1 << " " << Describe(a) << " " << Describe(b);
+        EXPECT_GE(apart, 3 * inside) << "seats " << i + 1 << " and " << j + 1;
+      }
+  }
 }
 
 // A hand card chosen at every size with two and four players: the lights of the piles that take it
