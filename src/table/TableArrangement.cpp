@@ -29,7 +29,9 @@ void SizeButton(GameObject& button, float width, float height) {
 }  // namespace
 
 void HumanSeatParts::Arrange(bool upright) {
-  const float pilesLeft = upright ? -2.4f : -6.0f;
+  // On a wide window the piles keep most of a card's width of felt from the hand, so the two
+  // groups do not read as one row.
+  const float pilesLeft = upright ? -2.4f : -6.0f - HUMAN_WIDE_APART;
   stock->SetLocalPosition({pilesLeft, 0, 0});
   for (size_t h = 0; h < help.size(); ++h) {
     help[h]->SetLocalPosition({pilesLeft + PILE_STEP * static_cast<float>(h + 1) + (upright ? 0.0f : 0.1f), 0, 0});
@@ -187,7 +189,7 @@ void TableArrangement::Apply() {
 
   // The player's own cards first, then the middle piles, then the opponents with what is left.
   // Upright the own seat leaves half the height to the rest, so the opponents can be read too.
-  const float sh = std::min(aw / own.Width(), (upright ? 0.50f : 0.30f) * ah / own.Height());
+  const float sh = std::min(aw / own.Width(), (upright ? 0.50f : 0.33f) * ah / own.Height());
   // Upright, the line reads at arm's length.
   const float readable = theme::MIN_BODY_TEXT_DP * theme::PixelsPerDp(in.window) / p;
   const float hintSize = upright ? std::max(0.22f * sh, readable) : 0.30f * sh;

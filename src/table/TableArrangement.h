@@ -49,7 +49,8 @@ constexpr Design OPPONENT_COMPACT{-1.62f, 1.62f, -COMPACT_ROW_Y - 0.7f + 3 * COM
 // Upright the help piles step less, so the plate sits lower and the opponents have the room.
 constexpr float HUMAN_HELP_STEP_Y = 0.2f, HUMAN_TALL_HELP_STEP_Y = 0.13f;
 constexpr float HUMAN_TALL_PLATE_Y = 1.62f;
-constexpr Design HUMAN_WIDE{-6.5f, 6.3f, -0.77f, 1.68f};
+constexpr float HUMAN_WIDE_APART = 0.8f;  // the felt between the help piles and the hand, wide
+constexpr Design HUMAN_WIDE{-6.5f - HUMAN_WIDE_APART, 6.3f, -0.77f, 1.68f};
 constexpr Design HUMAN_TALL{-2.95f, 2.95f, -2.37f, HUMAN_TALL_PLATE_Y + 0.3f};
 // The game stock with its count above it (where the discard piles grow), and the four discard piles.
 constexpr float DISCARD_STEP_Y = 0.14f;

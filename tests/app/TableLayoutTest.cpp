@@ -407,6 +407,26 @@ TEST(TableGlance, OpponentsTopCardsReadAtArmsLengthAndTheirSeatsStandApart) {
   }
 }
 
+// On a desktop window the own hand is a larger share of the width than before (84 px at 1280x720,
+// 6.6%), and the help piles stand apart from it by at least half a card, with two and four players.
+TEST(TableGlance, OnADesktopTheHandIsLargerAndStandsApartFromTheHelpPiles) {
+  for (const Size s : {Size{1280, 720}, Size{1920, 1080}, Size{2560, 1440}})
+    for (int players : {2, 4}) {
+      const Case c{s, true, players};
+      SCOPED_TRACE(Name(c));
+      Game game(c);
+      World& w = game.world();
+      PlayerController& me = *GameDriver(w)->players[0];
+      const Box first = WindowBox(w, me.handCards->cardElements.front()->Object());
+      Box help;
+      for (size_t h = 0; h < 4; ++h) help.Add(PileReach(w, *me.HelpPile(h)));
+      RecordProperty("hand_" + Name(c), std::to_string(first.Width()));
+      RecordProperty("help_to_hand_" + Name(c), std::to_string(first.left - help.right));
+      EXPECT_GE(first.Width(), 0.07f * static_cast<float>(s.width));
+      EXPECT_GE(first.left - help.right, 0.5f * first.Width()) << "help piles " << Describe(help) << ", hand " << Describe(first);
+    }
+}
+
 // A hand card chosen at every size with two and four players: the lights of the piles that take it
 // lie inside the window with felt between neighbours, and upright the raised card leaves most of
 // the stock pile's top card in sight.
