@@ -269,11 +269,14 @@ void SetUpGame(World& w, const Services& services) {
                                                               {-1.5f + PILE_STEP * static_cast<float>(k), 0, 0}, 1, DISCARD_STEP_Y);
 
   for (int seat = 0; seat < 4; ++seat) driver.players[static_cast<size_t>(seat)] = &Seat(w, seat, seat == 0);
-  // Every pile view reports its touches to the driver and asks it for card views.
+  // Every pile view reports its touches to the driver and asks it for card views; the seats take
+  // their speed from it.
   driver.gameStockPile->input = &driver;
   for (PileController* pile : driver.discardPiles) pile->input = &driver;
-  for (PlayerController* seat : driver.players)
+  for (PlayerController* seat : driver.players) {
+    seat->input = &driver;
     for (PileController* pile : seat->Piles()) pile->input = &driver;
+  }
   PlayerController& human = *driver.players[0];
   for (PileController* pile : driver.discardPiles)
     pile->allowedSourcePiles = {human.handCards, human.stockPile, human.helpPile_0, human.helpPile_1, human.helpPile_2,

@@ -78,7 +78,7 @@ class GameController : public runtime::Component, public TableInput {
   void ScheduleExecution(std::function<void()> m, float delaySeconds);
 
   // The human player's moves. Each is applied in the order asked, after the one before has been
-  // shown; one that can no longer be made is refused, and the pile view hears of it.
+  // shown; one that can no longer be made is refused, and its card shakes.
   void LayOnDiscardPile(const CardPtr& card, size_t pile);
   void LayOnHelpPile(const CardPtr& card, size_t pile);
   // The top card of the own stock pile or of an own help pile, on the first discard pile that takes it.
@@ -120,7 +120,7 @@ class GameController : public runtime::Component, public TableInput {
   // How long each step of the computer round shows at the instant speed, where nothing moves.
   static constexpr float INSTANT_STEP_SECONDS = 0.45f;
   // The player's animation speed: 1 normal, 0.5 fast, 0 instant (the same events, no waits).
-  float TimeFactor() const { return timeFactor_; }
+  float TimeFactor() const { return feel_.timeFactor; }
 
   // A helper for trying the game out: the computer player's chooser plays the human seat too.
   void ToggleAutoPlay();
@@ -138,6 +138,8 @@ class GameController : public runtime::Component, public TableInput {
   bool TakesSelection() const override;
   int PlayerOnTurn() const override { return gameState.playerOnTurn; }
   bool WouldTake(const CardPtr& card, const PileController& target) const override;
+  TableSelection& Selection() override { return selection_; }
+  const TableFeel& Feel() const override { return feel_; }
   void CardLaid(const CardPtr& card, PileController& target) override;
   void QuickPlay(PileController& source) override;
 
@@ -157,10 +159,9 @@ class GameController : public runtime::Component, public TableInput {
     Kind kind;
     CardPtr card;
     size_t pile = 0;
-    PileController* view = nullptr;  // the pile view told of a refusal
   };
   void Ask(Move move);
-  // why goes to the log; shown, when given, is told to the player.
+  // why goes to the log; shown, when given, is told to the player; the card's view shakes.
   void Refuse(const Move& move, const std::string& why, const std::string& shown = "");
   runtime::Routine RunMoves();
   runtime::Routine Apply(Move move);
@@ -188,7 +189,9 @@ class GameController : public runtime::Component, public TableInput {
   // The chooser's dice for the hints' closing moves, apart from the computer players' own.
   mutable RandomGenerator hintDice_;
   double hintShownAt_ = 0;
-  float timeFactor_ = 1;
+  // The player's speed and sound, handed to the views; the card the player has chosen.
+  TableFeel feel_;
+  TableSelection selection_;
   float pointsFlightSeconds_ = 1;
   std::deque<Move> moves_;
   runtime::RoutineHandle moveRunner_;

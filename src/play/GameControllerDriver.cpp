@@ -43,21 +43,14 @@ void GameController::Awake() {
 void GameController::OnDestroy() {
   alive_.reset();
   if (instance == this) instance = nullptr;
-  if (!rejected_ && CardController2::selectedCard) CardController2::selectedCard = nullptr;
-  if (!rejected_) {
-    // Views made outside a game screen move and sound at their defaults.
-    TableFeel::timeFactor = 1;
-    TableFeel::soundEffects = true;
-  }
 }
 
 void GameController::Start() {
   if (rejected_) return;
   if (events.tableOpened) events.tableOpened();
   // The player's speed and sound settings hold for the whole game on this screen.
-  timeFactor_ = GameSettingsController::AnimationTimeFactor(runtime::Preferences());
-  TableFeel::timeFactor = timeFactor_;
-  TableFeel::soundEffects = GameSettingsController::SoundEffectsOn(runtime::Preferences());
+  feel_ = {GameSettingsController::AnimationTimeFactor(runtime::Preferences()),
+           GameSettingsController::SoundEffectsOn(runtime::Preferences())};
   if (scoreController) pointsFlightSeconds_ = scoreController->animationSeconds;
   if (auto saved = LoadState()) {
     gameState = std::move(*saved);
@@ -153,7 +146,7 @@ SequencePtr GameController::Deal(const SequencePtr& layout) {
   deal->SetLink(Object());
   if (flights.empty()) return deal;
   // The deal takes about DEAL_SPREAD_SECONDS more than one flight, whatever the number of cards.
-  const float factor = timeFactor_;
+  const float factor = feel_.timeFactor;
   const float step = flights.size() > 1 ? DEAL_SPREAD_SECONDS * factor / static_cast<float>(flights.size() - 1) : 0.0f;
   for (size_t i = 0; i < flights.size(); ++i) {
     const Flight& f = flights[i];
@@ -188,7 +181,7 @@ SequencePtr GameController::SynchWithBackend(GameState gs) {
   if (undoButton) {
     const float target = gameState.playerOnTurn == 0 && !history.empty() && !ended_ && !aiRound_ ? 1.0f : 0.0f;
     const Vec3 s = undoButton->LocalScale();
-    ScaleTo(*undoButton, {s.x, target, s.z}, 0.2f * timeFactor_);
+    ScaleTo(*undoButton, {s.x, target, s.z}, 0.2f * feel_.timeFactor);
   }
   SequencePtr seq = NewSequence();
   seq->SetLink(Object());
@@ -229,6 +222,8 @@ CardController2& GameController::GetCardElement(const CardPtr& card) {
   CardController2& view = cardTemplate ? cardTemplate(card, at) : MakeCardView(GetWorld(), card, at);
   view.Object().SetName(std::to_string(card->id) + "(" + std::to_string(card->value) + ")");
   view.card = card;
+  view.selection = &selection_;
+  view.feel = &feel_;
   cardElements[card->id] = &view;
   return view;
 }
@@ -290,7 +285,7 @@ Routine GameController::RedrawAndPause() {
   SequencePtr t = SynchWithBackend();
   // Without motion the cards jump to their places: each of the computer's steps then stays on the
   // table long enough for a person to follow it.
-  co_await WaitSeconds(timeFactor_ > 0 ? minPauseBetweeinStateChanges * timeFactor_ : INSTANT_STEP_SECONDS);
+  co_await WaitSeconds(feel_.timeFactor > 0 ? minPauseBetweeinStateChanges * feel_.timeFactor : INSTANT_STEP_SECONDS);
   co_await WaitFor(t);
 }
 

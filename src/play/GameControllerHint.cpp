@@ -51,7 +51,7 @@ void GameController::ShowHint() {
   ClearHint();
   if (!HumanMayMove() || moveRunning_) {
     Log::Info("Hint refused: the table takes no move now");
-    if (TableFeel::soundEffects) GetWorld().GetAudio().Play("refuse");
+    if (feel_.soundEffects) GetWorld().GetAudio().Play("refuse");
     return;
   }
   auto found = FindHint();

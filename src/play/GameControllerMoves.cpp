@@ -8,6 +8,7 @@
 #include "play/GameController.h"
 #include "runtime/GameObject.h"
 #include "runtime/Log.h"
+#include "runtime/World.h"
 #include "stats/counter/AnimatedCounterController.h"
 #include "table/CardController2.h"
 #include "table/PileController.h"
@@ -71,26 +72,26 @@ bool GameController::WouldTake(const CardPtr& card, const PileController& target
 
 
 void GameController::LayOnDiscardPile(const CardPtr& card, size_t pile) {
-  Ask({Move::Kind::Discard, card, pile, pile < discardPiles.size() ? discardPiles[pile] : nullptr});
+  Ask({Move::Kind::Discard, card, pile});
 }
 
 void GameController::LayOnHelpPile(const CardPtr& card, size_t pile) {
-  Ask({Move::Kind::Help, card, pile, players[0] ? players[0]->HelpPile(pile) : nullptr});
+  Ask({Move::Kind::Help, card, pile});
 }
 
-void GameController::QuickPlay(const CardPtr& top) { Ask({Move::Kind::Quick, top, 0, nullptr}); }
+void GameController::QuickPlay(const CardPtr& top) { Ask({Move::Kind::Quick, top, 0}); }
 
 void GameController::CardLaid(const CardPtr& card, PileController& target) {
   for (size_t k = 0; k < discardPiles.size(); ++k)
-    if (discardPiles[k] == &target) return Ask({Move::Kind::Discard, card, k, &target});
+    if (discardPiles[k] == &target) return Ask({Move::Kind::Discard, card, k});
   for (size_t h = 0; players[0] && h < PlayerState::HELP_PILE_COUNT; ++h)
-    if (players[0]->HelpPile(h) == &target) return Ask({Move::Kind::Help, card, h, &target});
-  Refuse({Move::Kind::Discard, card, 0, &target}, "no card is laid on that pile");
+    if (players[0]->HelpPile(h) == &target) return Ask({Move::Kind::Help, card, h});
+  Refuse({Move::Kind::Discard, card, 0}, "no card is laid on that pile");
 }
 
 void GameController::QuickPlay(PileController& source) {
-  if (!source.cards || source.cards->empty()) return;
-  Ask({Move::Kind::Quick, source.cards->back(), 0, &source});
+  if (source.cards.empty()) return;
+  Ask({Move::Kind::Quick, source.cards.back(), 0});
 }
 
 void GameController::Ask(Move move) {
@@ -109,7 +110,11 @@ void GameController::Refuse(const Move& move, const std::string& why, const std:
   // Undo has no pile to show a refusal on; it stays quiet.
   if (move.kind == Move::Kind::Undo) return;
   Log::Info("Move refused: " + why);
-  if (move.view) move.view->MoveRefused(move.card);
+  if (CardController2* view = FindCardElement(move.card)) {
+    view->Shake();
+  } else if (feel_.soundEffects) {
+    GetWorld().GetAudio().Play("refuse");
+  }
   if (!shown.empty() && events.moveRefused) events.moveRefused(shown);
 }
 
@@ -183,7 +188,6 @@ Routine GameController::LayCard(Move move) {
   PileController* target = move.pile < discardPiles.size() ? discardPiles[move.pile] : nullptr;
   Vec3 at = target ? target->Object().Position() : Vec3{};
   if (!ok) {
-    if (!move.view) move.view = target;
     Refuse(move, "the card does not fit that pile", FitRefusal(card->value));
     co_return;
   }
@@ -194,7 +198,7 @@ Routine GameController::LayCard(Move move) {
     at.y += laid->Height() * 0.5f + POINTS_ABOVE_CARD;
   }
   if (scoreController) {
-    scoreController->animationSeconds = pointsFlightSeconds_ * timeFactor_;
+    scoreController->animationSeconds = pointsFlightSeconds_ * feel_.timeFactor;
     scoreController->AnimateDeltaScore(delta, {at.x, at.y});
     scoreController->targetValue = score;
   }
@@ -232,5 +236,5 @@ void GameController::ApplyUndo() {
 
 void GameController::UndoMove() {
   if (!HumanMayMove()) return;
-  Ask({Move::Kind::Undo, nullptr, 0, nullptr});
+  Ask({Move::Kind::Undo, nullptr, 0});
 }

@@ -56,7 +56,7 @@ bool TableKeys::Press(Key key) {
   for (size_t h = 0; h < std::size(HELP_KEYS); ++h)
     if (key == HELP_KEYS[h]) {
       PileController* help = me.HelpPile(h);
-      if (help && help->CanDropCardHere(CardController2::selectedCard)) {
+      if (help && help->CanDropCardHere(driver->Selection().selectedCard)) {
         Lay(help);
       } else {
         Choose(help, help && !help->cardElements.empty() ? help->cardElements.back() : nullptr);
@@ -90,7 +90,7 @@ void TableKeys::Choose(PileController* pile, CardController2* card) {
 }
 
 void TableKeys::Lay(PileController* pile) {
-  CardController2* chosen = CardController2::selectedCard;
+  CardController2* chosen = driver->Selection().selectedCard;
   if (!chosen) return Refuse("no card is chosen", nullptr);
   if (!pile || !pile->CanDropCardHere(chosen)) return Refuse("that card does not go there", chosen);
   // The same as touching the pile: the game lays it, queues it behind a move, or refuses it.
@@ -98,7 +98,7 @@ void TableKeys::Lay(PileController* pile) {
 }
 
 void TableKeys::LayAnywhere() {
-  CardController2* chosen = CardController2::selectedCard;
+  CardController2* chosen = driver->Selection().selectedCard;
   if (!chosen) {
     if (!driver->PlayHint()) Refuse("no card is chosen", nullptr);
     return;
@@ -112,7 +112,7 @@ void TableKeys::Refuse(const std::string& why, CardController2* card) {
   Log::Info("Key refused: " + why);
   if (card) {
     card->Shake();
-  } else if (TableFeel::soundEffects) {
+  } else if (driver && driver->Feel().soundEffects) {
     GetWorld().GetAudio().Play("refuse");
   }
 }

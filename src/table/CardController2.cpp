@@ -13,8 +13,6 @@
 
 using namespace runtime;
 
-CardController2* CardController2::selectedCard = nullptr;
-
 namespace {
 // A move this far (in window pixels) turns a press into a drag.
 constexpr float DRAG_START = 8.0f;
@@ -38,10 +36,11 @@ const char* CardController2::GroupMark(const Card& c) {
   return "■";
 }
 
+// A redraw hands the view its copy of the card; the face follows it here, not by watching the table.
 void CardController2::SynchWithBackend(const CardPtr& shown) {
   if (!shown) return;
   // A joker that takes a pile's value: remembered, so that its flight there still shows "J".
-  if (shown.get() == shownCard_ && shownValue_ == 0 && shown->value != 0) faceBefore_ = 0;
+  if (shown->id == shownId_ && shownValue_ == 0 && shown->value != 0) faceBefore_ = 0;
   card = shown;
   if (keepJoker_) return;
   ShowFace(shown->value);
@@ -51,7 +50,7 @@ void CardController2::ShowFace(int32_t value) {
   if (!card) return;
   Card shown = *card;
   shown.value = value;
-  shownCard_ = card.get();
+  shownId_ = card->id;
   shownValue_ = value;
   const std::string text = shown.Text();
   for (TextLabel* label : {textCenter, textLeftTop, textRightBottom})
@@ -83,11 +82,11 @@ SequencePtr CardController2::AnimateMoveTo(Vec3 destination, Vec3 scale) {
     shake_->Kill(true);
     shake_.reset();
   }
-  if (IsCardSelected()) selectedCard = nullptr;  // the move takes it to its new place
+  if (IsCardSelected()) selection->selectedCard = nullptr;  // the move takes it to its new place
   lift_ = 0;
   SequencePtr seq = NewSequence();
   seq->SetLink(o);
-  const float time = DEFAULT_ANIMATION_TIME * TableFeel::timeFactor;
+  const float time = DEFAULT_ANIMATION_TIME * Feel().timeFactor;
   const bool moves = Differs(o.Position(), destination);
   if (moves) {
     seq->Insert(0, MoveTo(o, {destination.x, destination.y, MOVEMENT_Z_LEVEL}, time));
@@ -113,7 +112,7 @@ SequencePtr CardController2::AnimateMoveTo(Vec3 destination, Vec3 scale) {
     self->SetLocalScale(scale);
     keepJoker_ = false;
     if (!std::exchange(flying_, false)) return;
-    if (card && (card.get() != shownCard_ || card->value != shownValue_)) ShowFace(card->value);
+    if (card && (card->id != shownId_ || card->value != shownValue_)) ShowFace(card->value);
     if (std::exchange(shakeOnLanding_, false)) StartShake();
   });
   return seq;
@@ -121,7 +120,10 @@ SequencePtr CardController2::AnimateMoveTo(Vec3 destination, Vec3 scale) {
 
 void CardController2::Shake() {
   shakes += 1;
-  if (TableFeel::soundEffects) GetWorld().GetAudio().Play("refuse");
+  const TableFeel now = Feel();
+  if (now.soundEffects) GetWorld().GetAudio().Play("refuse");
+  // Without motion a wobble tells nothing the sound and the reason line do not.
+  if (now.timeFactor <= 0) return;
   if (flying_) {
     shakeOnLanding_ = true;
     return;
@@ -154,13 +156,13 @@ void CardController2::SetHinted(bool on) {
 }
 
 void CardController2::SelectCard() {
-  if (IsCardSelected()) return;
-  if (selectedCard) selectedCard->DeselectCard();
+  if (!selection || IsCardSelected()) return;
+  if (selection->selectedCard) selection->selectedCard->DeselectCard();
   if (shake_) {
     shake_->Kill(true);
     shake_.reset();
   }
-  selectedCard = this;
+  selection->selectedCard = this;
   lift_ = (sourcePile ? sourcePile->selectionLift : SELECTION_LIFT_SHARE) * Height();
   const Vec3 p = Object().Position();
   // Raised, and in front of its neighbours so its outline shows whole.
@@ -172,7 +174,7 @@ void CardController2::DeselectCard() {
   const Vec3 p = Object().Position();
   Object().SetPosition({p.x, p.y - lift_, p.z + SELECTION_DEPTH});
   lift_ = 0;
-  selectedCard = nullptr;
+  selection->selectedCard = nullptr;
 }
 
 void CardController2::ToggleSelect() {
@@ -188,9 +190,6 @@ void CardController2::Update() {
     foreside->SetActive(!showBackside);
     backside->SetActive(showBackside);
   }
-  // A joker takes the value of its pile and gives it back when the pile is cleared: follow it.
-  if (card && (card.get() != shownCard_ || card->value != shownValue_) && !keepJoker_)
-    ShowFace(card->value);
   UpdateHover();
   if (pressed_ && !dragging_ && !held_ && GetWorld().Time().realTime - pressedTime_ >= HOLD_SECONDS) {
     held_ = true;
@@ -216,7 +215,7 @@ void CardController2::UpdateHover() {
 }
 
 void CardController2::OnDestroy() {
-  if (selectedCard == this) selectedCard = nullptr;
+  if (IsCardSelected()) selection->selectedCard = nullptr;
 }
 
 void CardController2::OnTouchDown(const Touch& touch) {
@@ -259,7 +258,7 @@ void CardController2::OnTouchUp(const Touch& touch) {
   if (target && target != sourcePile && IsCardSelected()) {
     target->DropSelectedCard();
   } else if (sourcePile) {
-    if (IsCardSelected()) selectedCard = nullptr;
+    if (IsCardSelected()) selection->selectedCard = nullptr;
     sourcePile->Relayout();
   }
 }

@@ -6,6 +6,7 @@
 #include "runtime/Component.h"
 #include "runtime/Math.h"
 #include "runtime/Tween.h"
+#include "table/TableInput.h"
 
 namespace runtime {
 class GameObject;
@@ -16,8 +17,8 @@ class TextLabel;
 class PileController;
 
 // The view of one card: a face (coloured background and three value labels) and a back, one of
-// them shown. It follows its card record every frame, flies to new places with tweens, holds the
-// player's one selection, and can be dragged onto a pile.
+// them shown. It shows the copy of its card that each redraw hands it, flies to new places with
+// tweens, can be the table's one selection, and can be dragged onto a pile.
 class CardController2 : public runtime::Component {
  public:
   static constexpr float MOVEMENT_Z_LEVEL = -800.0f;
@@ -27,7 +28,6 @@ class CardController2 : public runtime::Component {
   static constexpr float SELECTION_DEPTH = 5.0f;
   // How long a press lasts before it counts as holding the card (real seconds).
   static constexpr double HOLD_SECONDS = 0.45;
-  static CardController2* selectedCard;
 
   runtime::Color colorJocker{0.90f, 0.62f, 0.00f, 1};
   runtime::Color color1{0.84f, 0.37f, 0.00f, 1};
@@ -45,6 +45,10 @@ class CardController2 : public runtime::Component {
   runtime::TextLabel* groupMarkTop = nullptr;
   runtime::TextLabel* groupMarkBottom = nullptr;
   PileController* sourcePile = nullptr;
+  // Handed by the game that made the view; without them it moves and sounds at the defaults and
+  // cannot be selected.
+  TableSelection* selection = nullptr;
+  const TableFeel* feel = nullptr;
 
   void SynchWithBackend(const CardPtr& shown);
   runtime::Color GetColorForCard(const Card& c) const;
@@ -55,12 +59,12 @@ class CardController2 : public runtime::Component {
   runtime::Vec3 ComputeScaleToFit(const runtime::GameObject& rect) const;
   void ScaleToFitInto(const runtime::GameObject& rect);
   runtime::SequencePtr AnimateMoveTo(runtime::Vec3 destination, runtime::Vec3 scale);
-  bool IsCardSelected() const { return selectedCard == this; }
+  bool IsCardSelected() const { return selection && selection->selectedCard == this; }
   void SelectCard();
   void DeselectCard();
   void ToggleSelect();
   // The game refused a move of this card: it shakes where it lies (after its flight back, if it
-  // is flying) and the refusal sounds.
+  // is flying) and the refusal sounds. At the instant speed it keeps still: only the sound tells.
   void Shake();
   bool Shaking() const { return shake_ != nullptr || shakeOnLanding_; }
   // Lit as the card of a suggested move.
@@ -83,6 +87,7 @@ class CardController2 : public runtime::Component {
   void OnDestroy() override;
 
  private:
+  TableFeel Feel() const { return feel ? *feel : TableFeel{}; }
   void ShowFace(int32_t value);
   void UpdateHover();
   runtime::SequencePtr shake_;
@@ -101,7 +106,7 @@ class CardController2 : public runtime::Component {
   bool held_ = false;  // the press was held long enough to play the card: its release is no tap
   double pressedTime_ = 0;
   // What the labels show now: the labels are written again only when the card changes.
-  const Card* shownCard_ = nullptr;
+  int32_t shownId_ = -1;
   int32_t shownValue_ = -1;
   runtime::Vec2 pressedAt_;
   runtime::Vec3 grabOffset_;

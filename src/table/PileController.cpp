@@ -61,7 +61,7 @@ void PileController::Update() {
 // shown is simply there.
 void PileController::ShowCount() {
   if (!labelCardCounter) return;
-  const int count = cards ? static_cast<int>(cards->size()) : 0;
+  const int count = static_cast<int>(cards.size());
   if (count == shownCount_) return;
   labelCardCounter->SetText(std::to_string(count));
   const bool first = shownCount_ < 0;
@@ -80,9 +80,11 @@ void PileController::ShowCount() {
   GetWorld().MarkChanged();
 }
 
+CardController2* PileController::Selected() const { return input ? input->Selection().selectedCard : nullptr; }
+
 bool PileController::WouldTakeSelected() const {
-  const CardController2* v = CardController2::selectedCard;
-  return v && v->card && input && CanDropCardHere(v) && input->WouldTake(v->card, *this);
+  const CardController2* v = Selected();
+  return v && v->card && CanDropCardHere(v) && input->WouldTake(v->card, *this);
 }
 
 void PileController::SetHinted(bool on) {
@@ -114,16 +116,11 @@ void PileController::UpdateLight() {
   lit_ = lit;
 }
 
-SequencePtr PileController::SynchWithBackend(CardList& shown) {
-  copy_.reset();
-  cards = &shown;
-  CheckAndSyncElements();
-  return layout_ ? layout_->DoLayout(cardElements, true) : NewSequence();
-}
-
-SequencePtr PileController::SynchWithBackend(CardList&& copy) {
-  copy_ = std::move(copy);
-  cards = &*copy_;
+SequencePtr PileController::SynchWithBackend(const CardList& shown) {
+  // Copies of the records too: the table changes a joker's value in place.
+  cards.clear();
+  cards.reserve(shown.size());
+  for (const CardPtr& card : shown) cards.push_back(card ? std::make_shared<Card>(*card) : nullptr);
   CheckAndSyncElements();
   return layout_ ? layout_->DoLayout(cardElements, true) : NewSequence();
 }
@@ -134,8 +131,8 @@ void PileController::Relayout() {
 
 void PileController::CheckAndSyncElements() {
   cardElements.clear();
-  if (!cards || !input) return;
-  for (const CardPtr& card : *cards) {
+  if (!input) return;
+  for (const CardPtr& card : cards) {
     if (!card) continue;
     CardController2& view = input->GetCardElement(card);
     view.sourcePile = this;
@@ -159,16 +156,6 @@ void PileController::CardClicked(CardController2* card) {
 bool PileController::CanDragCard(const CardController2&) const { return CanDragFrom(); }
 
 void PileController::CardHeld(CardController2&) {}
-
-void PileController::MoveRefused(const CardPtr& card) {
-  refusedMoves += 1;
-  if (CardController2* view = card && input ? input->FindCardElement(card) : nullptr) {
-    view->Shake();
-  } else if (TableFeel::soundEffects) {
-    GetWorld().GetAudio().Play("refuse");
-  }
-  if (onMoveRefused) onMoveRefused(*this, card);
-}
 
 namespace {
 // The top card of an own pile held down: quick play, where the pile carries it.
@@ -211,11 +198,11 @@ void PlayerGameStockPileController::SelectForDrag(CardController2& card) {
 }
 
 void DisposePileController::CardClicked(CardController2*) {
-  if (CanDropCardHere(CardController2::selectedCard)) DropCard();
+  if (CanDropCardHere(Selected())) DropCard();
 }
 
 void DisposePileController::DropCard() {
-  CardController2* v = CardController2::selectedCard;
+  CardController2* v = Selected();
   if (!input || !CanDropCardHere(v) || !v->card) return;
   const CardPtr card = v->card;
   // The selection is spent by the request: the game lays the card now or after the move in hand.
@@ -224,7 +211,7 @@ void DisposePileController::DropCard() {
 }
 
 void HelpPileController::CardClicked(CardController2*) {
-  if (CanDropCardHere(CardController2::selectedCard)) {
+  if (CanDropCardHere(Selected())) {
     DropCard();
     return;
   }
@@ -242,7 +229,7 @@ void HelpPileController::SelectForDrag(CardController2& card) {
 }
 
 void HelpPileController::DropCard() {
-  CardController2* v = CardController2::selectedCard;
+  CardController2* v = Selected();
   if (!input || !CanDropCardHere(v) || !v->card) return;
   const CardPtr card = v->card;
   v->DeselectCard();
@@ -252,6 +239,6 @@ void HelpPileController::DropCard() {
 void OnClickCardDisposer::Dispose() {
   auto* pile = Object().GetComponent<PileController>();
   if (!pile || !pile->input) return;
-  if (CardController2::selectedCard) CardController2::selectedCard->DeselectCard();
+  if (CardController2* chosen = pile->Selected()) chosen->DeselectCard();
   pile->input->QuickPlay(*pile);
 }

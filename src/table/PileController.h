@@ -1,7 +1,5 @@
 #pragma once
 
-#include <functional>
-#include <optional>
 #include <vector>
 
 #include "game/Card.h"
@@ -18,9 +16,10 @@ class CardController2;
 class ILayout;
 class TableInput;
 
-// The view of one pile, bound to one list of the live state (the game stock view to a copy). Its
-// rectangle (of its own object) is where the layout places its cards and where touches land. It
-// selects and lifts the player's cards itself; moves it only reports, to its input.
+// The view of one pile. Each redraw hands it the pile's cards, of which it keeps its own copy: it
+// never points into the live table. Its rectangle (of its own object) is where the layout places
+// its cards and where touches land. It selects and lifts the player's cards itself; moves it only
+// reports, to its input.
 class PileController : public runtime::Component {
  public:
   TableInput* input = nullptr;
@@ -29,14 +28,14 @@ class PileController : public runtime::Component {
   bool showCardBackside = false;
   bool canDragFrom = false;
   std::vector<PileController*> allowedSourcePiles;
-  CardList* cards = nullptr;
+  // The cards as last drawn: copies of the table's records, made by the redraw.
+  CardList cards;
   std::vector<CardController2*> cardElements;
   // How far a chosen card of this pile rises, as a share of its height.
   float selectionLift = CardController2::SELECTION_LIFT_SHARE;
 
-  runtime::SequencePtr SynchWithBackend(CardList& shown);
-  // For the game stock: the view shows its own copy of the cards.
-  runtime::SequencePtr SynchWithBackend(CardList&& copy);
+  // Copies the cards shown, claims their views and returns the one sequence that lays them out.
+  runtime::SequencePtr SynchWithBackend(const CardList& shown);
   virtual void CheckAndSyncElements();
   virtual void CardClicked(CardController2* card);
   bool CanDropCardHere(const CardController2* card) const;
@@ -55,11 +54,8 @@ class PileController : public runtime::Component {
   virtual void CardHeld(CardController2& card);
   // The card a touch on this card of the pile picks up (the top card, on a stacked pile).
   virtual CardController2* PickFor(CardController2* touched) { return touched; }
-  // The game refused to lay this card here: the card shakes back with the refusal sound, and
-  // onMoveRefused hears of it.
-  virtual void MoveRefused(const CardPtr& card);
-  std::function<void(PileController&, const CardPtr&)> onMoveRefused;
-  int refusedMoves = 0;
+  // The card the table's selection holds, if any.
+  CardController2* Selected() const;
 
   // Lit while it would take the selected card (after selecting, while dragging), or as the pile of
   // a suggested move.
@@ -83,7 +79,6 @@ class PileController : public runtime::Component {
   runtime::SequencePtr countPulse_;
   bool lit_ = false;
   bool hinted_ = false;
-  std::optional<CardList> copy_;
 };
 
 // A player's stock pile: its top card face up; touches select the top card.

@@ -14,9 +14,12 @@ void PlayerController::Awake() {
   background->SetAlpha(0);
 }
 
-SequencePtr PlayerController::SynchWithBackend(PlayerState& ps, int playerOnTurn) {
+SequencePtr PlayerController::SynchWithBackend(const PlayerState& ps, int playerOnTurn) {
   if (counterController) counterController->targetValue = ps.score;
-  playerState = &ps;
+  playerState = ps;
+  playerState.stockPile.clear();
+  playerState.handCards.clear();
+  playerState.helpPiles.assign(PlayerState::HELP_PILE_COUNT, {});
   if (playerName) playerName->SetText(ps.name.value_or(""));
   SequencePtr seq = NewSequence();
   seq->SetLink(Object());
@@ -27,7 +30,8 @@ SequencePtr PlayerController::SynchWithBackend(PlayerState& ps, int playerOnTurn
     if (help[h] && h < ps.helpPiles.size()) seq->Insert(0, help[h]->SynchWithBackend(ps.helpPiles[h]));
   const bool onTurn = playerOnTurn == playerIndex;
   if (playerName) playerName->color = onTurn ? litNameColor : nameColor;
-  if (background) seq->Insert(0, FadeTo(*background, onTurn ? _highlightAlpha : 0.0f, ANIMATION_DURATION * TableFeel::timeFactor));
+  const float timeFactor = input ? input->Feel().timeFactor : TableFeel{}.timeFactor;
+  if (background) seq->Insert(0, FadeTo(*background, onTurn ? _highlightAlpha : 0.0f, ANIMATION_DURATION * timeFactor));
   if (onTurn_ != static_cast<int>(onTurn)) {
     onTurn_ = onTurn;
     if (onTurnChanged) onTurnChanged(onTurn);

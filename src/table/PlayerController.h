@@ -14,6 +14,7 @@ class TextLabel;
 }  // namespace runtime
 class AnimatedCounterController;
 class PileController;
+class TableInput;
 
 // The view of one seat: its stock pile, four help piles and hand, its name, and a background
 // panel (the seat's nameplate) that lights up while the player is on turn.
@@ -21,7 +22,8 @@ class PlayerController : public runtime::Component {
  public:
   static constexpr float ANIMATION_DURATION = 0.25f;
   int playerIndex = -1;
-  PlayerState* playerState = nullptr;
+  // The player as last drawn: a copy of the seat's own fields; the cards are the pile views' copies.
+  PlayerState playerState;
   PileController* stockPile = nullptr;
   PileController* helpPile_0 = nullptr;
   PileController* helpPile_1 = nullptr;
@@ -31,6 +33,8 @@ class PlayerController : public runtime::Component {
   runtime::TextLabel* playerName = nullptr;
   AnimatedCounterController* counterController = nullptr;
   runtime::GameObject* background = nullptr;
+  // The game that drives the table: it hands the seat its speed.
+  TableInput* input = nullptr;
   // The name's colours on the dark plate and on the lit one, each readable on its own plate.
   runtime::Color nameColor = runtime::theme::TEXT;
   runtime::Color litNameColor = runtime::theme::TEXT_DARK;
@@ -38,7 +42,7 @@ class PlayerController : public runtime::Component {
   std::function<void(bool onTurn)> onTurnChanged;
 
   // The seat's panel lights up when playerOnTurn is this seat.
-  runtime::SequencePtr SynchWithBackend(PlayerState& ps, int playerOnTurn);
+  runtime::SequencePtr SynchWithBackend(const PlayerState& ps, int playerOnTurn);
   // The seat's pile views: stock, help piles, hand.
   std::vector<PileController*> Piles() const;
   PileController* HelpPile(size_t h) const;

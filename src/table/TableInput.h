@@ -5,6 +5,21 @@
 class CardController2;
 class PileController;
 
+// How the table moves and sounds, from the player's settings: a value the game owns and hands to
+// its views (views made without a game move and sound at these defaults).
+struct TableFeel {
+  // Scales every card flight: 1 normal, 0.5 fast, 0 instant (cards jump to their places).
+  float timeFactor = 1.0f;
+  bool soundEffects = true;
+  // A refusal: the card shakes back for this long (feedback only: nothing waits for it).
+  static constexpr float SHAKE_SECONDS = 0.32f;
+};
+
+// The human player's one chosen card on a table; the game owns it and hands it to its views.
+struct TableSelection {
+  CardController2* selectedCard = nullptr;
+};
+
 // What the table's views ask of the game that drives them, and what they report to it. The views
 // only draw and report touches; the game decides what a touch does to the table.
 class TableInput {
@@ -21,18 +36,11 @@ class TableInput {
   virtual int PlayerOnTurn() const = 0;
   // Whether laying this card of the human player on this pile would be taken now, by the rules.
   virtual bool WouldTake(const CardPtr& card, const PileController& target) const = 0;
+  virtual TableSelection& Selection() = 0;
+  virtual const TableFeel& Feel() const = 0;
 
   // The human player lays a card (the selected one, or one dragged) on a pile.
   virtual void CardLaid(const CardPtr& card, PileController& target) = 0;
   // The human player held the top card of an own pile: lay it on the first discard pile that takes it.
   virtual void QuickPlay(PileController& source) = 0;
-};
-
-// How the table moves and sounds, from the player's settings; the game sets it when its screen opens.
-struct TableFeel {
-  // Scales every card flight: 1 normal, 0.5 fast, 0 instant (cards jump to their places).
-  static inline float timeFactor = 1.0f;
-  static inline bool soundEffects = true;
-  // A refusal: the card shakes back for this long (feedback only: nothing waits for it).
-  static constexpr float SHAKE_SECONDS = 0.32f;
 };

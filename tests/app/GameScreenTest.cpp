@@ -89,10 +89,10 @@ TEST(GameScreen, AHumanMoveScoresAndARefusedOneStillTakesAnUndoPoint) {
   PileController& pile0 = *t.Driver().discardPiles[0];
   const CardPtr five = t.State().players[0].handCards[1];
   t.Tap(five);
-  EXPECT_EQ(CardController2::selectedCard, &t.View(five));
+  EXPECT_EQ(t.Driver().Selection().selectedCard, &t.View(five));
   t.Tap(pile0);  // a 5 does not fit an empty pile
   EXPECT_EQ(t.Driver().history.size(), 1u);
-  EXPECT_EQ(CardController2::selectedCard, nullptr);
+  EXPECT_EQ(t.Driver().Selection().selectedCard, nullptr);
   t.Settle();
   EXPECT_EQ(t.State().players[0].handCards.size(), 5u);
 
@@ -265,7 +265,7 @@ TEST(GameScreen, AComputerWinEndsTheGameWithTheLostDialog) {
   EXPECT_EQ(t.GetWorld().Find("gameLostDialog_winner")->GetComponent<TextLabel>()->Text(), "Brannik");
   // The table takes no more moves.
   t.Tap(t.State().players[0].handCards[0]);
-  EXPECT_EQ(CardController2::selectedCard, nullptr);
+  EXPECT_EQ(t.Driver().Selection().selectedCard, nullptr);
 }
 
 TEST(GameScreen, TheHumanWinsByLayingTheLastStockCard) {
@@ -314,7 +314,7 @@ TEST(GameScreen, DraggingACardOntoAPileIsTheSameMoveAndElsewhereItGoesBack) {
   t.Settle();
   EXPECT_EQ(t.State().players[0].handCards.size(), 4u);
   EXPECT_NEAR(t.View(five).Object().Position().y, home.y, 0.01f);
-  EXPECT_EQ(CardController2::selectedCard, nullptr);
+  EXPECT_EQ(t.Driver().Selection().selectedCard, nullptr);
 }
 
 TEST(GameScreen, ATapTwiceDeselectsAndOnlyAHoldPlaysTheTopCardWithAnUndoPoint) {
@@ -328,18 +328,18 @@ TEST(GameScreen, ATapTwiceDeselectsAndOnlyAHoldPlaysTheTopCardWithAnUndoPoint) {
     const CardPtr top = pile.back();
     t.Tap(top);
     t.Tap(top);  // at once, within any double-tap time: the second tap takes the selection back
-    EXPECT_EQ(CardController2::selectedCard, nullptr);
+    EXPECT_EQ(t.Driver().Selection().selectedCard, nullptr);
     EXPECT_TRUE(t.State().discardPiles[0].empty());
     t.Settle(0.5f);
 
     const std::string before = ToJson(t.State());
     t.Hold(top, 0.2f);  // too short: a tap
-    EXPECT_EQ(CardController2::selectedCard, &t.View(top));
+    EXPECT_EQ(t.Driver().Selection().selectedCard, &t.View(top));
     t.Tap(top);
     t.Hold(top, 0.6f);
     EXPECT_EQ(t.State().discardPiles[0].size(), 1u);
     EXPECT_EQ(t.State().discardPiles[0].back()->id, top->id);
-    EXPECT_EQ(CardController2::selectedCard, nullptr);
+    EXPECT_EQ(t.Driver().Selection().selectedCard, nullptr);
     ASSERT_EQ(t.Driver().history.size(), 1u);  // the same undo point as any other move
     EXPECT_EQ(ToJson(t.Driver().history.back()), before);
     t.Settle();
@@ -468,14 +468,14 @@ TEST(GameScreen, NoCardCanBeSelectedDuringTheComputerRound) {
   int tries = 0;
   while (t.Driver().AiRoundRunning() && tries++ < 20) {
     t.Tap(t.State().players[0].handCards[0]);
-    EXPECT_EQ(CardController2::selectedCard, nullptr);
+    EXPECT_EQ(t.Driver().Selection().selectedCard, nullptr);
     t.Tap(t.State().players[0].stockPile.back());
-    EXPECT_EQ(CardController2::selectedCard, nullptr);
+    EXPECT_EQ(t.Driver().Selection().selectedCard, nullptr);
   }
   EXPECT_GT(tries, 2);
   t.Settle();
   t.Tap(t.State().players[0].handCards[0]);
-  EXPECT_NE(CardController2::selectedCard, nullptr);  // the own turn again
+  EXPECT_NE(t.Driver().Selection().selectedCard, nullptr);  // the own turn again
 }
 
 TEST(GameScreen, AWinWithAFastFollowUpIsCountedOnce) {
@@ -563,6 +563,26 @@ TEST(GameScreen, ASecondDriverDoesNothingAfterItsError) {
   t.Settle();
 }
 
+// The views draw the copy each redraw hands them: the live table changing in between (a card
+// taken off the stock pile, a card's value changed in place) shows only with the next redraw.
+TEST(GameScreen, TheTableShowsWhatTheLastRedrawHandedItNotTheLiveStateInBetween) {
+  GameState gs = SmallTable();
+  Table t(&gs);
+  t.Settle();
+  TextLabel& stockCount = *t.Seat(0).stockPile->labelCardCounter;
+  CardController2& first = t.View(t.State().players[0].handCards[0]);
+  const std::string count = stockCount.Text(), face = first.textCenter->Text();
+  t.State().players[0].stockPile.pop_back();
+  t.State().players[0].handCards[0]->value = 7;
+  t.run->Step(3);
+  EXPECT_EQ(stockCount.Text(), count);
+  EXPECT_EQ(first.textCenter->Text(), face);
+  t.Driver().SynchWithBackend();
+  t.Settle();
+  EXPECT_EQ(stockCount.Text(), std::to_string(t.State().players[0].stockPile.size()));
+  EXPECT_EQ(first.textCenter->Text(), "7");
+}
+
 TEST(GameScreen, FastMovesDuringAnAnimationAreAppliedInOrderOrRefused) {
   GameState gs = SmallTable({12, 1});
   gs.players[0].handCards[1] = gs.CreateNewCard(2);  // hand 1, 2, 9, 9, 9
@@ -584,8 +604,10 @@ TEST(GameScreen, FastMovesDuringAnAnimationAreAppliedInOrderOrRefused) {
   EXPECT_EQ(t.State().discardPiles[0].size(), 2u);
   EXPECT_EQ(t.State().discardPiles[0][1]->id, two->id);
   EXPECT_EQ(t.State().players[0].stockPile.back()->id, stockOne->id);
-  EXPECT_EQ(t.Driver().discardPiles[0]->refusedMoves, 1);
-  EXPECT_EQ(t.Driver().discardPiles[2]->refusedMoves, 1);
+  // Each refused card shook once, and only those.
+  EXPECT_EQ(t.View(stockOne).shakes, 1);
+  EXPECT_EQ(t.View(nine).shakes, 1);
+  EXPECT_EQ(t.View(two).shakes, 0);
   EXPECT_EQ(t.Driver().history.size(), 4u);  // every attempt took its undo point
   EXPECT_EQ(t.State().players[0].score, 1 + 2);
   EXPECT_FALSE(t.Driver().MoveRunning());
@@ -764,7 +786,7 @@ TEST(GameScreen, AScriptedHoldPlaysTheStockTopAndAShortOneOnlySelectsIt) {
   const std::string name = t.View(top).Object().Name();
   std::istringstream shortHold("hold " + name + " 0.2\n");
   EXPECT_EQ(t.run->RunScript(shortHold), 0);
-  EXPECT_EQ(CardController2::selectedCard, &t.View(top)) << "a short hold is a tap";
+  EXPECT_EQ(t.Driver().Selection().selectedCard, &t.View(top)) << "a short hold is a tap";
   EXPECT_TRUE(t.State().discardPiles[0].empty());
 
   const Vec2 at = t.world->WindowPointOf(t.View(top).Object());

@@ -189,7 +189,7 @@ TEST(GameStart, TheDealSendsTheCardsOneAfterAnotherFaceDownAndTheTableTakesMoves
   EXPECT_TRUE(p.Driver().Dealing());
   EXPECT_FALSE(p.Driver().HumanMayMove());
   p.Tap(hand[0]);
-  EXPECT_EQ(CardController2::selectedCard, nullptr) << "no card is picked up on its way";
+  EXPECT_EQ(p.Driver().Selection().selectedCard, nullptr) << "no card is picked up on its way";
 
   // The deal is over within a second of the first redraw, and the table takes moves at once.
   const double dealt = p.world->Time().time;
@@ -304,7 +304,7 @@ TEST(GameTips, EachTipLightsItsPilesClearOfTheMiddleAndSkipEndsThem) {
     // The table is the player's again.
     EXPECT_TRUE(p.Driver().HumanMayMove());
     p.Tap(p.State().players[0].handCards[0]);
-    EXPECT_NE(CardController2::selectedCard, nullptr);
+    EXPECT_NE(p.Driver().Selection().selectedCard, nullptr);
   }
 }
 
@@ -495,12 +495,12 @@ TEST(Dialogs, TheEndDialogAndTheJokerDialogBlockTheTableAndItsControls) {
     p.Get<OkDialogControlller>("jokerRewardDialog").Show();
     p.run->Step();
     p.Tap(p.State().players[0].handCards[0]);
-    EXPECT_EQ(CardController2::selectedCard, nullptr);
+    EXPECT_EQ(p.Driver().Selection().selectedCard, nullptr);
     p.Click("jokerRewardCancel");
     p.run->RunFor(0.5f);
     EXPECT_FALSE(p.Find("jokerRewardDialog_dim").ActiveInHierarchy());
     p.Tap(p.State().players[0].handCards[0]);
-    EXPECT_NE(CardController2::selectedCard, nullptr);
+    EXPECT_NE(p.Driver().Selection().selectedCard, nullptr);
   }
 }
 
@@ -539,13 +539,13 @@ TEST(Dialogs, TheTipsHoldTheTableForKeysTooUntilSkipped) {
     EXPECT_TRUE(DialogDim::AnyUp());
     p.run->PressKey(Key::Num1);
     p.run->Step();
-    EXPECT_EQ(CardController2::selectedCard, nullptr);
+    EXPECT_EQ(p.Driver().Selection().selectedCard, nullptr);
     p.Click("tutorialSkip");
     p.run->RunFor(0.4f);
     EXPECT_FALSE(DialogDim::AnyUp());
     p.run->PressKey(Key::Num1);
     p.run->Step();
-    EXPECT_NE(CardController2::selectedCard, nullptr);
+    EXPECT_NE(p.Driver().Selection().selectedCard, nullptr);
     p.Get<OkDialogControlller>("jokerRewardDialog").Show();
     p.run->Step();
     EXPECT_TRUE(DialogDim::AnyUp());

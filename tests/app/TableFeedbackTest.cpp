@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -150,7 +151,6 @@ TEST(TableFeedback, ARefusedMoveShakesTheCardBackWithTheRefusalSoundUnlessSounds
     t.Tap(five);
     t.Tap(t.Discard(0));  // a 5 does not start a pile
     t.run->Step(3);
-    EXPECT_EQ(t.Discard(0).refusedMoves, 1);
     EXPECT_EQ(view.shakes, 1);
     EXPECT_TRUE(view.Shaking());
     EXPECT_EQ(t.Sounds("refuse"), sounds ? 1 : 0);
@@ -160,6 +160,31 @@ TEST(TableFeedback, ARefusedMoveShakesTheCardBackWithTheRefusalSoundUnlessSounds
     EXPECT_NEAR(view.Object().Position().y, rest.y, 1e-4f);
     EXPECT_EQ(t.Me().handCards.size(), 5u);
   }
+}
+
+// Without motion the wobble would tell nothing: the card keeps its place while the sound and the
+// reason line tell of the refusal.
+TEST(TableFeedback, AtTheInstantSpeedARefusedCardKeepsStill) {
+  GameState gs = SmallTable();
+  Table t(&gs, {Speed::Instant, true});
+  t.Settle();
+  const CardPtr five = t.Me().handCards[1];
+  CardController2& view = t.View(five);
+  const Vec3 rest = view.Object().Position();
+  TextLabel& line = *t.world->Find("tableHint")->GetComponent<TextLabel>();
+  t.Tap(five);
+  t.Tap(t.Discard(0));  // a 5 does not start a pile
+  float farthest = 0;
+  for (int frame = 0; frame < 30; ++frame) {
+    t.run->Step();
+    farthest = std::max(farthest, std::fabs(view.Object().Position().x - rest.x));
+  }
+  EXPECT_EQ(view.shakes, 1);
+  EXPECT_FALSE(view.Shaking());
+  EXPECT_LT(farthest, 1e-4f) << "the refused card moved sideways";
+  EXPECT_NEAR(view.Object().Position().y, rest.y, 1e-4f);
+  EXPECT_EQ(t.Sounds("refuse"), 1);
+  EXPECT_NE(line.Text().find('5'), std::string::npos) << "the reason line reads: " << line.Text();
 }
 
 TEST(TableFeedback, AJokerShowsJUntilItLandsAndThePointsAppearAboveTheCard) {
@@ -262,7 +287,7 @@ TEST(TableFeedback, KeysThatCannotMoveAreRefusedVisiblyAndChangeNothing) {
   t.Settle();
   // The refused card stays chosen: the player may put it elsewhere. During the computer round the
   // keys shake the card they name and the table stays as it is.
-  EXPECT_EQ(CardController2::selectedCard, &t.View(t.Me().handCards[2]));
+  EXPECT_EQ(t.Driver().Selection().selectedCard, &t.View(t.Me().handCards[2]));
   t.Press(Key::W);
   t.run->Step();
   ASSERT_TRUE(t.Driver().AiRoundRunning());
@@ -473,7 +498,7 @@ TEST(TableFeedback, KeysDoNothingToTheTableBehindADialog) {
     t.run->Step();
   }
   EXPECT_EQ(t.Count("Key refused: a dialog is open"), 4);
-  EXPECT_EQ(CardController2::selectedCard, nullptr);
+  EXPECT_EQ(t.Driver().Selection().selectedCard, nullptr);
   EXPECT_TRUE(t.State().discardPiles[0].empty());
   // Return belongs to the dialog: it presses the dialog's default button, not a table move.
   t.Press(Key::Return);
