@@ -136,6 +136,15 @@ static void BM_GameScreenDump(benchmark::State& state) {
 }
 BENCHMARK(BM_GameScreenDump)->Args({1280, 800})->Unit(benchmark::kMillisecond);
 
+// One redraw of the whole table in the human player's turn, its moves played to their end at once:
+// every pile, seat and card view takes what it shows from the table.
+static void BM_TableRedraw(benchmark::State& state) {
+  Screen s(state);
+  GameController& driver = *GameDriver(s.world);
+  for (auto _ : state) driver.SynchWithBackend()->Kill(true);
+}
+BENCHMARK(BM_TableRedraw)->Args({1280, 800})->Unit(benchmark::kMicrosecond);
+
 // A frame of the human player's turn with nothing moving: what a wake-up for a due routine costs
 // (the window draws nothing then).
 static void BM_IdleHumanTurnFrame(benchmark::State& state) {
