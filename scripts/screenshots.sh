@@ -121,7 +121,8 @@ EOF
 # A table in the middle of a game, with two or four players whose stock piles hold 12, 9, 5 and 2
 # cards: the counts on every stock pile, empty places, the lit nameplate; then a card laid from the
 # own stock (its count swells), a hand card chosen (the piles that take it light up) and laid
-# where it does not fit (the line above the seat says why).
+# where it does not fit (the line above the seat says why); then the turn ended on a help pile and
+# the computer players' round (the seat that moves is lit).
 mid_table_json() {
   local players=$1 id=100 p v k out="" seat
   local names=(Anja Brannik Oselle Dravo) sizes=(12 9 5 2)
@@ -172,6 +173,11 @@ screenshot $dir/22-hand-card-chosen-${players}p.png
 tap discardPile1
 wait 0.3
 screenshot $dir/23-refused-${players}p.png
+wait 3.0
+tap player0/handCards
+tap player0/helpPile_1
+wait 1.2
+screenshot $dir/24-computer-turn-${players}p.png
 quit
 EOF
   run_steps "$lang" "$size" "$work" "$dir/log-table-$players.txt"
