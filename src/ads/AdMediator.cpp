@@ -12,6 +12,7 @@
 #include "ads/sdk/MobileAds.h"
 #include "runtime/GameObject.h"
 #include "runtime/Log.h"
+#include "runtime/World.h"
 #include "util/StringExtensions.h"
 
 namespace xol::AdMediator {
@@ -123,12 +124,13 @@ void AdMediator::OnDestroy() {
 
 void AdMediator::Initialize() {
   FrontState& state = State();
-  if (state.initialized) return;
+  if (state.initialized || !state.instance) return;
   state.initialized = true;
   Log::Info("Fetching remote config");
-  remote::RemoteConfig::FetchAsync(CACHE_EXPIRATION, [](const remote::TaskResult& task) {
+  runtime::World* world = &state.instance->GetWorld();
+  remote::RemoteConfig::FetchAsync(*world, state.instance->remoteConfig, CACHE_EXPIRATION, [world](const remote::TaskResult& task) {
     if (task.IsCompleted()) {
-      remote::RemoteConfig::ActivateAsync([](const remote::TaskResult&) {
+      remote::RemoteConfig::ActivateAsync(*world, [](const remote::TaskResult&) {
         Log::Info("Remote config fetched");
         try {
           InitializeAdNetworks();
@@ -199,6 +201,11 @@ void AdMediator::InitInterstitials(std::string_view name) {
   }
   Log::Info("Init mediator for interstitial: " + std::string(name));
   auto mediator = std::make_unique<InterstitialMediator>();
+  // The slots outlive the worlds of a process: their clock is the world of the front of the moment.
+  mediator->clock = [] {
+    const AdMediator* front = State().instance;
+    return front ? front->GetWorld().Time().time : 0.0;
+  };
   mediator->Init(*stack, std::string(name));
   State()._interstitials.insert_or_assign(std::string(name), std::move(mediator));
 }

@@ -5,9 +5,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "ads/MediationStack.h"
+#include "ads/remote/RemoteConfig.h"
 #include "runtime/Component.h"
 
 namespace xol::AdMediator {
@@ -30,12 +32,18 @@ class AdMediator : public runtime::Component {
   std::vector<std::string> rewardedVideos;
   // Empty: no banner.
   std::string banner;
+  // Where the front fetches the remote configuration from and keeps its cache: the first front
+  // fetches as soon as it is made.
+  const remote::RemoteConfig::Source remoteConfig;
+
+  explicit AdMediator(remote::RemoteConfig::Source source = {}) : remoteConfig(std::move(source)) {}
 
   // The front, or none before the first AdMediator was created.
   static AdMediator* Instance();
   // The configuration has been asked for in this process; it is never asked for again.
   static bool Initialized();
 
+  // Fetches the configuration for the front; nothing before there is one.
   static void Initialize();
   // Throws when a configuration value cannot be read; what was built before stays.
   static void InitializeAdNetworks();

@@ -2,15 +2,12 @@
 
 #include "ads/AdMobInterstitial.h"
 #include "runtime/Log.h"
-#include "runtime/World.h"
 
 namespace xol::AdMediator {
 
 using runtime::Log;
 
-float InterstitialMediator::FrameClock() {
-  return runtime::World::Exists() ? static_cast<float>(runtime::World::Current().Time().time) : 0.0f;
-}
+float InterstitialMediator::FrameClock() const { return clock ? static_cast<float>(clock()) : 0.0f; }
 
 void InterstitialMediator::Init(const MediationStack& stack, std::string slotName) {
   name = std::move(slotName);

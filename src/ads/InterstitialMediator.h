@@ -24,8 +24,8 @@ class InterstitialMediator {
   // Prefixes the log lines.
   std::string name;
 
-  // The runtime's game time at the start of this frame; 0 without a running world.
-  static float FrameClock();
+  // The frame clock: game time in seconds at the start of this frame. None: it stands at 0.
+  std::function<double()> clock;
 
   // Both times start now, so the slot neither loads nor shows for interval seconds.
   void Init(const MediationStack& stack, std::string slotName);
@@ -34,6 +34,9 @@ class InterstitialMediator {
   bool ShowInterstitial(bool force, std::function<void()> callbackAdClosed);
   void ResetShowTime();
   void Destroy();
+
+ private:
+  float FrameClock() const;
 };
 
 }  // namespace xol::AdMediator

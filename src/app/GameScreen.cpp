@@ -255,7 +255,7 @@ void SetUpGame(World& w, const Services& services) {
   GameController& driver = driverObject.AddComponent<GameController>();
   // What happens on the table, told to a screen reader where the platform has one.
   driverObject.AddComponent<TableAnnouncer>(driver);
-  driver.loadMainMenu = [] { MainMenuController::LoadMainMenuScene(); };
+  driver.loadMainMenu = [&w] { MainMenuController::LoadMainMenuScene(w); };
   driver.events = AdsAndStatisticsEvents(services.preferences);
 
   // The middle of the table, designed like a seat and scaled by the arrangement.

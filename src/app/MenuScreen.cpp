@@ -183,7 +183,7 @@ void SetUpMainMenu(World& w, const Services& services) {
   // The new-version notice: checked now and then against the deployment's notice server.
   GameObject& notice = ui::Panel(w, "newVersionDialog", &dialogs, {0, 20, -70}, 580, 300, {0.12f, 0.10f, 0.08f, 1}, 26);
   notice.AddComponent<DialogDim>();
-  auto& informer = notice.AddComponent<NewAppInformer>();
+  auto& informer = notice.AddComponent<NewAppInformer>(*services.noticeCheck);
   informer.serverUrl = services.addresses.notice;
   informer.debugMode = services.noticeDebug;
   // Trying a notice out should not wait for the one-in-ten draw.

@@ -160,7 +160,7 @@ void SetUpRules(World& w, const Services& services) {
   GameObject& bottom = AnchoredRoot(
       w, "rulesBottom",
       {.anchor = {0.5f, 0.0f}, .fitSize = {800, 720}, .uprightFitSize = {320, 200}, .fingerUnits = BUTTON_HEIGHT});
-  ui::Button(w, "menuButton", &bottom, {0, 46, 0}, 280, BUTTON_HEIGHT, I18n::GetI18nString("menu"), [] { MainMenuController::LoadMainMenuScene(); });
+  ui::Button(w, "menuButton", &bottom, {0, 46, 0}, 280, BUTTON_HEIGHT, I18n::GetI18nString("menu"), [&w] { MainMenuController::LoadMainMenuScene(w); });
   GameObject& keys = w.CreateObject("backKey");
-  keys.AddComponent<xol::core::GlobalKeyInputHandler>().onEscape.push_back([] { MainMenuController::LoadMainMenuScene(); });
+  keys.AddComponent<xol::core::GlobalKeyInputHandler>().onEscape.push_back([&w] { MainMenuController::LoadMainMenuScene(w); });
 }

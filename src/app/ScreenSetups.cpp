@@ -2,12 +2,14 @@
 
 #include "ads/AdMediator.h"
 #include "play/GameController.h"
+#include "runtime/PreferenceStore.h"
 #include "runtime/GameObject.h"
 #include "stats/GlobalPlayerStatsController.h"
 
 void AddAdFront(runtime::World& world, const Services& services) {
   if (!services.ads) return;
-  auto& mediator = world.CreateObject("adMediator").AddComponent<xol::AdMediator::AdMediator>();
+  auto& mediator = world.CreateObject("adMediator").AddComponent<xol::AdMediator::AdMediator>(
+      remote::RemoteConfig::Source{services.addresses.remoteConfig, services.preferences.Folder()});
   mediator.interstitials = {"turn_end", "leave_game"};
   mediator.rewardedVideos = {"joker"};
   mediator.banner = "game_banner";

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
+#include "extras/NewAppInformer.h"
 #include "stats/GlobalPlayerStatsController.h"
 
 namespace runtime {
@@ -12,6 +14,8 @@ class PreferenceStore;
 struct Addresses {
   // Scheme, host and port of the leaderboard server, without a trailing slash.
   std::string leaderboard{GlobalPlayerStatsController::DEFAULT_SERVER_URL};
+  // Where the ad front's remote configuration comes from: an http(s) address or a local file.
+  std::string remoteConfig;
   // The new-version notice server.
   std::string notice;
   // The page where the player rates the game (else the platform's own store page, if any).
@@ -31,4 +35,6 @@ struct Services {
   bool ads = true;
   // The menu's notice check asks for the notice server's test notice and shows it on any platform.
   bool noticeDebug = false;
+  // Once per run, however often the menu opens: shared by the copies of these services.
+  std::shared_ptr<NoticeCheck> noticeCheck = std::make_shared<NoticeCheck>();
 };

@@ -200,7 +200,7 @@ void SetUpSettings(World& w, const Services& services) {
   SoundColumn(w, sound, services.preferences);
 
   auto& menu = ui::Button(w, "menuButton", &panel, {0, 0, -1}, 280, BUTTON_HEIGHT, I18n::GetI18nString("menu"),
-                          [] { MainMenuController::LoadMainMenuScene(); });
+                          [&w] { MainMenuController::LoadMainMenuScene(w); });
   auto& columns = panel.AddComponent<SettingsColumns>();
   columns.panel = &panel;
   columns.title = &title.Object();
@@ -209,5 +209,5 @@ void SetUpSettings(World& w, const Services& services) {
   columns.menu = &menu.Object();
 
   GameObject& keys = w.CreateObject("backKey");
-  keys.AddComponent<xol::core::GlobalKeyInputHandler>().onEscape.push_back([] { MainMenuController::LoadMainMenuScene(); });
+  keys.AddComponent<xol::core::GlobalKeyInputHandler>().onEscape.push_back([&w] { MainMenuController::LoadMainMenuScene(w); });
 }

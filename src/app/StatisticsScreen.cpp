@@ -71,7 +71,7 @@ void SetUpStatistics(World& w, const Services& services) {
   stats.unavailableText = I18n::GetI18nString("leaderboard_unavailable");
   stats.noRankText = I18n::GetI18nString("no_rank");
 
-  ui::Button(w, "menuButton", &panel, {0, -260, -1}, 280, BUTTON_HEIGHT, I18n::GetI18nString("menu"), [] { MainMenuController::LoadMainMenuScene(); });
+  ui::Button(w, "menuButton", &panel, {0, -260, -1}, 280, BUTTON_HEIGHT, I18n::GetI18nString("menu"), [&w] { MainMenuController::LoadMainMenuScene(w); });
   GameObject& keys = w.CreateObject("backKey");
-  keys.AddComponent<xol::core::GlobalKeyInputHandler>().onEscape.push_back([] { MainMenuController::LoadMainMenuScene(); });
+  keys.AddComponent<xol::core::GlobalKeyInputHandler>().onEscape.push_back([&w] { MainMenuController::LoadMainMenuScene(w); });
 }

@@ -12,7 +12,6 @@
 
 #include "ads/ConsentDialogController.h"
 #include "ads/Dispatcher.h"
-#include "ads/remote/RemoteConfig.h"
 #include "ads/sdk/MobileAds.h"
 #include "ads/sdk/TestAdNetwork.h"
 #include "app/AdOverlay.h"
@@ -111,9 +110,19 @@ int main(int argc, char** argv) {
 #endif
     if (cl->platform == "android") platform.kind = runtime::PlatformKind::Android;
     if (cl->platform == "ios") platform.kind = runtime::PlatformKind::IOS;
+    std::filesystem::path assets = cl->assets;
+    if (assets.empty()) {
+      if (char* base = SDL_GetBasePath()) {
+        assets = AssetsFolder(base);
+        SDL_free(base);
+      }
+    }
     Services services{.preferences = preferences,
                       .addresses = {.leaderboard = GlobalPlayerStatsController::ServerUrlFrom(
                                         cl->leaderboardUrl, std::getenv(GlobalPlayerStatsController::SERVER_URL_VARIABLE)),
+                                    .remoteConfig = cl->remoteConfigUrl.empty()
+                                                        ? (assets / "config" / "ads-test.json").string()
+                                                        : cl->remoteConfigUrl,
                                     .notice = cl->noticeUrl,
                                     .ratingPage = cl->ratingUrl,
                                     .privacyPolicy = xol::ConsentDialogController::PrivacyPolicyUrlFrom(cl->privacyUrl),
@@ -139,12 +148,7 @@ int main(int argc, char** argv) {
                                                                  GameSettingsController::BackgroundImageIndex(preferences))};
     if (cl->screen.value_or(FirstScreen(world)) == screens::MAIN_MENU)
       for (std::string& picture : MainMenuFirstPictures()) options.decodeAhead.push_back(std::move(picture));
-    if (!cl->assets.empty()) {
-      options.assets = cl->assets;
-    } else if (char* base = SDL_GetBasePath()) {
-      options.assets = AssetsFolder(base);
-      SDL_free(base);
-    }
+    options.assets = assets;
     runtime::SdlApp app(world);
     // Called when the app goes to the background or is closed: nothing stored may be lost.
     app.onSuspend = [&preferences] {
@@ -168,8 +172,6 @@ int main(int argc, char** argv) {
     xol::AdMediator::Dispatcher::Create(world);
     std::shared_ptr<xol::AdMediator::sdk::TestAdNetwork> network;
     if (cl->ads) {
-      remote::RemoteConfig::SetConfiguredUrl(
-          cl->remoteConfigUrl.empty() ? (options.assets / "config" / "ads-test.json").string() : cl->remoteConfigUrl);
       network = xol::AdMediator::sdk::TestAdNetwork::Create();
       network->SetPresenter(MakeAdOverlay(world));
       xol::AdMediator::sdk::MobileAds::SetBackend(network);

@@ -27,9 +27,9 @@ double NewAppInformer::UniformDraw() {
 void NewAppInformer::Awake() {
   Hide();
   while (!serverUrl.empty() && serverUrl.back() == '/') serverUrl.pop_back();
-  if (serverUrl.empty() || alreadyChecked) return;
+  if (serverUrl.empty() || _check.alreadyChecked) return;
   if (!random || !(random() < CHECK_CHANCE)) return;
-  alreadyChecked = true;
+  _check.alreadyChecked = true;
   StartRoutine("CheckForNewVersion", CheckForNewVersion());
 }
 

@@ -9,6 +9,12 @@
 #include "runtime/Component.h"
 #include "runtime/Routine.h"
 
+// Whether the notice server was asked in this run of the program. The program owns it, so that all
+// the menus of one run share it.
+struct NoticeCheck {
+  bool alreadyChecked = false;
+};
+
 // Announces a newer version of the game published as another app. On one creation in ten it
 // fetches <serverUrl>/<package identifier>.json from the notice server (at most once per run) and,
 // when the notice names an app for this platform, shows the dialog: this component's own object,
@@ -19,7 +25,8 @@ class NewAppInformer : public runtime::Component {
   static constexpr std::string_view DEBUG_NOTICE = "debug";
 
   // Set when a check starts: no second check in the same run.
-  static inline bool alreadyChecked = false;
+  explicit NewAppInformer(NoticeCheck& check) : _check(check) {}
+
   // Base address of the notice server (a trailing "/" is dropped on creation); empty: no check.
   std::string serverUrl;
   std::optional<DataEntry> dataFromServer;
@@ -40,4 +47,6 @@ class NewAppInformer : public runtime::Component {
  private:
   runtime::Routine CheckForNewVersion();
   void Hide();
+
+  NoticeCheck& _check;
 };

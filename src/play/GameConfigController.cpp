@@ -118,4 +118,4 @@ void GameConfigController::OpenNewGame(runtime::PreferenceStore& prefs, runtime:
   }
 }
 
-void GameConfigController::ShowMainMenu() { MainMenuController::LoadMainMenuScene(); }
+void GameConfigController::ShowMainMenu() { MainMenuController::LoadMainMenuScene(GetWorld()); }

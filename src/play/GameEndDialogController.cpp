@@ -78,6 +78,6 @@ void GameEndDialogController::Celebrate() {
     flight->Insert(0, MoveTo(piece, to, FLIGHT_SECONDS));
     flight->Insert(FLIGHT_SECONDS - FADE_SECONDS, FadeTo(piece, 0, FADE_SECONDS));
     GameObject* self = &piece;
-    flight->AppendCallback([self] { World::Current().Destroy(*self); });
+    flight->AppendCallback([self] { self->GetWorld().Destroy(*self); });
   }
 }

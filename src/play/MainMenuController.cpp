@@ -10,11 +10,11 @@ void MainMenuController::Awake() {
   if (suggestionButtons) suggestionButtons->SetActive(true);
 }
 
-void MainMenuController::StartNewGame() { LoadGameConfigScene(); }
+void MainMenuController::StartNewGame() { LoadGameConfigScene(GetWorld()); }
 void MainMenuController::ResumeGame() { LoadGameScene(); }
 void MainMenuController::LoadGameScene() { GetWorld().GetScreens().Open(GAME_SCREEN); }
 void MainMenuController::ShowStatisticsScreen() { GetWorld().GetScreens().Open(STATISTICS_SCREEN); }
 void MainMenuController::Exit() { GetWorld().Quit(); }
 
-void MainMenuController::LoadMainMenuScene() { runtime::World::Current().GetScreens().Open(MAIN_MENU_SCREEN); }
-void MainMenuController::LoadGameConfigScene() { runtime::World::Current().GetScreens().Open(CONFIGURATION_SCREEN); }
+void MainMenuController::LoadMainMenuScene(runtime::World& world) { world.GetScreens().Open(MAIN_MENU_SCREEN); }
+void MainMenuController::LoadGameConfigScene(runtime::World& world) { world.GetScreens().Open(CONFIGURATION_SCREEN); }

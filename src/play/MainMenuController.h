@@ -4,6 +4,7 @@
 
 namespace runtime {
 class GameObject;
+class World;
 }
 
 // The main menu, the first screen: new game, resume (only while the saved game loads), statistics,
@@ -24,8 +25,8 @@ class MainMenuController : public runtime::Component {
   void ShowStatisticsScreen();
   void Exit();
 
-  static void LoadMainMenuScene();
-  static void LoadGameConfigScene();
+  static void LoadMainMenuScene(runtime::World& world);
+  static void LoadGameConfigScene(runtime::World& world);
 
  protected:
   void Awake() override;

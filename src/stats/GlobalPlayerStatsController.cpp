@@ -183,14 +183,14 @@ bool GlobalPlayerStatsController::RestorePending(const runtime::PreferenceStore&
 void GlobalPlayerStatsController::RestorePlayerStats(runtime::PreferenceStore& prefs,
                                                      std::function<void(const PlayerStats&)> onRestored,
                                                      FailureCallback onFailure) {
+  GlobalPlayerStatsController* shared = SharedFor("the player stats request");
+  if (!shared) return;
   const std::optional<std::string> identifier = UsableDeviceIdentifier();
   if (!identifier) {
     const std::optional<PlayerStats> settled = SettleRestore(prefs, std::nullopt, "");
     if (settled && onRestored) onRestored(*settled);
     return;
   }
-  GlobalPlayerStatsController* shared = SharedFor("the player stats request");
-  if (!shared) return;
   // Games that end before the answer must wait for it as well.
   if (!LocalPlayerStats(prefs)) prefs.SetInt(RESTORE_PENDING_KEY, 1);
   const bool underWay = !shared->_restoreWaiters.empty();
@@ -248,8 +248,8 @@ void GlobalPlayerStatsController::LocalLeaderboardStats(std::optional<Leaderboar
 }
 
 bool GlobalPlayerStatsController::RunWithDeviceIdentifier(const std::function<void(const std::string&)>& callback) {
-  const std::string id =
-      runtime::World::Exists() ? runtime::World::Current().GetPlatform().DeviceIdentifier() : std::string(NO_DEVICE_IDENTIFIER);
+  // The device of the shared instance's world; without an instance there is none to ask.
+  const std::string id = _instance ? _instance->GetWorld().GetPlatform().DeviceIdentifier() : std::string(NO_DEVICE_IDENTIFIER);
   if (id == NO_DEVICE_IDENTIFIER) return false;
   Log::Info("Device Id received: " + id);
   callback(id);
@@ -272,13 +272,13 @@ runtime::Routine GlobalPlayerStatsController::PostPlayerStatsToServerCoroutine(s
 
 void GlobalPlayerStatsController::RequestPlayerStatsFromServer(std::function<void(std::optional<PlayerStats>)> callback,
                                                                FailureCallback onFailure) {
+  GlobalPlayerStatsController* shared = SharedFor("the player stats request");
+  if (!shared) return;
   const std::optional<std::string> identifier = UsableDeviceIdentifier();
   if (!identifier) {
     callback(std::nullopt);
     return;
   }
-  GlobalPlayerStatsController* shared = SharedFor("the player stats request");
-  if (!shared) return;
   Log::Info("Request player stats from server for advertId: " + *identifier);
   shared->StartRoutine("RequestPlayerStatsFromServer",
                        shared->RequestPlayerStatsFromServerCoroutine(

@@ -81,7 +81,7 @@ class GlobalPlayerStatsController : public runtime::Component {
   static void LocalLeaderboardStats(std::optional<LeaderboardStats> stats);
 
   // Calls back with the device identifier and answers true; false, without calling, when the
-  // platform has none ("n/a").
+  // platform of the shared instance's world has none ("n/a"), or there is no shared instance.
   static bool RunWithDeviceIdentifier(const std::function<void(const std::string&)>& callback);
   // Calls back once with the server's record for this device, or a fresh one tied to the device
   // identifier when the server has none (404, or an empty body); with none at once when there is no

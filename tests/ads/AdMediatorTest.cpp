@@ -49,13 +49,14 @@ Json GameConfig() {
 // the game screen sets it up.
 struct Front : AdsWorld {
   TempFolder folder;
+  // Where the fronts of this process fetch the configuration; the cache lives in memory.
+  remote::RemoteConfig::Source remoteConfig{(folder / "ads.json").string(), {}};
 
   explicit Front(const Json& config = GameConfig(), TestAdNetwork::Settings settings = Fast()) : AdsWorld(std::move(settings)) {
     WriteText(folder / "ads.json", config.dump());
-    remote::RemoteConfig::SetConfiguredUrl((folder / "ads.json").string());
   }
   AdMediator& AddFront(const char* objectName = "adMediator", std::string banner = "game_banner") {
-    auto& front = world->CreateObject(objectName).AddComponent<AdMediator>();
+    auto& front = world->CreateObject(objectName).AddComponent<AdMediator>(remoteConfig);
     front.interstitials = {"turn_end", "leave_game"};
     front.rewardedVideos = {"joker"};
     front.banner = std::move(banner);
@@ -310,10 +311,10 @@ TEST(AdMediatorStart, UnitsOfOtherProvidersGiveASlotWithNothingToShow) {
 TEST(AdMediatorStart, TwoFrontsAndLaterWorldsShareOneFetch) {
   ConfigServer server(GameConfig().dump());
   auto f = std::make_unique<Front>();
-  remote::RemoteConfig::SetConfiguredUrl(server.Url());
+  f->remoteConfig.url = server.Url();
   f->world->GetScreens().Register(1, [](World&) {});
   GameObject& holder = f->world->CreateObject("screenRoot");
-  AdMediator& first = f->world->CreateObject("adMediator", &holder).AddComponent<AdMediator>();
+  AdMediator& first = f->world->CreateObject("adMediator", &holder).AddComponent<AdMediator>(f->remoteConfig);
   first.rewardedVideos = {"joker"};
   f->AddFront("secondFront").rewardedVideos = {"other"};
   EXPECT_EQ(AdMediator::Instance(), &first);
@@ -336,7 +337,7 @@ TEST(AdMediatorStart, TwoFrontsAndLaterWorldsShareOneFetch) {
   // A later world makes its own front, which neither fetches nor builds again.
   f->NewWorld();
   f->log.Clear();
-  AdMediator& later = f->world->CreateObject("adMediator").AddComponent<AdMediator>();
+  AdMediator& later = f->world->CreateObject("adMediator").AddComponent<AdMediator>(f->remoteConfig);
   later.rewardedVideos = {"joker"};
   f->run->Step(5);
   EXPECT_EQ(AdMediator::Instance(), &later);
@@ -350,7 +351,7 @@ TEST(AdMediatorStart, AFailedFetchLeavesTheRunWithoutAds) {
   ConfigServer server;
   server.Answer(404, "{}");
   Front f;
-  remote::RemoteConfig::SetConfiguredUrl(server.Url());
+  f.remoteConfig.url = server.Url();
   f.AddFront();
   f.Start();
   EXPECT_EQ(f.Texts(), (Lines{"Fetching remote config", "Remote config fetch failed",
@@ -361,7 +362,7 @@ TEST(AdMediatorStart, AFailedFetchLeavesTheRunWithoutAds) {
 
 TEST(AdMediatorStart, TheShippedTestConfigurationServesEverySlotOfTheGameScreen) {
   Front f;
-  remote::RemoteConfig::SetConfiguredUrl(CARDGAME_ADS_TEST_CONFIG);
+  f.remoteConfig.url = CARDGAME_ADS_TEST_CONFIG;
   f.AddFront();
   f.Start();
   EXPECT_EQ(f.LinesStartingWith("Init mediator for "),
@@ -448,7 +449,7 @@ void ExpectNoMediatorAnswers(bool withFront) {
     SCOPED_TRACE(k.what);
     // The configuration never comes: the file is not there.
     Front f;
-    remote::RemoteConfig::SetConfiguredUrl((f.folder / "absent.json").string());
+    f.remoteConfig.url = (f.folder / "absent.json").string();
     if (withFront) f.AddFront();
     f.run->Step();
     f.log.Clear();

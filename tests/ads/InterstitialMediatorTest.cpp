@@ -22,6 +22,7 @@ struct InterstitialSlot : AdsWorld {
 
   InterstitialSlot(double createdAt, float interval, const std::vector<std::string>& units) : AdsWorld(ClosedByTheTest()) {
     AdvanceTo(createdAt);
+    slot.clock = [this] { return world->Time().time; };
     MediationStack stack;
     stack.intervalSeconds = interval;
     for (const std::string& id : units) stack.adUnits.push_back({"AdMob", "interstitial", id});

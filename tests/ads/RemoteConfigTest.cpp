@@ -32,33 +32,29 @@ const char* CONFIG = R"({
   "nothing": null
 })";
 
-// A fresh service with its cache in a fresh preference folder, and a frame loop.
+// A fresh service with its cache in a fresh folder, and a frame loop.
 struct RemoteConfigTest : testing::Test {
   TempFolder folder;
   LogCapture log;
   ConfigServer server{CONFIG};
+  RemoteConfig::Source source{server.Url(), folder.Path()};
   std::optional<World> world;
   std::optional<HeadlessRunner> run;
 
   RemoteConfigTest() {
     RemoteConfig::ResetForTests();
-    InitPreferences(folder.Path());
     StartWorld();
-    RemoteConfig::SetConfiguredUrl(server.Url());
   }
   ~RemoteConfigTest() override {
     run.reset();
     world.reset();
-    ShutdownPreferences();
     RemoteConfig::ResetForTests();
   }
   // A new run of the game: the process forgets, the cache file stays.
   void Restart() {
-    const std::string url = RemoteConfig::ConfiguredUrl();
     run.reset();
     world.reset();
     RemoteConfig::ResetForTests();
-    RemoteConfig::SetConfiguredUrl(url);
     StartWorld();
   }
   void StartWorld() {
@@ -82,9 +78,11 @@ struct RemoteConfigTest : testing::Test {
     return result.value_or(TaskResult{TaskResult::Status::Cancelled, "never completed"});
   }
   TaskResult Fetch(std::chrono::seconds expiration = FIVE_MINUTES) {
-    return Await([&](remote::TaskCallback done) { RemoteConfig::FetchAsync(expiration, std::move(done)); });
+    return Await([&](remote::TaskCallback done) { RemoteConfig::FetchAsync(*world, source, expiration, std::move(done)); });
   }
-  TaskResult Activate() { return Await([](remote::TaskCallback done) { RemoteConfig::ActivateAsync(std::move(done)); }); }
+  TaskResult Activate() {
+    return Await([&](remote::TaskCallback done) { RemoteConfig::ActivateAsync(*world, std::move(done)); });
+  }
 };
 
 }  // namespace
@@ -189,7 +187,7 @@ TEST_F(RemoteConfigTest, BrokenAnswersAndFailedRequestsFaultTheFetchAndKeepWhatW
 }
 
 TEST_F(RemoteConfigTest, AnUnreachableServerFaultsTheFetch) {
-  RemoteConfig::SetConfiguredUrl("http://127.0.0.1:1/config");
+  source.url = "http://127.0.0.1:1/config";
   const TaskResult result = Fetch();
   EXPECT_TRUE(result.IsFaulted());
   EXPECT_EQ(result.error.rfind("The remote configuration request failed: ", 0), 0u) << result.error;
@@ -198,9 +196,9 @@ TEST_F(RemoteConfigTest, AnUnreachableServerFaultsTheFetch) {
 TEST_F(RemoteConfigTest, ALocalFileIsReadAtTheNextFrameEveryTimeAndNotCached) {
   const std::filesystem::path file = folder.Path() / "my config.json";
   WriteText(file, R"({"AdMediator_joker": {"adUnits": []}, "k": "one"})");
-  for (const std::string& source : {file.string(), "file://" + file.string(), "file://localhost" + folder.Path().string() + "/my%20config.json"}) {
-    SCOPED_TRACE(source);
-    RemoteConfig::SetConfiguredUrl(source);
+  for (const std::string& place : {file.string(), "file://" + file.string(), "file://localhost" + folder.Path().string() + "/my%20config.json"}) {
+    SCOPED_TRACE(place);
+    source.url = place;
     ASSERT_TRUE(Fetch().IsCompleted());
     ASSERT_TRUE(Activate().IsCompleted());
     EXPECT_EQ(RemoteConfig::GetValue("k"), "one");
@@ -229,13 +227,12 @@ TEST_F(RemoteConfigTest, AMissingSourceFaultsWithAClearText) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.source);
-    RemoteConfig::SetConfiguredUrl(c.source);
+    source.url = c.source;
     const TaskResult result = Fetch();
     EXPECT_TRUE(result.IsFaulted());
     EXPECT_EQ(result.error, c.error);
   }
-  RemoteConfig::ResetForTests();
-  if (!std::getenv(RemoteConfig::URL_VARIABLE)) {
-    EXPECT_EQ(Fetch().error, "No remote configuration source is set");
-  }
+  source.url.clear();
+  EXPECT_EQ(Fetch().error, "No remote configuration source is set");
 }
+

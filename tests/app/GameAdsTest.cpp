@@ -94,7 +94,6 @@ struct AdSession {
                           << "\"AdMediator_joker\": " << Slot("rewarded", units.joker) << "}";
     ads::AdMediator::ResetForTests();
     remote::RemoteConfig::ResetForTests();
-    remote::RemoteConfig::SetConfiguredUrl(config);
     sdk::TestAdNetwork::Settings settings;
     settings.defaultLatencyMs = 5;
     network = sdk::TestAdNetwork::Create(settings);
@@ -105,7 +104,7 @@ struct AdSession {
     presenter = std::make_shared<ThreadCheckingPresenter>(MakeAdOverlay(*world));
     network->SetPresenter(presenter);
     sdk::MobileAds::SetBackend(network);
-    RegisterScreens(*world, {.preferences = Preferences()});
+    RegisterScreens(*world, {.preferences = Preferences(), .addresses = {.remoteConfig = config}});
   }
   ~AdSession() {
     network->SetPresenter(nullptr);

@@ -10,6 +10,7 @@
 #include <type_traits>
 
 #include "../runtime/RuntimeFixtures.h"
+#include "extras/NewAppInformer.h"
 #include "runtime/Log.h"
 #include "runtime/PreferenceStore.h"
 #include "runtime/World.h"
@@ -83,12 +84,14 @@ struct ExtrasScreen {
   TimeZone zone;
   TestClock clock;
   FreshStore prefs;
+  NoticeCheck noticeCheck;
   runtime::World world;
   runtime::HeadlessRunner run{world};
 
   explicit ExtrasScreen(const char* timeZone = "UTC0") : zone(timeZone) {}
 
-  // A new element carrying one component of type T (handed the store when it asks for one), set up
+  // A new element carrying one component of type T (handed the store or the notice check when it
+  // asks for one), set up
   // by `setup` before it wakes, as a screen's layout does.
   template <typename T, typename F>
   T& Create(F&& setup, const std::string& name = "element") {
@@ -97,6 +100,8 @@ struct ExtrasScreen {
       runtime::GameObject& object = world.CreateObject(name);
       if constexpr (std::is_constructible_v<T, runtime::PreferenceStore&>)
         made = &object.AddComponent<T>(prefs.store);
+      else if constexpr (std::is_constructible_v<T, NoticeCheck&>)
+        made = &object.AddComponent<T>(noticeCheck);
       else
         made = &object.AddComponent<T>();
       setup(*made);

@@ -80,7 +80,6 @@ struct NoticeScreen {
   ExtrasScreen screen;
 
   explicit NoticeScreen(PlatformKind platform = PlatformKind::Android) {
-    NewAppInformer::alreadyChecked = false;
     Platform& p = screen.world.GetPlatform();
     p.kind = platform;
     p.packageIdentifier = "xol.cardgame";
@@ -204,7 +203,7 @@ TEST(NewAppInformer, FailedOrUnreadableAnswersAreLoggedAndShowNothing) {
     EXPECT_EQ(log[1], (LogEntry{LogLevel::Error, c.error}));
     EXPECT_FALSE(dialog.dataFromServer.has_value());
     EXPECT_TRUE(Hidden(dialog));
-    EXPECT_TRUE(NewAppInformer::alreadyChecked) << "no retry in this run";
+    EXPECT_TRUE(t.screen.noticeCheck.alreadyChecked) << "no retry in this run";
   }
 }
 
@@ -238,7 +237,7 @@ TEST(NewAppInformer, ChecksOnlyOnADrawBelowOneTenth) {
     NoticeScreen t;
     t.server.Script(OWN_NOTICE, {200, R"({"androidIdentifier":"com.xol.korvel2"})"});
     NewAppInformer& dialog = t.Create(false, c.draw);
-    EXPECT_EQ(NewAppInformer::alreadyChecked, c.checks);
+    EXPECT_EQ(t.screen.noticeCheck.alreadyChecked, c.checks);
     ASSERT_TRUE(t.PumpUntilIdle());
     EXPECT_EQ(t.server.Seen().size(), c.checks ? 1u : 0u);
     EXPECT_EQ(Shown(dialog), c.checks);
@@ -280,7 +279,7 @@ TEST(NewAppInformer, DropsATrailingSlashAndNoServerMeansNoCheck) {
     };
   });
   EXPECT_FALSE(drawn);
-  EXPECT_FALSE(NewAppInformer::alreadyChecked);
+  EXPECT_FALSE(t.screen.noticeCheck.alreadyChecked);
 
   NewAppInformer& dialog = t.screen.Create<NewAppInformer>([&](NewAppInformer& n) {
     n.serverUrl = t.server.Url() + "/";

@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -15,7 +14,6 @@
 #include "runtime/AtomicFile.h"
 #include "runtime/GameObject.h"
 #include "runtime/Log.h"
-#include "runtime/PreferenceStore.h"
 #include "runtime/World.h"
 #include "runtime/http/Http.h"
 
@@ -34,13 +32,13 @@ struct CacheEntry {
 };
 
 struct ServiceState {
-  std::string configuredUrl;
   // The values of the last successful fetch, until activated.
   std::optional<RemoteConfig::Values> fetched;
   RemoteConfig::Values active;
-  // The cache file as last read or written; read from the file once per process.
+  // The cache file as last read or written; read from the file once per process and folder.
   std::optional<CacheEntry> cache;
   bool cacheLoaded = false;
+  fs::path cacheFolder;
 };
 
 ServiceState& State() {
@@ -62,15 +60,12 @@ class RemoteConfigRequests : public runtime::Component {
     if (current_ == this) current_ = nullptr;
   }
 
-  // None without a World.
-  static RemoteConfigRequests* ForCurrentWorld() {
-    if (!runtime::World::Exists()) return nullptr;
-    runtime::World& world = runtime::World::Current();
-    if (current_ && &current_->GetWorld() == &world) return current_;
+  static RemoteConfigRequests& For(runtime::World& world) {
+    if (current_ && &current_->GetWorld() == &world) return *current_;
     runtime::GameObject& holder = world.CreateObject("RemoteConfigRequests");
     holder.KeepAcrossScreens();
     current_ = &holder.AddComponent<RemoteConfigRequests>();
-    return current_;
+    return *current_;
   }
 
  protected:
@@ -121,12 +116,9 @@ std::optional<RemoteConfig::Values> ParseValues(const std::string& text, std::st
 
 // --- the cache file ---
 
-std::optional<fs::path> CachePath() {
-  try {
-    return runtime::Preferences().Folder() / RemoteConfig::CACHE_FILE_NAME;
-  } catch (const std::logic_error&) {
-    return std::nullopt;  // no preference store: the cache lives in memory only
-  }
+std::optional<fs::path> CachePath(const fs::path& folder) {
+  if (folder.empty()) return std::nullopt;
+  return folder / RemoteConfig::CACHE_FILE_NAME;
 }
 
 std::optional<CacheEntry> ReadCacheFile(const fs::path& path) {
@@ -145,17 +137,19 @@ std::optional<CacheEntry> ReadCacheFile(const fs::path& path) {
   }
 }
 
-const std::optional<CacheEntry>& Cache() {
+const std::optional<CacheEntry>& Cache(const fs::path& folder) {
   ServiceState& state = State();
-  if (!state.cacheLoaded) {
+  if (!state.cacheLoaded || state.cacheFolder != folder) {
     state.cacheLoaded = true;
-    if (const auto path = CachePath()) state.cache = ReadCacheFile(*path);
+    state.cacheFolder = folder;
+    state.cache = std::nullopt;
+    if (const auto path = CachePath(folder)) state.cache = ReadCacheFile(*path);
   }
   return state.cache;
 }
 
-void StoreCache(CacheEntry entry) {
-  if (const auto path = CachePath()) {
+void StoreCache(const fs::path& folder, CacheEntry entry) {
+  if (const auto path = CachePath(folder)) {
     Json values = Json::object();
     for (const auto& [key, value] : entry.values) values[key] = value;
     const Json root = {{"url", entry.url}, {"fetchTimeMs", entry.fetchTimeMs}, {"values", std::move(values)}};
@@ -165,6 +159,7 @@ void StoreCache(CacheEntry entry) {
   }
   State().cache = std::move(entry);
   State().cacheLoaded = true;
+  State().cacheFolder = folder;
 }
 
 // --- sources ---
@@ -226,11 +221,12 @@ bool ReadFile(const fs::path& path, std::string& text, std::string& error) {
 
 // --- the operations' routines ---
 
-TaskResult Fetched(const std::string& text, const std::string& url, bool cache) {
+// cacheFolder: where the answer is kept; none for a local file, which is read every time.
+TaskResult Fetched(const std::string& text, const std::string& url, const std::optional<fs::path>& cacheFolder) {
   std::string error;
   std::optional<RemoteConfig::Values> values = ParseValues(text, error);
   if (!values) return Faulted(std::move(error));
-  if (cache) StoreCache({url, NowMs(), *values});
+  if (cacheFolder) StoreCache(*cacheFolder, {url, NowMs(), *values});
   State().fetched = std::move(values);
   return {};
 }
@@ -241,7 +237,7 @@ runtime::Routine FetchFromCache(RemoteConfig::Values values, TaskCallback callba
   Complete(callback, {});
 }
 
-runtime::Routine FetchFromHttp(std::string url, TaskCallback callback) {
+runtime::Routine FetchFromHttp(std::string url, fs::path cacheFolder, TaskCallback callback) {
   runtime::HttpOptions options;
   options.maxResponseBytes = RemoteConfig::MAX_BYTES;
   const auto response = runtime::HttpGet(url, options);
@@ -250,7 +246,7 @@ runtime::Routine FetchFromHttp(std::string url, TaskCallback callback) {
     Complete(callback, Faulted("The remote configuration request failed: " + response->error));
     co_return;
   }
-  Complete(callback, Fetched(response->body, url, true));
+  Complete(callback, Fetched(response->body, url, cacheFolder));
 }
 
 runtime::Routine FetchFromFile(fs::path path, TaskCallback callback) {
@@ -261,7 +257,7 @@ runtime::Routine FetchFromFile(fs::path path, TaskCallback callback) {
     Complete(callback, Faulted(std::move(error)));
     co_return;
   }
-  Complete(callback, Fetched(text, {}, false));
+  Complete(callback, Fetched(text, {}, std::nullopt));
 }
 
 runtime::Routine CompleteNextFrame(TaskResult result, TaskCallback callback) {
@@ -271,22 +267,10 @@ runtime::Routine CompleteNextFrame(TaskResult result, TaskCallback callback) {
 
 }  // namespace
 
-void RemoteConfig::SetConfiguredUrl(std::string url) { State().configuredUrl = std::move(url); }
-
-std::string RemoteConfig::ConfiguredUrl() {
-  if (!State().configuredUrl.empty()) return State().configuredUrl;
-  const char* fromEnvironment = std::getenv(URL_VARIABLE);
-  return fromEnvironment ? fromEnvironment : "";
-}
-
-void RemoteConfig::FetchAsync(std::chrono::seconds cacheExpiration, TaskCallback callback) {
-  RemoteConfigRequests* requests = RemoteConfigRequests::ForCurrentWorld();
-  if (!requests) {
-    // Nothing would ever run the callback later.
-    Complete(callback, Faulted("No frame loop runs the remote configuration"));
-    return;
-  }
-  const std::string url = ConfiguredUrl();
+void RemoteConfig::FetchAsync(runtime::World& world, const Source& source, std::chrono::seconds cacheExpiration,
+                              TaskCallback callback) {
+  RemoteConfigRequests* requests = &RemoteConfigRequests::For(world);
+  const std::string& url = source.url;
   fs::path file;
   const SourceKind kind = url.empty() ? SourceKind::Unsupported : KindOf(url, file);
   if (kind == SourceKind::Unsupported) {
@@ -298,25 +282,20 @@ void RemoteConfig::FetchAsync(std::chrono::seconds cacheExpiration, TaskCallback
     requests->StartRoutine("RemoteConfig.Fetch", FetchFromFile(std::move(file), std::move(callback)));
     return;
   }
-  const std::optional<CacheEntry>& cache = Cache();
+  const std::optional<CacheEntry>& cache = Cache(source.cacheFolder);
   const int64_t age = cache ? NowMs() - cache->fetchTimeMs : -1;
   // A time ahead of now means the clock was set back: the cache cannot be trusted.
   if (cache && cache->url == url && age >= 0 && age < std::chrono::milliseconds(cacheExpiration).count()) {
     requests->StartRoutine("RemoteConfig.Fetch", FetchFromCache(cache->values, std::move(callback)));
     return;
   }
-  requests->StartRoutine("RemoteConfig.Fetch", FetchFromHttp(url, std::move(callback)));
+  requests->StartRoutine("RemoteConfig.Fetch", FetchFromHttp(url, source.cacheFolder, std::move(callback)));
 }
 
-void RemoteConfig::ActivateAsync(TaskCallback callback) {
+void RemoteConfig::ActivateAsync(runtime::World& world, TaskCallback callback) {
   ServiceState& state = State();
   if (state.fetched) state.active = std::move(*std::exchange(state.fetched, std::nullopt));
-  RemoteConfigRequests* requests = RemoteConfigRequests::ForCurrentWorld();
-  if (!requests) {
-    Complete(callback, {});
-    return;
-  }
-  requests->StartRoutine("RemoteConfig.Activate", CompleteNextFrame({}, std::move(callback)));
+  RemoteConfigRequests::For(world).StartRoutine("RemoteConfig.Activate", CompleteNextFrame({}, std::move(callback)));
 }
 
 std::string RemoteConfig::GetValue(std::string_view key) {

@@ -1,10 +1,15 @@
 #pragma once
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
 #include <string_view>
+
+namespace runtime {
+class World;
+}
 
 namespace remote {
 
@@ -22,38 +27,40 @@ struct TaskResult {
 
 using TaskCallback = std::function<void(const TaskResult&)>;
 
-// The remote configuration: text values by key, fetched as one JSON object from a source set at
-// start, an http(s) address or a local file (a path or a file:// address). In that object a string
+// The remote configuration: text values by key, fetched as one JSON object from the deployment's
+// source, an http(s) address or a local file (a path or a file:// address). In that object a string
 // value is taken as it is and an object or array value as its JSON text, which spares whoever
 // writes the file by hand from quoting the ad stacks; other values are skipped with a log line.
 //
-// A fetch keeps what it got, with the time, in a file of the preference folder; a later fetch of
+// A fetch keeps what it got, with the time, in a file of the given folder; a later fetch of
 // the same source within the cache expiration reuses it without a request (a local file is read
 // every time: that costs nothing). Fetched values are read only after activation. No defaults:
 // an unknown key reads as empty text.
 //
-// Callbacks run on the main thread, in a later frame than the call, never inside it. Process-wide,
-// main thread only.
+// Callbacks run on the main thread, in a later frame of the given world than the call, never inside
+// it. What was fetched and activated is kept for the process; main thread only.
 class RemoteConfig {
  public:
   using Values = std::map<std::string, std::string, std::less<>>;
 
   static constexpr std::string_view CACHE_FILE_NAME = "remote_config.json";
-  // Read when no source was set.
-  static constexpr const char* URL_VARIABLE = "CARDGAME_REMOTE_CONFIG_URL";
   // A larger answer is not a configuration.
   static constexpr size_t MAX_BYTES = 1024 * 1024;
 
-  static void SetConfiguredUrl(std::string url);
-  // The source set at start, else URL_VARIABLE, else empty (a fetch then fails).
-  static std::string ConfiguredUrl();
+  // Where a fetch reads from (empty: nowhere, the fetch fails) and the folder of its cache file
+  // (empty: the cache lives in memory only).
+  struct Source {
+    std::string url;
+    std::filesystem::path cacheFolder;
+  };
 
-  static void FetchAsync(std::chrono::seconds cacheExpiration, TaskCallback callback);
+  static void FetchAsync(runtime::World& world, const Source& source, std::chrono::seconds cacheExpiration,
+                         TaskCallback callback);
   // Makes the values of the last successful fetch the ones GetValue reads.
-  static void ActivateAsync(TaskCallback callback);
+  static void ActivateAsync(runtime::World& world, TaskCallback callback);
   static std::string GetValue(std::string_view key);
 
-  // Forgets what this process fetched and activated (not the cache file) and the source.
+  // Forgets what this process fetched and activated (not the cache file).
   static void ResetForTests();
 };
 
