@@ -31,10 +31,9 @@ BENCHMARK(BM_EncodeMidGame)->Unit(benchmark::kMicrosecond);
 
 void BM_DecodeMidGame(benchmark::State& state) {
   const std::vector<uint8_t> bytes = EncodeGameState(MidGame());
-  std::string error;
   for (auto _ : state) {
-    std::optional<GameState> gs = DecodeGameState(bytes, error);
-    if (!gs) state.SkipWithError(error.c_str());
+    Result<GameState> gs = DecodeGameState(bytes);
+    if (!gs) state.SkipWithError(gs.reason().c_str());
     benchmark::DoNotOptimize(gs);
   }
 }
@@ -44,11 +43,10 @@ BENCHMARK(BM_DecodeMidGame)->Unit(benchmark::kMicrosecond);
 // and a save are made (bench/codec_vs_mono.sh measures the same beside .NET's own serializer).
 void BM_RoundTripMidGame(benchmark::State& state) {
   const GameState gs = MidGame();
-  std::string error;
   for (auto _ : state) {
     const std::vector<uint8_t> bytes = EncodeGameState(gs);
-    std::optional<GameState> copy = DecodeGameState(bytes, error);
-    if (!copy) state.SkipWithError(error.c_str());
+    Result<GameState> copy = DecodeGameState(bytes);
+    if (!copy) state.SkipWithError(copy.reason().c_str());
     benchmark::DoNotOptimize(copy);
   }
 }
@@ -57,10 +55,9 @@ BENCHMARK(BM_RoundTripMidGame)->Unit(benchmark::kMicrosecond);
 // Loading and saving again a freshly dealt four-player game: all 146 cards on the table.
 void BM_DecodeEncodeFreshDeal(benchmark::State& state) {
   const std::vector<uint8_t> bytes = EncodeGameState(GameState::GenerateNewState(4, 15, 0.5f, 1));
-  std::string error;
   for (auto _ : state) {
-    std::optional<GameState> gs = DecodeGameState(bytes, error);
-    if (!gs) state.SkipWithError(error.c_str());
+    Result<GameState> gs = DecodeGameState(bytes);
+    if (!gs) state.SkipWithError(gs.reason().c_str());
     std::vector<uint8_t> again = EncodeGameState(*gs);
     benchmark::DoNotOptimize(again.data());
   }

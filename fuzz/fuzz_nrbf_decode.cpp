@@ -18,15 +18,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::span<const uint8_t> bytes(data, size);
   std::string error;
   if (const std::optional<GameState> direct = ReadGameStateStream(bytes)) {
-    const std::optional<GameState> document = DecodeGameStateDocument(bytes, error);
+    const Result<GameState> document = DecodeGameStateDocument(bytes);
     if (!document || ToJson(*document) != ToJson(*direct)) __builtin_trap();
   }
-  if (const std::optional<GameState> state = DecodeGameState(bytes, error)) {
+  if (const Result<GameState> state = DecodeGameState(bytes)) {
     const std::vector<uint8_t> saved = EncodeGameState(*state);
     if (saved != EncodeGameStateDocument(*state)) __builtin_trap();
-    const std::optional<GameState> again = DecodeGameState(saved, error);
+    const Result<GameState> again = DecodeGameState(saved);
     if (!again || EncodeGameState(*again) != saved) __builtin_trap();
-  } else if (error.empty()) {
+  } else if (state.reason().empty()) {
     __builtin_trap();
   }
 

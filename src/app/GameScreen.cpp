@@ -252,7 +252,7 @@ void SetUpGame(World& w, const Services& services) {
   ui::TableBackground(w, services.preferences);
 
   GameObject& driverObject = w.CreateObject(GAME_DRIVER_OBJECT);
-  GameController& driver = driverObject.AddComponent<GameController>();
+  GameController& driver = driverObject.AddComponent<GameController>(services.preferences);
   // What happens on the table, told to a screen reader where the platform has one.
   driverObject.AddComponent<TableAnnouncer>(driver);
   driver.loadMainMenu = [&w] { MainMenuController::LoadMainMenuScene(w); };

@@ -83,7 +83,7 @@ void SetUpMainMenu(World& w, const Services& services) {
 
   GameObject& root = ui::OverlayRoot(w, "menuUi");
   root.AddComponent<OverlayAnchor>().fitSize = {720, 720};
-  auto& menu = root.AddComponent<MainMenuController>();
+  auto& menu = root.AddComponent<MainMenuController>(services.preferences);
   MainMenuController* m = &menu;
 
   ui::Image(w, "titleRibbon", &root, {0, 270, 0}, 620, 124, TITLE_RIBBON);

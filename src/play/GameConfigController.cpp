@@ -110,7 +110,7 @@ void GameConfigController::StartGame() {
 void GameConfigController::OpenNewGame(runtime::PreferenceStore& prefs, runtime::World& world,
                                        const std::shared_ptr<runtime::ScreenLoad>& loading) {
   prefs.Flush();
-  GameController::DeleteState();
+  GameController::DeleteState(prefs);
   if (loading) {
     loading->Release();
   } else {

@@ -11,6 +11,7 @@
 
 #include "game/GameState.h"
 #include "play/GameEvents.h"
+#include "play/TableSession.h"
 #include "runtime/Component.h"
 #include "runtime/Routine.h"
 #include "runtime/Tween.h"
@@ -18,6 +19,7 @@
 
 namespace runtime {
 class GameObject;
+class PreferenceStore;
 }
 class CardController2;
 class PileController;
@@ -29,13 +31,19 @@ class AnimatedCounterController;
 
 // The game screen's driver: it owns the live game, starts or resumes it, plays every move of the
 // human player and of the computer players as its own routines, redraws the table after every
-// change, finds the end of the game, keeps the undo history and the saved game. The views only
-// report touches to it (TableInput). The storage operations are static, so the menu and the
-// configuration screen can use them without a game screen.
+// change and finds the end of the game. The table itself, its undo history and the saved game are
+// its session's (TableSession), kept in the preference store the screen's set-up hands it. The
+// views only report touches to it (TableInput). The storage operations are static and take the
+// store, so the menu and the configuration screen can use them without a game screen.
 class GameController : public runtime::Component, public TableInput {
+  // First: the fields gameState and history below are its own.
+  TableSession session_;
+
  public:
-  static constexpr const char* STATE_KEY = "state_1";
+  static constexpr const char* STATE_KEY = TableSession::STATE_KEY;
   static GameController* instance;
+
+  explicit GameController(runtime::PreferenceStore& preferences) : session_(preferences) {}
 
   float minPauseBetweeinStateChanges = 0.25f;
   std::array<std::string, 4> defaultPlayerNames{"Veska", "Brannik", "Oselle", "Dravo"};
@@ -49,10 +57,10 @@ class GameController : public runtime::Component, public TableInput {
   OkDialogControlller* jokerRewardDialog = nullptr;
   GetJokerButtonController* jokerRewardButton = nullptr;
   runtime::GameObject* undoButton = nullptr;
-  GameState gameState;
+  GameState& gameState = session_.gameState;
   AnimatedCounterController* scoreController = nullptr;
   std::map<int32_t, CardController2*> cardElements;
-  std::vector<GameState> history;
+  std::vector<GameState>& history = session_.history;
   runtime::RoutineHandle currentAiRound;
   // Called once the game is known, with its number of players, so the screen can seat them.
   std::function<void(int players)> arrangeSeats;
@@ -64,8 +72,8 @@ class GameController : public runtime::Component, public TableInput {
   // The saved game.
   static std::optional<std::string> SerializeState(const GameState& gs);
   static std::optional<GameState> Deserialize(const std::string& data);
-  static std::optional<GameState> LoadState();
-  static void DeleteState();
+  static std::optional<GameState> LoadState(runtime::PreferenceStore& store);
+  static void DeleteState(runtime::PreferenceStore& store);
   // Stores the table and pushes an undo copy: the undo point before a move.
   void SaveState();
   void UndoMove();
@@ -171,8 +179,6 @@ class GameController : public runtime::Component, public TableInput {
   // Gives the kept jokers when the table takes them: the player on turn, nothing moving, no winner.
   void GiveEarnedJokers();
   bool TakesJoker() const;
-  // Stores the table as it is now, with no undo copy: the player's table survives a kill.
-  void StoreState();
   void FirstRedraw();
   // The first redraw's cards leave the game stock one after another, face down until they land.
   runtime::SequencePtr Deal(const runtime::SequencePtr& layout);

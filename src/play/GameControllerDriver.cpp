@@ -49,26 +49,22 @@ void GameController::Start() {
   if (rejected_) return;
   if (events.tableOpened) events.tableOpened();
   // The player's speed and sound settings hold for the whole game on this screen.
-  feel_ = {GameSettingsController::AnimationTimeFactor(runtime::Preferences()),
-           GameSettingsController::SoundEffectsOn(runtime::Preferences())};
+  feel_ = {GameSettingsController::AnimationTimeFactor(session_.Store()),
+           GameSettingsController::SoundEffectsOn(session_.Store())};
   if (scoreController) pointsFlightSeconds_ = scoreController->animationSeconds;
-  if (auto saved = LoadState()) {
-    gameState = std::move(*saved);
-  } else {
-    gameState = GameState::GenerateNewState(GameConfigController::GetConfiguredNumberOfPlayers(runtime::Preferences()),
-                                            GameConfigController::GetConfiguredStockPileSize(runtime::Preferences()),
-                                            GameConfigController::GetConfiguredDifficulty(runtime::Preferences()));
-    gameState.players[0].name = GameConfigController::GetConfiguredPlayerName(runtime::Preferences());
-    for (size_t i = 1; i < gameState.players.size(); ++i) gameState.players[i].name = defaultPlayerNames[i];
+  std::optional<GameState> table = LoadState(session_.Store());
+  if (!table) {
+    table = GameState::GenerateNewState(GameConfigController::GetConfiguredNumberOfPlayers(session_.Store()),
+                                        GameConfigController::GetConfiguredStockPileSize(session_.Store()),
+                                        GameConfigController::GetConfiguredDifficulty(session_.Store()));
+    table->players[0].name = GameConfigController::GetConfiguredPlayerName(session_.Store());
+    for (size_t i = 1; i < table->players.size(); ++i) table->players[i].name = defaultPlayerNames[i];
   }
-  const size_t count = gameState.players.size();
+  const size_t count = table->players.size();
   if (arrangeSeats) arrangeSeats(static_cast<int>(count));
   for (size_t seat = 2; seat < 4; ++seat)
     if (players[seat] && count <= seat) players[seat]->Object().SetActive(false);
-  // A table stored while a full pile was still on show: the pile is cleared before anyone plays.
-  if (gameState.WinnerPlayerIndex() < 0) gameState.CleanFullDiscardPiles();
-  SaveState();
-  history.clear();
+  session_.Open(std::move(*table));
   // Names and the score show from the first frame; the cards and the stock's count come with the
   // first redraw.
   for (size_t seat = 0; seat < count && seat < players.size(); ++seat)
@@ -273,9 +269,8 @@ void GameController::EndLocalPlayerTurn() {
 void GameController::PassTurn() {
   if (events.turnPassed) events.turnPassed();
   gameState.SelectNextPlayer();
-  history.clear();
   // The closing move is the player's too: a resume after a kill in the computer round keeps it.
-  StoreState();
+  session_.TurnPassed();
   // Set before the start, for the same reason as with the moves.
   aiRound_ = true;
   currentAiRound = StartRoutine("StartAiRound", StartAiRound());
@@ -306,7 +301,7 @@ Routine GameController::StartAiRound() {
   }
   gameState.playerOnTurn = 0;
   gameState.FillHandCardsForCurrentPlayer();
-  StoreState();
+  session_.StoreState();
   co_await RedrawAndPause();
   if (events.roundEnded) events.roundEnded();
   aiRound_ = false;
@@ -326,8 +321,8 @@ bool GameController::TestGameEnd() {
   moves_.clear();
   // Counting the game and deleting it are one write of the preference file: after a kill the game
   // is either counted and gone, or still there to be finished and counted once.
-  runtime::PreferenceStore::Batch oneWrite(runtime::Preferences());
-  DeleteState();
+  runtime::PreferenceStore::Batch oneWrite(session_.Store());
+  session_.DeleteState();
   const std::string winner = gameState.players[static_cast<size_t>(w)].name.value_or("");
   GameEndDialogController* dialog = w != 0 ? gameLostDialog : gameWonDialog;
   if (dialog) dialog->Show(winner, gameState.players[0].score);
@@ -354,8 +349,7 @@ void GameController::ShowMainMenu() {
   if (earnedJokers_ > 0) {
     // Left before a move had landed: the joker goes into the hand of the saved game.
     if (!ended_ && !aiRound_ && gameState.playerOnTurn == 0 && gameState.WinnerPlayerIndex() < 0) {
-      for (; earnedJokers_ > 0; --earnedJokers_) gameState.GiveJoker();
-      StoreState();
+      session_.GiveJokers(std::exchange(earnedJokers_, 0));
     } else {
       Log::Warning("The earned joker cannot be given: the game was left during the computer players' turn");
     }
@@ -374,31 +368,7 @@ void GameController::PlayAgain() {
   Log::Info("Play again");
   moves_.clear();
   if (events.tableClosed) events.tableClosed();
-  GameConfigController::OpenNewGame(runtime::Preferences(), GetWorld());
-}
-
-void GameController::SaveState() {
-  Log::Info("Save state ");
-  try {
-    const auto text = SerializeState(gameState);
-    if (!text) return;
-    runtime::Preferences().SetString(STATE_KEY, *text);
-    runtime::Preferences().Flush();
-    if (auto copy = Deserialize(*text)) history.push_back(std::move(*copy));
-  } catch (const std::exception& e) {
-    Log::Error(e.what());
-  }
-}
-
-void GameController::StoreState() {
-  try {
-    const auto text = SerializeState(gameState);
-    if (!text) return;
-    runtime::Preferences().SetString(STATE_KEY, *text);
-    runtime::Preferences().Flush();
-  } catch (const std::exception& e) {
-    Log::Error(e.what());
-  }
+  GameConfigController::OpenNewGame(session_.Store(), GetWorld());
 }
 
 void GameController::ToggleAutoPlay() {
@@ -461,8 +431,7 @@ bool GameController::TakesJoker() const {
 
 void GameController::GiveEarnedJokers() {
   if (earnedJokers_ == 0 || !TakesJoker()) return;
-  for (; earnedJokers_ > 0; --earnedJokers_) gameState.GiveJoker();
-  SynchWithBackend();
   // Stored at once: a joker paid for with a video survives a kill.
-  StoreState();
+  session_.GiveJokers(std::exchange(earnedJokers_, 0));
+  SynchWithBackend();
 }

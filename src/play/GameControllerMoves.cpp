@@ -183,7 +183,7 @@ Routine GameController::LayCard(Move move) {
   const int32_t score = me.score;
   if (me.handCards.empty()) gameState.FillHandCardsForCurrentPlayer();
   // The table as the player left it survives a kill; a won game is counted below instead.
-  if (ok && gameState.WinnerPlayerIndex() < 0) StoreState();
+  if (ok && gameState.WinnerPlayerIndex() < 0) session_.StoreState();
   SequencePtr t = SynchWithBackend();
   PileController* target = move.pile < discardPiles.size() ? discardPiles[move.pile] : nullptr;
   Vec3 at = target ? target->Object().Position() : Vec3{};
@@ -204,7 +204,7 @@ Routine GameController::LayCard(Move move) {
   }
   if (TestGameEnd()) co_return;
   if (!gameState.CleanFullDiscardPiles().empty()) {
-    StoreState();
+    session_.StoreState();
     co_await WaitFor(SynchWithBackend());
   }
 }
@@ -222,16 +222,8 @@ void GameController::ApplyHelpMove(const Move& move) {
 
 void GameController::ApplyUndo() {
   if (aiRound_ || ended_ || gameState.playerOnTurn != 0 || gameState.WinnerPlayerIndex() >= 0) return;
-  GameState copy;
-  if (!history.empty()) {
-    copy = std::move(history.back());
-    history.pop_back();
-  } else {
-    copy = gameState;
-  }
-  Log::Info("Undo move");
-  SynchWithBackend(std::move(copy));
-  StoreState();
+  session_.UndoMove();
+  SynchWithBackend();
 }
 
 void GameController::UndoMove() {

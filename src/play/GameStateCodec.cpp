@@ -5,9 +5,9 @@
 
 std::vector<uint8_t> EncodeGameState(const GameState& state) { return StreamGameState(state); }
 
-std::optional<GameState> DecodeGameState(std::span<const uint8_t> bytes, std::string& error) {
+Result<GameState> DecodeGameState(std::span<const uint8_t> bytes) {
   // A stream laid out as a BinaryFormatter lays it out is read straight into a state; any other,
   // and any that is refused, is read through a document, which says what is wrong with it.
-  if (std::optional<GameState> state = ReadGameStateStream(bytes)) return state;
-  return DecodeGameStateDocument(bytes, error);
+  if (std::optional<GameState> state = ReadGameStateStream(bytes)) return Result<GameState>::Ok(std::move(*state));
+  return DecodeGameStateDocument(bytes);
 }

@@ -396,13 +396,13 @@ std::vector<uint8_t> EncodeGameStateDocument(const GameState& state) {
   return nrbf::WriteDocument(GameStateToDocument(state));
 }
 
-std::optional<GameState> DecodeGameStateDocument(std::span<const uint8_t> bytes, std::string& error) {
+Result<GameState> DecodeGameStateDocument(std::span<const uint8_t> bytes) {
+  std::string error;
   std::optional<nrbf::Document> doc = nrbf::ReadDocument(bytes, error);
-  if (!doc) return std::nullopt;
+  if (!doc) return Result<GameState>::Refused(std::move(error));
   try {
-    return GraphReader(*doc).Read();
+    return Result<GameState>::Ok(GraphReader(*doc).Read());
   } catch (const UnreadableState& failure) {
-    error = failure.reason;
-    return std::nullopt;
+    return Result<GameState>::Refused(failure.reason);
   }
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "game/GameState.h"
+#include "game/Result.h"
 #include "nrbf/Document.h"
 
 // The saved game by way of a whole document of the stream: the general reader, which takes every
@@ -18,7 +19,7 @@ nrbf::Document GameStateToDocument(const GameState& state);
 std::vector<uint8_t> EncodeGameStateDocument(const GameState& state);
 
 // What DecodeGameState does, through a document.
-std::optional<GameState> DecodeGameStateDocument(std::span<const uint8_t> bytes, std::string& error);
+Result<GameState> DecodeGameStateDocument(std::span<const uint8_t> bytes);
 
 // Why a stream gives no state.
 struct UnreadableState {

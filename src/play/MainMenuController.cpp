@@ -6,7 +6,7 @@
 
 void MainMenuController::Awake() {
   // The whole saved game is decoded for this: one that cannot be played offers no resume.
-  if (buttonResumeGame) buttonResumeGame->SetActive(GameController::LoadState().has_value());
+  if (buttonResumeGame) buttonResumeGame->SetActive(GameController::LoadState(preferences_).has_value());
   if (suggestionButtons) suggestionButtons->SetActive(true);
 }
 

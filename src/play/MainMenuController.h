@@ -4,6 +4,7 @@
 
 namespace runtime {
 class GameObject;
+class PreferenceStore;
 class World;
 }
 
@@ -11,6 +12,9 @@ class World;
 // settings, rules and exit. It also fixes how the screens reach one another.
 class MainMenuController : public runtime::Component {
  public:
+  // The store that holds the saved game the menu offers to resume.
+  explicit MainMenuController(runtime::PreferenceStore& preferences) : preferences_(preferences) {}
+
   static constexpr int MAIN_MENU_SCREEN = 0;
   static constexpr int GAME_SCREEN = 1;
   static constexpr int CONFIGURATION_SCREEN = 2;
@@ -30,4 +34,7 @@ class MainMenuController : public runtime::Component {
 
  protected:
   void Awake() override;
+
+ private:
+  runtime::PreferenceStore& preferences_;
 };

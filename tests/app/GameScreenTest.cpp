@@ -548,7 +548,7 @@ TEST(GameScreen, ASecondDriverDoesNothingAfterItsError) {
   const int saves = t.Count("Save state ");
   const std::string stored = Preferences().GetString(GameController::STATE_KEY, "");
   GameObject& other = t.GetWorld().CreateObject("secondController");
-  other.AddComponent<GameController>();
+  other.AddComponent<GameController>(Preferences());
   t.run->RunFor(1.5f);
   bool reported = false;
   for (const auto& e : t.log.Entries()) reported = reported || e.text.find("Second call") != std::string::npos;

@@ -227,13 +227,13 @@ TEST(MenuScreens, NewGameThenBackKeepsTheSavedGameAndPlayReplacesIt) {
   p.Click("menuButton");
   ASSERT_EQ(p.Screen(), screens::MAIN_MENU);
   EXPECT_TRUE(p.Shown("resumeGameButton"));
-  EXPECT_EQ(GameController::LoadState()->players[0].name, "Ann");
+  EXPECT_EQ(GameController::LoadState(Preferences())->players[0].name, "Ann");
 
   p.Click("newGameButton");
   p.Click("playButton");
   ASSERT_EQ(p.Screen(), screens::GAME);
   EXPECT_EQ(p.Driver().gameState.players.size(), 4u) << "a new game from the stored choices";
-  EXPECT_EQ(GameController::LoadState()->players[0].name, "Player");
+  EXPECT_EQ(GameController::LoadState(Preferences())->players[0].name, "Player");
 }
 
 TEST(MenuScreens, ResumeContinuesTheGameAndAFinishedGameOffersNoResume) {

@@ -348,7 +348,7 @@ TEST(GameEnd, PlayAgainStartsOneNewGameWithTheStoredChoices) {
     EXPECT_EQ(p.State().players[0].stockPile.size(), 7u);
     EXPECT_EQ(*p.State().players[0].name, "Ann");
     EXPECT_FALSE(p.Driver().GameEnded());
-    const auto stored = GameController::LoadState();
+    const auto stored = GameController::LoadState(Preferences());
     ASSERT_TRUE(stored.has_value());
     EXPECT_EQ(stored->players.size(), 3u);
     EXPECT_FLOAT_EQ(Preferences().GetFloat(GameConfigController::DIFFICULTY_KEY, 0), 0.2f);

@@ -18,10 +18,9 @@ using nrbf::Value;
 namespace {
 
 std::optional<GameState> Decode(std::span<const uint8_t> bytes, std::string* reason = nullptr) {
-  std::string error;
-  std::optional<GameState> gs = DecodeGameState(bytes, error);
-  if (reason) *reason = error;
-  return gs;
+  Result<GameState> gs = DecodeGameState(bytes);
+  if (reason) *reason = gs.reason();
+  return std::move(gs).Take();
 }
 
 // A game played by the computer for every seat, as the game driver plays it.
@@ -309,10 +308,9 @@ TEST(GameStateStream, WritesAndReadsAsTheDocumentDoesOverManyGames) {
     SCOPED_TRACE(name);
     const std::vector<uint8_t> bytes = EncodeGameState(gs);
     EXPECT_EQ(bytes, EncodeGameStateDocument(gs));
-    std::string reason;
-    const std::optional<GameState> document = DecodeGameStateDocument(bytes, reason);
+    const Result<GameState> document = DecodeGameStateDocument(bytes);
     const std::optional<GameState> direct = ReadGameStateStream(bytes);
-    ASSERT_EQ(direct.has_value(), document.has_value()) << reason;
+    ASSERT_EQ(direct.has_value(), document.ok()) << document.reason();
     if (!direct) continue;
     ++read;
     EXPECT_EQ(ToJson(*direct), ToJson(*document));
@@ -327,8 +325,7 @@ TEST(GameStateStream, ReadsNothingTheDocumentReaderRefusesOrReadsOtherwise) {
   auto same = [](std::span<const uint8_t> bytes) {
     const std::optional<GameState> direct = ReadGameStateStream(bytes);
     if (!direct) return true;
-    std::string reason;
-    const std::optional<GameState> document = DecodeGameStateDocument(bytes, reason);
+    const Result<GameState> document = DecodeGameStateDocument(bytes);
     return document && ToJson(*document) == ToJson(*direct);
   };
   GameState small = GameState::GenerateNewState(2, 2, 0.5f, 4);

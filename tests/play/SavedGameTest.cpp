@@ -30,12 +30,12 @@ TEST(SavedGame, StoresLoadsAndDeletes) {
   ASSERT_TRUE(text.has_value());
   runtime::Preferences().SetString(GameController::STATE_KEY, *text);
 
-  const auto loaded = GameController::LoadState();
+  const auto loaded = GameController::LoadState(runtime::Preferences());
   ASSERT_TRUE(loaded.has_value());
   EXPECT_EQ(ToJson(*loaded), ToJson(gs));
-  GameController::DeleteState();
+  GameController::DeleteState(runtime::Preferences());
   EXPECT_FALSE(runtime::Preferences().HasKey(GameController::STATE_KEY));
-  EXPECT_FALSE(GameController::LoadState().has_value());
+  EXPECT_FALSE(GameController::LoadState(runtime::Preferences()).has_value());
   EXPECT_EQ(store.Texts(), (std::vector<std::string>{"Load state", "Delete state", "Load state", "No saved game"}));
 
   // The deletion reached the file.
@@ -76,7 +76,7 @@ TEST(SavedGame, UnreadableTextsLoadAsNoneWithOneLogLine) {
   for (const Case& c : cases) {
     Store store;
     runtime::Preferences().SetString(GameController::STATE_KEY, c.text);
-    EXPECT_FALSE(GameController::LoadState().has_value()) << c.logged;
+    EXPECT_FALSE(GameController::LoadState(runtime::Preferences()).has_value()) << c.logged;
     const auto texts = store.Texts();
     ASSERT_EQ(texts.size(), 2u) << c.logged;
     EXPECT_EQ(texts[0], "Load state");

@@ -50,10 +50,9 @@ std::optional<GameState> Decode(const std::string& text) {
     std::cerr << "cardgame-save: the text is not Base64 (standard alphabet, padded, no line breaks)\n";
     return std::nullopt;
   }
-  std::string error;
-  auto state = DecodeGameState(*bytes, error);
-  if (!state) std::cerr << "cardgame-save: the saved game does not load: " << error << "\n";
-  return state;
+  Result<GameState> state = DecodeGameState(*bytes);
+  if (!state) std::cerr << "cardgame-save: the saved game does not load: " << state.reason() << "\n";
+  return std::move(state).Take();
 }
 }  // namespace
 
@@ -98,8 +97,8 @@ int main(int argc, char** argv) {
     }
     const std::vector<uint8_t> bytes = EncodeGameState(*state);
     // What the game could not load is not written: the same checks as loading.
-    if (!DecodeGameState(bytes, error)) {
-      std::cerr << "cardgame-save: the state is not a playable table: " << error << "\n";
+    if (const Result<GameState> again = DecodeGameState(bytes); !again) {
+      std::cerr << "cardgame-save: the state is not a playable table: " << again.reason() << "\n";
       return 1;
     }
     std::cout << runtime::Base64Encode(bytes) << "\n";

@@ -63,14 +63,14 @@ int main(int argc, char** argv) {
   }
   if (command == "decode" && argc == 3) {
     const std::vector<uint8_t> bytes = Load(argv[2]);
-    const std::optional<GameState> gs = DecodeGameState(bytes, error);
+    const Result<GameState> gs = DecodeGameState(bytes);
     if (!gs) {
-      std::cerr << error << "\n";
+      std::cerr << gs.reason() << "\n";
       return 1;
     }
     // A stream .NET wrote is in the layout the streaming reader reads, and it reads it alike.
     const std::optional<GameState> direct = ReadGameStateStream(bytes);
-    const std::optional<GameState> document = DecodeGameStateDocument(bytes, error);
+    const Result<GameState> document = DecodeGameStateDocument(bytes);
     if (!direct || !document || ToJson(*direct) != ToJson(*document)) {
       std::cerr << "the streaming reader and the document reader read this stream otherwise\n";
       return 1;
@@ -88,19 +88,19 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (command == "time" && argc == 4) {
-    std::optional<GameState> gs = DecodeGameState(Load(argv[2]), error);
+    Result<GameState> gs = DecodeGameState(Load(argv[2]));
     if (!gs) {
-      std::cerr << error << "\n";
+      std::cerr << gs.reason() << "\n";
       return 1;
     }
     std::vector<double> times(static_cast<size_t>(std::max(1, std::stoi(argv[3]))));
     for (double& time : times) {
       const auto start = std::chrono::steady_clock::now();
       const std::vector<uint8_t> bytes = EncodeGameState(*gs);
-      gs = DecodeGameState(bytes, error);
+      gs = DecodeGameState(bytes);
       time = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
       if (!gs) {
-        std::cerr << error << "\n";
+        std::cerr << gs.reason() << "\n";
         return 1;
       }
     }

@@ -1,0 +1,102 @@
+#include "play/TableSession.h"
+
+#include <exception>
+#include <stdexcept>
+#include <utility>
+
+#include "play/GameStateCodec.h"
+#include "runtime/Base64.h"
+#include "runtime/Log.h"
+#include "runtime/PreferenceStore.h"
+
+using runtime::Log;
+
+runtime::PreferenceStore& TableSession::Store() const {
+  if (!store_) throw std::logic_error("The table was set up without a preference store");
+  return *store_;
+}
+
+std::optional<std::string> TableSession::SerializeState(const GameState& gs) {
+  try {
+    return runtime::Base64Encode(EncodeGameState(gs));
+  } catch (const std::exception& e) {
+    Log::Error(std::string("Cannot store the game: ") + e.what());
+  }
+  return std::nullopt;
+}
+
+std::optional<GameState> TableSession::Deserialize(const std::string& data) {
+  if (data.empty()) {
+    Log::Info("No saved game");
+    return std::nullopt;
+  }
+  const auto bytes = runtime::Base64Decode(data);
+  if (!bytes) {
+    Log::Warning("The saved game is unreadable: not Base64 text");
+    return std::nullopt;
+  }
+  try {
+    Result<GameState> state = DecodeGameState(*bytes);
+    if (!state) Log::Warning("The saved game is unreadable: " + state.reason());
+    return std::move(state).Take();
+  } catch (const std::exception& e) {
+    // Not a refusal of the reader but a failure under it, such as memory.
+    Log::Warning(std::string("The saved game is unreadable: ") + e.what());
+  }
+  return std::nullopt;
+}
+
+std::optional<GameState> TableSession::LoadState(runtime::PreferenceStore& store) {
+  const std::string text = store.GetString(STATE_KEY, "");
+  Log::Info("Load state");
+  return Deserialize(text);
+}
+
+void TableSession::DeleteState(runtime::PreferenceStore& store) {
+  Log::Info("Delete state");
+  store.DeleteKey(STATE_KEY);
+  store.Flush();
+}
+
+void TableSession::Open(GameState gs) {
+  gameState = std::move(gs);
+  // A table stored while a full pile was still on show: the pile is cleared before anyone plays.
+  if (gameState.WinnerPlayerIndex() < 0) gameState.CleanFullDiscardPiles();
+  SaveState();
+  history.clear();
+}
+
+void TableSession::SaveState() {
+  Log::Info("Save state ");
+  const auto text = SerializeState(gameState);
+  if (!text) return;
+  Store().SetString(STATE_KEY, *text);
+  Store().Flush();
+  if (auto copy = Deserialize(*text)) history.push_back(std::move(*copy));
+}
+
+void TableSession::StoreState() {
+  const auto text = SerializeState(gameState);
+  if (!text) return;
+  Store().SetString(STATE_KEY, *text);
+  Store().Flush();
+}
+
+void TableSession::UndoMove() {
+  if (!history.empty()) {
+    gameState = std::move(history.back());
+    history.pop_back();
+  }
+  Log::Info("Undo move");
+  StoreState();
+}
+
+void TableSession::GiveJokers(int count) {
+  for (; count > 0; --count) gameState.GiveJoker();
+  StoreState();
+}
+
+void TableSession::TurnPassed() {
+  history.clear();
+  StoreState();
+}
