@@ -93,10 +93,9 @@ class GameController : public runtime::Component, public TableInput {
   void QuickPlay(const CardPtr& top);
 
   // The flow of turns.
+  // Once the human player's turn has ended (the turn loop passed it on a closing move): the end of
+  // the game, or the interstitial offered and the computer players' round.
   void EndLocalPlayerTurn();
-  // The end of the human player's turn: the interstitial is offered, the turn passes, the
-  // computer players play.
-  void PassTurn();
   runtime::Routine StartAiRound();
   bool TestGameEnd();
   bool AiRoundRunning() const { return aiRound_; }
@@ -169,13 +168,20 @@ class GameController : public runtime::Component, public TableInput {
     size_t pile = 0;
   };
   void Ask(Move move);
-  // why goes to the log; shown, when given, is told to the player; the card's view shakes.
-  void Refuse(const Move& move, const std::string& why, const std::string& shown = "");
+  // The reason goes to the log; the shown text, when there is one, is told to the player; the
+  // card's view shakes.
+  void Refuse(const Move& move, const MoveResult& why);
   runtime::Routine RunMoves();
   runtime::Routine Apply(Move move);
-  runtime::Routine LayCard(Move move);
-  void ApplyHelpMove(const Move& move);
   void ApplyUndo();
+  // How a turn's changes are shown: the human player's at the pace of the redraw, each of the
+  // computer's with a pause long enough to follow it.
+  enum class Pace { Player, Computer };
+  // The one way a turn is played on the table, the human player's move as the computer's turn:
+  // each change of the loop is drawn and awaited before the next. last is the last event.
+  runtime::Routine Direct(TurnLoop& loop, Pace pace, std::optional<TurnLoop::Event>& last);
+  // The laid card's points fly from above it to the score counter.
+  void ShowPoints(size_t pile, int32_t delta, int32_t score);
   // Gives the kept jokers when the table takes them: the player on turn, nothing moving, no winner.
   void GiveEarnedJokers();
   bool TakesJoker() const;

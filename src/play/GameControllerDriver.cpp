@@ -263,12 +263,7 @@ void GameController::EndLocalPlayerTurn() {
     SynchWithBackend();
     return;
   }
-  PassTurn();
-}
-
-void GameController::PassTurn() {
   if (events.turnPassed) events.turnPassed();
-  gameState.SelectNextPlayer();
   // The closing move is the player's too: a resume after a kill in the computer round keeps it.
   session_.TurnPassed();
   // Set before the start, for the same reason as with the moves.
@@ -290,16 +285,15 @@ Routine GameController::StartAiRound() {
   int budget = 4;
   while (gameState.playerOnTurn != 0 && --budget > 0) {
     TurnLoop turn(gameState, LogLine);
-    bool won = false;
-    while (const auto e = turn.Next()) {
-      if (*e == TurnLoop::Event::Won) won = true;
-      if (*e == TurnLoop::Event::Won || *e == TurnLoop::Event::Passed) break;
-      co_await RedrawAndPause();
-    }
+    std::optional<TurnLoop::Event> last;
+    co_await Direct(turn, Pace::Computer, last);
     // The round stops where a computer player won: no banner, no joker, no undo.
-    if (won && TestGameEnd()) co_return;
+    if (last == TurnLoop::Event::Won && TestGameEnd()) co_return;
   }
-  gameState.playerOnTurn = 0;
+  // Each turn's pass names the next seat, and a table has at most three computer seats (a table
+  // with more is neither dealt nor read): the budget is never spent with the turn elsewhere.
+  if (gameState.playerOnTurn != 0)
+    throw std::logic_error("The computer round ended with seat " + std::to_string(gameState.playerOnTurn) + " on turn");
   gameState.FillHandCardsForCurrentPlayer();
   session_.StoreState();
   co_await RedrawAndPause();
@@ -317,7 +311,7 @@ bool GameController::TestGameEnd() {
   if (ended_) return true;
   ended_ = true;
   if (std::exchange(earnedJokers_, 0) > 0) Log::Warning("The earned joker cannot be given: the game is over");
-  for (const Move& late : moves_) Refuse(late, "the game is over");
+  for (const Move& late : moves_) Refuse(late, MoveResult::Refused("the game is over"));
   moves_.clear();
   // Counting the game and deleting it are one write of the preference file: after a kill the game
   // is either counted and gone, or still there to be finished and counted once.
@@ -388,16 +382,10 @@ void GameController::Update() {
 Routine GameController::PlayHumanTurn() {
   // The same steps and pauses as a computer turn, then the turn passes as after a human move.
   SaveState();
-  TurnLoop turn(gameState, LogLine, false);
-  while (const auto e = turn.Next()) {
-    if (*e == TurnLoop::Event::Won) break;
-    co_await RedrawAndPause();
-  }
-  if (TestGameEnd()) {
-    SynchWithBackend();
-    co_return;
-  }
-  PassTurn();
+  TurnLoop turn(gameState, LogLine);
+  std::optional<TurnLoop::Event> last;
+  co_await Direct(turn, Pace::Computer, last);
+  EndLocalPlayerTurn();
 }
 
 void GameController::ShowJokerRewardDialog() {

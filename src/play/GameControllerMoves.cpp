@@ -1,5 +1,6 @@
 // The human player's moves: asked for by the table's views (or by the screen's controls), queued,
-// and applied one after the other as routines of the driver.
+// and applied one after the other as routines of the driver; and the director that plays every
+// turn on the table, the player's move and the computer's turn alike.
 #include <string>
 #include <utility>
 
@@ -31,31 +32,13 @@ std::string FitRefusal(int value) {
 }  // namespace
 
 namespace {
-// The card of this id in a list, or none: requests name cards of the table they were made on,
-// which an undo may since have replaced by a copy.
-CardPtr FindById(const CardList& list, int32_t id) {
-  for (const CardPtr& c : list)
-    if (c && c->id == id) return c;
-  return nullptr;
-}
-
-CardPtr TopWithId(const CardList& pile, int32_t id) {
-  return !pile.empty() && pile.back() && pile.back()->id == id ? pile.back() : nullptr;
-}
-
 // How far above a laid card its points appear, in table units.
 constexpr float POINTS_ABOVE_CARD = 0.35f;
 }  // namespace
 
 CardPtr GameController::OwnCard(int32_t id, bool handOnly) const {
   if (gameState.players.empty()) return nullptr;
-  const PlayerState& me = gameState.players[0];
-  if (CardPtr c = FindById(me.handCards, id)) return c;
-  if (handOnly) return nullptr;
-  if (CardPtr c = TopWithId(me.stockPile, id)) return c;
-  for (const CardList& help : me.helpPiles)
-    if (CardPtr c = TopWithId(help, id)) return c;
-  return nullptr;
+  return TurnLoop::OwnCard(gameState.players[0], id, handOnly);
 }
 
 bool GameController::WouldTake(const CardPtr& card, const PileController& target) const {
@@ -86,7 +69,7 @@ void GameController::CardLaid(const CardPtr& card, PileController& target) {
     if (discardPiles[k] == &target) return Ask({Move::Kind::Discard, card, k});
   for (size_t h = 0; players[0] && h < PlayerState::HELP_PILE_COUNT; ++h)
     if (players[0]->HelpPile(h) == &target) return Ask({Move::Kind::Help, card, h});
-  Refuse({Move::Kind::Discard, card, 0}, "no card is laid on that pile");
+  Refuse({Move::Kind::Discard, card, 0}, MoveResult::Refused("no card is laid on that pile"));
 }
 
 void GameController::QuickPlay(PileController& source) {
@@ -97,8 +80,8 @@ void GameController::QuickPlay(PileController& source) {
 void GameController::Ask(Move move) {
   ClearHint();
   if (!move.card && (move.kind == Move::Kind::Discard || move.kind == Move::Kind::Help || move.kind == Move::Kind::Quick))
-    return Refuse(move, "no card");
-  if (!HumanMayMove()) return Refuse(move, "the table takes no move now");
+    return Refuse(move, MoveResult::Refused("no card"));
+  if (!HumanMayMove()) return Refuse(move, MoveResult::Refused("the table takes no move now"));
   moves_.push_back(std::move(move));
   if (moveRunning_) return;
   // Set before the start: the routine may finish within it and clears the flag itself.
@@ -106,16 +89,17 @@ void GameController::Ask(Move move) {
   moveRunner_ = StartRoutine("HumanMoves", RunMoves());
 }
 
-void GameController::Refuse(const Move& move, const std::string& why, const std::string& shown) {
+void GameController::Refuse(const Move& move, const MoveResult& why) {
   // Undo has no pile to show a refusal on; it stays quiet.
   if (move.kind == Move::Kind::Undo) return;
-  Log::Info("Move refused: " + why);
+  Log::Info("Move refused: " + why.reason());
   if (CardController2* view = FindCardElement(move.card)) {
     view->Shake();
   } else if (feel_.soundEffects) {
     GetWorld().GetAudio().Play("refuse");
   }
-  if (!shown.empty() && events.moveRefused) events.moveRefused(shown);
+  if (why.shown().empty() || !events.moveRefused) return;
+  events.moveRefused(why.shown() == "refused_fit" && move.card ? FitRefusal(move.card->value) : I18n::GetI18nString(why.shown()));
 }
 
 Routine GameController::RunMoves() {
@@ -128,96 +112,83 @@ Routine GameController::RunMoves() {
 }
 
 Routine GameController::Apply(Move move) {
-  switch (move.kind) {
-    case Move::Kind::Discard:
-    case Move::Kind::Quick: co_await LayCard(std::move(move)); break;
-    case Move::Kind::Help: ApplyHelpMove(move); break;
-    case Move::Kind::Undo: ApplyUndo(); break;
+  if (move.kind == Move::Kind::Undo) {
+    ApplyUndo();
+    co_return;
+  }
+  if (!HumanMayMove()) {
+    Refuse(move, MoveResult::Refused("the table takes no move now"));
+    co_return;
+  }
+  const int32_t id = move.card->id;
+  Result<TurnLoop> loop = move.kind == Move::Kind::Quick  ? session_.QuickPlay(id)
+                          : move.kind == Move::Kind::Help ? session_.LayOnHelpPile(id, move.pile)
+                                                          : session_.LayOnDiscardPile(id, move.pile);
+  if (!loop) {
+    Refuse(move, MoveResult::From(loop));
+    co_return;
+  }
+  std::optional<TurnLoop::Event> last;
+  co_await Direct(*loop, Pace::Player, last);
+  if (last == TurnLoop::Event::Refused) {
+    Refuse(move, loop->Refusal());
+  } else if (last == TurnLoop::Event::Won && move.kind != Move::Kind::Help) {
+    TestGameEnd();
+  } else if (last == TurnLoop::Event::Won || last == TurnLoop::Event::Passed) {
+    EndLocalPlayerTurn();
   }
 }
 
-Routine GameController::LayCard(Move move) {
-  if (!HumanMayMove()) {
-    Refuse(move, "the table takes no move now");
-    co_return;
-  }
-  PlayerState& me = gameState.players[0];
-  const int32_t id = move.card->id;
-  CardPtr card = TopWithId(me.stockPile, id);
-  for (const CardList& help : me.helpPiles)
-    if (!card) card = TopWithId(help, id);
-  if (move.kind == Move::Kind::Quick) {
-    if (!card) {
-      Refuse(move, "the card is no longer on top of the pile");
-      co_return;
-    }
-    if (card->value == 0) {
-      Refuse(move, "a joker is laid only by choosing its pile");
-      co_return;
-    }
-    move.pile = discardPiles.size();
-    for (size_t k = 0; k < gameState.discardPiles.size(); ++k)
-      if (GameState::CanDisposeCard(*card, gameState.discardPiles[k])) {
-        move.pile = k;
+Routine GameController::Direct(TurnLoop& loop, Pace pace, std::optional<TurnLoop::Event>& last) {
+  const bool player = pace == Pace::Player;
+  while (const auto e = loop.Next()) {
+    last = e;
+    switch (*e) {
+      case TurnLoop::Event::Won:
+      case TurnLoop::Event::Passed: co_return;
+      case TurnLoop::Event::Refused:
+        // The card goes back where it came from.
+        SynchWithBackend();
+        co_return;
+      case TurnLoop::Event::Closed:
+        // The computer round's first redraw shows the player's closing move.
+        if (player) continue;
         break;
-      }
-    if (move.pile >= gameState.discardPiles.size()) {
-      Refuse(move, "no discard pile takes the card");
-      co_return;
+      case TurnLoop::Event::Laid:
+        if (player) {
+          const PlayerState& me = gameState.CurrentPlayer();
+          const int32_t delta = me.deltaScore, score = me.score;
+          // The table as the player left it survives a kill; a won game is counted instead.
+          if (gameState.WinnerPlayerIndex() < 0) session_.StoreState();
+          co_await WaitFor(SynchWithBackend());
+          ShowPoints(loop.Move()->pile, delta, score);
+          continue;
+        }
+        break;
+      case TurnLoop::Event::Cleared:
+        if (player) {
+          session_.StoreState();
+          co_await WaitFor(SynchWithBackend());
+          continue;
+        }
+        break;
+      case TurnLoop::Event::Refilled: break;
     }
-  } else {
-    if (!card) card = FindById(me.handCards, id);
-    if (!card) {
-      Refuse(move, "the card is no longer the player's to lay");
-      co_return;
-    }
+    co_await RedrawAndPause();
   }
-  if (move.pile >= gameState.discardPiles.size()) {
-    Refuse(move, "no such discard pile");
-    co_return;
-  }
+}
 
-  SaveState();
-  const bool ok = gameState.TryDisposeCard(card, gameState.discardPiles[move.pile]);
-  const int32_t delta = me.deltaScore;
-  const int32_t score = me.score;
-  if (me.handCards.empty()) gameState.FillHandCardsForCurrentPlayer();
-  // The table as the player left it survives a kill; a won game is counted below instead.
-  if (ok && gameState.WinnerPlayerIndex() < 0) session_.StoreState();
-  SequencePtr t = SynchWithBackend();
-  PileController* target = move.pile < discardPiles.size() ? discardPiles[move.pile] : nullptr;
-  Vec3 at = target ? target->Object().Position() : Vec3{};
-  if (!ok) {
-    Refuse(move, "the card does not fit that pile", FitRefusal(card->value));
-    co_return;
-  }
-  co_await WaitFor(t);
+void GameController::ShowPoints(size_t pile, int32_t delta, int32_t score) {
+  if (!scoreController || pile >= discardPiles.size() || gameState.discardPiles[pile].empty()) return;
+  Vec3 at = discardPiles[pile] ? discardPiles[pile]->Object().Position() : Vec3{};
   // The points rise above the landed card, clear of its number, and fly from there.
-  if (CardController2* laid = FindCardElement(card)) {
+  if (CardController2* laid = FindCardElement(gameState.discardPiles[pile].back())) {
     at = laid->Object().Position();
     at.y += laid->Height() * 0.5f + POINTS_ABOVE_CARD;
   }
-  if (scoreController) {
-    scoreController->animationSeconds = pointsFlightSeconds_ * feel_.timeFactor;
-    scoreController->AnimateDeltaScore(delta, {at.x, at.y});
-    scoreController->targetValue = score;
-  }
-  if (TestGameEnd()) co_return;
-  if (!gameState.CleanFullDiscardPiles().empty()) {
-    session_.StoreState();
-    co_await WaitFor(SynchWithBackend());
-  }
-}
-
-void GameController::ApplyHelpMove(const Move& move) {
-  if (!HumanMayMove()) return Refuse(move, "the table takes no move now");
-  PlayerState& me = gameState.players[0];
-  const CardPtr card = FindById(me.handCards, move.card->id);
-  if (!card) return Refuse(move, "only a hand card goes on a help pile", I18n::GetI18nString("refused_help"));
-  if (move.pile >= me.helpPiles.size()) return Refuse(move, "no such help pile");
-  SaveState();
-  gameState.MoveCard(card, me.helpPiles[move.pile]);
-  EndLocalPlayerTurn();
+  scoreController->animationSeconds = pointsFlightSeconds_ * feel_.timeFactor;
+  scoreController->AnimateDeltaScore(delta, {at.x, at.y});
+  scoreController->targetValue = score;
 }
 
 void GameController::ApplyUndo() {

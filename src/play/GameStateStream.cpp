@@ -10,6 +10,7 @@
 
 #include "CardIndex.h"
 #include "GameStateClasses.h"
+#include "GameStateCodec.h"
 #include "GameStateDocument.h"
 #include "nrbf/ByteReader.h"
 #include "nrbf/ByteWriter.h"
@@ -809,4 +810,14 @@ std::optional<GameState> ReadGameStateStream(std::span<const uint8_t> bytes) {
   } catch (const nrbf::ReadError&) {
   }
   return std::nullopt;
+}
+
+// The saved game's codec is the streaming writer, and the streaming reader first.
+std::vector<uint8_t> EncodeGameState(const GameState& state) { return StreamGameState(state); }
+
+Result<GameState> DecodeGameState(std::span<const uint8_t> bytes) {
+  // A stream laid out as a BinaryFormatter lays it out is read straight into a state; any other,
+  // and any that is refused, is read through a document, which says what is wrong with it.
+  if (std::optional<GameState> state = ReadGameStateStream(bytes)) return Result<GameState>::Ok(std::move(*state));
+  return DecodeGameStateDocument(bytes);
 }

@@ -82,6 +82,28 @@ void TableSession::StoreState() {
   Store().Flush();
 }
 
+Result<TurnLoop> TableSession::Try(PlayerMove move) {
+  if (const MoveResult checked = TurnLoop::Check(gameState, move); !checked) return Result<TurnLoop>::From(checked);
+  SaveState();
+  return Result<TurnLoop>::Ok(TurnLoop(gameState, move));
+}
+
+Result<TurnLoop> TableSession::LayOnDiscardPile(int32_t cardId, size_t pile) {
+  return Try({PlayerMove::Kind::Discard, cardId, pile});
+}
+
+Result<TurnLoop> TableSession::LayOnHelpPile(int32_t cardId, size_t pile) { return Try({PlayerMove::Kind::Help, cardId, pile}); }
+
+Result<TurnLoop> TableSession::QuickPlay(int32_t cardId) {
+  const PlayerState& me = gameState.CurrentPlayer();
+  const CardPtr card = TurnLoop::OwnCard(me, cardId, false);
+  if (!card || TurnLoop::OwnCard(me, cardId, true)) return Result<TurnLoop>::Refused("the card is no longer on top of the pile");
+  if (card->value == 0) return Result<TurnLoop>::Refused("a joker is laid only by choosing its pile");
+  for (size_t k = 0; k < gameState.discardPiles.size(); ++k)
+    if (GameState::CanDisposeCard(*card, gameState.discardPiles[k])) return LayOnDiscardPile(cardId, k);
+  return Result<TurnLoop>::Refused("no discard pile takes the card");
+}
+
 void TableSession::UndoMove() {
   if (!history.empty()) {
     gameState = std::move(history.back());

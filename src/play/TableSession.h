@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "game/GameState.h"
+#include "game/Result.h"
+#include "game/TurnLoop.h"
 
 namespace runtime {
 class PreferenceStore;
@@ -47,6 +49,14 @@ class TableSession {
   void StoreState();
   void DeleteState() { DeleteState(Store()); }
 
+  // The human player's moves, each as the turn loop that plays it. What cannot be tried is refused
+  // before anything changes; a move that is tried is an undo point and is stored first, also when
+  // its card then does not fit.
+  Result<TurnLoop> LayOnDiscardPile(int32_t cardId, size_t pile);
+  Result<TurnLoop> LayOnHelpPile(int32_t cardId, size_t pile);
+  // The top card of the own stock pile or of an own help pile, on the first discard pile that takes it.
+  Result<TurnLoop> QuickPlay(int32_t cardId);
+
   // Takes back the latest move of the turn: the newest undo copy becomes the table (the table as it
   // is when there is none) and is stored.
   void UndoMove();
@@ -56,5 +66,7 @@ class TableSession {
   void TurnPassed();
 
  private:
+  Result<TurnLoop> Try(PlayerMove move);
+
   runtime::PreferenceStore* store_ = nullptr;
 };

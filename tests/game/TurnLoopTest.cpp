@@ -121,3 +121,74 @@ TEST(Golden, ASeedPlaysTheCheckedInShortGame) {
   ASSERT_EQ(end, Event::Won);
   ExpectGolden("short_game_2p_seed77.txt", trace + ToJson(gs));
 }
+
+TEST(TurnLoop, TheHumanPlayersMoveGoesThroughTheSameRules) {
+  using Kind = PlayerMove::Kind;
+  struct Case {
+    const char* name;
+    std::initializer_list<int> stock, hand;
+    char from;  // 'h' the first hand card, 's' the stock's top, 'p' help pile 0's top, 'x' the opponent's hand
+    Kind kind;
+    size_t pile;
+    std::vector<Event> events;
+    const char* shown;  // the key the player reads on a refusal
+  };
+  const Case cases[] = {
+      {"a stock card that fits", {9, 4}, {7, 7}, 's', Kind::Discard, 0, {Event::Laid}, ""},
+      {"a help pile's top that fits", {9, 9}, {7, 7}, 'p', Kind::Discard, 0, {Event::Laid}, ""},
+      {"the hand's last card: the hand is filled up with it", {9, 9}, {4}, 'h', Kind::Discard, 0, {Event::Laid}, ""},
+      {"a card that completes a pile, which is cleared", {9, 9}, {12, 7}, 'h', Kind::Discard, 1, {Event::Laid, Event::Cleared}, ""},
+      {"the last stock card wins, the pile it completed still full", {12}, {7}, 's', Kind::Discard, 1, {Event::Laid, Event::Won}, ""},
+      {"a card that does not fit", {9, 9}, {8, 7}, 'h', Kind::Discard, 0, {Event::Refused}, "refused_fit"},
+      {"a stock card on a help pile", {9, 9}, {7}, 's', Kind::Help, 2, {Event::Refused}, "refused_help"},
+      {"a closing move passes the turn", {9, 9}, {7, 7}, 'h', Kind::Help, 2, {Event::Closed, Event::Passed}, ""},
+      {"the opponent's card", {9, 9}, {7}, 'x', Kind::Discard, 0, {Event::Refused}, ""},
+      {"a pile that is not there", {9, 9}, {4}, 'h', Kind::Discard, 4, {Event::Refused}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Table t(2, 6);
+    t.Stock(0, c.stock);
+    t.Hand(0, c.hand);
+    t.Help(0, 0, {6, 4});
+    t.DiscardHeight(0, 3);
+    t.DiscardHeight(1, 11);
+    t.Stock(1, {9, 9});
+    t.Hand(1, {10, 10});
+    t.gs.cardStock = t.Cards({5, 5, 5, 5, 5, 5});
+    const PlayerState& me = t.P(0);
+    const CardPtr card = c.from == 'h'   ? me.handCards.front()
+                         : c.from == 's' ? me.stockPile.back()
+                         : c.from == 'p' ? me.helpPiles[0].back()
+                                         : t.P(1).handCards.front();
+    const std::string before = ToJson(t.gs);
+    const size_t used = t.gs.usedCards.size();
+
+    TurnLoop loop(t.gs, PlayerMove{c.kind, card->id, c.pile});
+    EXPECT_EQ(Events(loop), c.events);
+    const Event last = c.events.back();
+    if (last == Event::Refused) {
+      EXPECT_EQ(ToJson(t.gs), before);
+      EXPECT_FALSE(loop.Refusal().reason().empty());
+      EXPECT_EQ(loop.Refusal().shown(), c.shown);
+      continue;
+    }
+    if (c.kind == Kind::Help) {
+      EXPECT_EQ(me.helpPiles[c.pile].back()->id, card->id);
+      EXPECT_EQ(t.gs.playerOnTurn, 1);
+      continue;
+    }
+    EXPECT_EQ(t.gs.playerOnTurn, 0);
+    EXPECT_FALSE(TurnLoop::OwnCard(me, card->id, false));
+    // A hand card leaves the hand; the last one leaves it filled up to five.
+    const size_t hand = c.from != 'h' ? c.hand.size() : c.hand.size() == 1 ? 5u : c.hand.size() - 1;
+    EXPECT_EQ(me.handCards.size(), hand);
+    if (last == Event::Cleared) {
+      EXPECT_TRUE(t.gs.discardPiles[c.pile].empty());
+      EXPECT_EQ(t.gs.usedCards.size(), used + 12);
+    } else {
+      EXPECT_EQ(t.gs.discardPiles[c.pile].back()->id, card->id);
+      EXPECT_EQ(t.gs.WinnerPlayerIndex(), last == Event::Won ? 0 : -1);
+    }
+  }
+}

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <stdexcept>
 
 #include "../runtime/RuntimeFixtures.h"
@@ -106,4 +108,75 @@ TEST(TableSession, ASessionWithoutAStoreIsASetUpFault) {
   session.gameState = GameState::GenerateNewState(2, 5, 0.5f, 1);
   EXPECT_THROW(session.SaveState(), std::logic_error);
   EXPECT_TRUE(session.history.empty());
+}
+
+namespace {
+// A card of this value out of the game stock, so the table still holds every card once.
+CardPtr FromStock(GameState& gs, int value) {
+  for (const CardPtr& c : gs.cardStock)
+    if (c->value == value) {
+      CardPtr card = c;
+      std::erase(gs.cardStock, card);
+      return card;
+    }
+  return nullptr;
+}
+}  // namespace
+
+TEST(TableSession, AMoveThatIsTriedIsStoredAndAnUndoPointFirstAndOneRefusedBeforehandChangesNothing) {
+  Session s;
+  GameState gs = GameState::GenerateNewState(2, 5, 0.5f, 21);
+  gs.discardPiles[0].push_back(FromStock(gs, 1));
+  gs.players[0].helpPiles[0].push_back(FromStock(gs, 1));
+  gs.players[0].helpPiles[1].push_back(FromStock(gs, 0));
+  s.session.Open(std::move(gs));
+  GameState& table = s.session.gameState;
+  const PlayerState& me = table.players[0];
+  CardPtr unfit;
+  for (const CardPtr& c : me.handCards)
+    if (c->value > 2) unfit = c;
+  ASSERT_TRUE(unfit);
+
+  struct Case {
+    const char* name;
+    std::function<Result<TurnLoop>()> move;
+    std::string refusedBefore;  // empty: the move is tried
+    TurnLoop::Event first;
+  };
+  const Case cases[] = {
+      {"a help pile's 1, played quickly, on the first pile that takes it", [&] { return s.session.QuickPlay(me.helpPiles[0].back()->id); }, "",
+       TurnLoop::Event::Laid},
+      {"a hand card that does not fit", [&] { return s.session.LayOnDiscardPile(unfit->id, 2); }, "", TurnLoop::Event::Refused},
+      {"a hand card played quickly", [&] { return s.session.QuickPlay(unfit->id); }, "the card is no longer on top of the pile",
+       TurnLoop::Event::Refused},
+      {"a joker played quickly", [&] { return s.session.QuickPlay(me.helpPiles[1].back()->id); }, "a joker is laid only by choosing its pile",
+       TurnLoop::Event::Refused},
+      {"the opponent's card", [&] { return s.session.LayOnDiscardPile(table.players[1].handCards[0]->id, 2); },
+       "the card is no longer the player's to lay", TurnLoop::Event::Refused},
+      {"a stock card on a help pile", [&] { return s.session.LayOnHelpPile(me.stockPile.back()->id, 0); }, "only a hand card goes on a help pile",
+       TurnLoop::Event::Refused},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string before = ToJson(table);
+    const size_t copies = s.session.history.size();
+    const int saves = s.Count("Save state ");
+    Result<TurnLoop> loop = c.move();
+    if (!c.refusedBefore.empty()) {
+      ASSERT_FALSE(loop.ok());
+      EXPECT_EQ(loop.reason(), c.refusedBefore);
+      EXPECT_EQ(s.session.history.size(), copies);
+      EXPECT_EQ(s.Count("Save state "), saves);
+      EXPECT_EQ(ToJson(table), before);
+      continue;
+    }
+    ASSERT_TRUE(loop.ok()) << loop.reason();
+    ASSERT_EQ(s.session.history.size(), copies + 1);
+    EXPECT_EQ(ToJson(s.session.history.back()), before);
+    EXPECT_EQ(s.StoredJson(), before);
+    EXPECT_EQ(loop->Next(), c.first);
+  }
+  // The quick 1 went on pile 1: pile 0 held a 1 already.
+  EXPECT_EQ(table.discardPiles[1].size(), 1u);
+  EXPECT_EQ(table.discardPiles[0].size(), 1u);
 }
