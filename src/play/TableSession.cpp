@@ -68,18 +68,19 @@ void TableSession::Open(GameState gs) {
 
 void TableSession::SaveState() {
   Log::Info("Save state ");
-  const auto text = SerializeState(gameState);
+  const auto text = Write();
   if (!text) return;
-  Store().SetString(STATE_KEY, *text);
-  Store().Flush();
   if (auto copy = Deserialize(*text)) history.push_back(std::move(*copy));
 }
 
-void TableSession::StoreState() {
-  const auto text = SerializeState(gameState);
-  if (!text) return;
+void TableSession::StoreState() { Write(); }
+
+std::optional<std::string> TableSession::Write() {
+  auto text = SerializeState(gameState);
+  if (!text) return std::nullopt;
   Store().SetString(STATE_KEY, *text);
   Store().Flush();
+  return text;
 }
 
 Result<TurnLoop> TableSession::Try(PlayerMove move) {
