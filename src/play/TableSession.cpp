@@ -1,7 +1,6 @@
 #include "play/TableSession.h"
 
 #include <exception>
-#include <stdexcept>
 #include <utility>
 
 #include "play/GameStateCodec.h"
@@ -10,11 +9,6 @@
 #include "runtime/PreferenceStore.h"
 
 using runtime::Log;
-
-runtime::PreferenceStore& TableSession::Store() const {
-  if (!store_) throw std::logic_error("The table was set up without a preference store");
-  return *store_;
-}
 
 std::optional<std::string> TableSession::SerializeState(const GameState& gs) {
   try {

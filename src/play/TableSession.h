@@ -23,15 +23,12 @@ class TableSession {
   // One copy per saving attempt of the human player's turn, newest last.
   std::vector<GameState> history;
 
-  TableSession() = default;
-  explicit TableSession(runtime::PreferenceStore& store) : store_(&store) {}
+  explicit TableSession(runtime::PreferenceStore& store) : store_(store) {}
   TableSession(const TableSession&) = delete;
   TableSession& operator=(const TableSession&) = delete;
 
-  void UseStore(runtime::PreferenceStore& store) { store_ = &store; }
-  bool HasStore() const { return store_ != nullptr; }
-  // The store the saved game is kept in; a session must have been handed one.
-  runtime::PreferenceStore& Store() const;
+  // The store the saved game is kept in.
+  runtime::PreferenceStore& Store() const { return store_; }
 
   // The saved game's text: Base64 of the MS-NRBF stream. Both log why they give nothing.
   static std::optional<std::string> SerializeState(const GameState& gs);
@@ -70,5 +67,5 @@ class TableSession {
   // Stores the table; gives the text stored, none when the table could not be encoded.
   std::optional<std::string> Write();
 
-  runtime::PreferenceStore* store_ = nullptr;
+  runtime::PreferenceStore& store_;
 };

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <functional>
-#include <stdexcept>
 
 #include "../runtime/RuntimeFixtures.h"
 #include "game/StateJson.h"
@@ -101,13 +100,6 @@ TEST(TableSession, JokersAndThePassedTurnReachTheFileAndEndTheUndo) {
 
   s.session.DeleteState();
   EXPECT_EQ(s.StoredJson(), "none");
-}
-
-TEST(TableSession, ASessionWithoutAStoreIsASetUpFault) {
-  TableSession session;
-  session.gameState = GameState::GenerateNewState(2, 5, 0.5f, 1);
-  EXPECT_THROW(session.SaveState(), std::logic_error);
-  EXPECT_TRUE(session.history.empty());
 }
 
 namespace {
