@@ -23,7 +23,7 @@ Routine Ticking(int* counter) {
 
 Routine Looping(GameObject* target) {
   while (true) {
-    SequencePtr seq = NewSequence();
+    SequencePtr seq = NewSequence(target->GetWorld());
     seq->Insert(0, MoveTo(*target, {target->Position().x, 5, -1}, 0.5f));
     seq->Insert(0, ScaleTo(*target, {1.2f, 1.2f, 1}, 0.5f));
     seq->Append(MoveTo(*target, {target->Position().x, 0, -1}, 0.5f));

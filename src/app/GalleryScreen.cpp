@@ -40,7 +40,7 @@ class Bobbing : public Component {
     co_await WaitSeconds(phase);
     const Vec3 home = Object().LocalPosition();
     while (true) {
-      SequencePtr up = NewSequence();
+      SequencePtr up = NewSequence(GetWorld());
       up->Insert(0, MoveLocalTo(Object(), {home.x, home.y + 0.35f, home.z}, 0.6f));
       up->Insert(0, ScaleTo(Object(), {1.12f, 1.12f, 1}, 0.6f));
       up->Append(MoveLocalTo(Object(), home, 0.6f));

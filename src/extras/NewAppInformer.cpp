@@ -37,7 +37,7 @@ runtime::Routine NewAppInformer::CheckForNewVersion() {
   const std::string name = debugMode ? std::string(DEBUG_NOTICE) : GetWorld().GetPlatform().packageIdentifier;
   runtime::HttpOptions options;
   options.followRedirects = false;
-  const auto response = runtime::HttpGet(serverUrl + "/" + runtime::EscapeQueryValue(name) + ".json", options);
+  const auto response = runtime::HttpGet(GetWorld(), serverUrl + "/" + runtime::EscapeQueryValue(name) + ".json", options);
   co_await runtime::WaitForResponse(response);
   Log::Info("Request completed");
   if (response->Failed()) {

@@ -138,7 +138,7 @@ SequencePtr GameController::Deal(const SequencePtr& layout) {
     if (!o.ActiveSelf()) continue;
     flights.push_back({view, o.Position(), o.LocalScale(), view->showBackside});
   }
-  SequencePtr deal = NewSequence();
+  SequencePtr deal = NewSequence(GetWorld());
   deal->SetLink(Object());
   if (flights.empty()) return deal;
   // The deal takes about DEAL_SPREAD_SECONDS more than one flight, whatever the number of cards.
@@ -179,7 +179,7 @@ SequencePtr GameController::SynchWithBackend(GameState gs) {
     const Vec3 s = undoButton->LocalScale();
     ScaleTo(*undoButton, {s.x, target, s.z}, 0.2f * feel_.timeFactor);
   }
-  SequencePtr seq = NewSequence();
+  SequencePtr seq = NewSequence(GetWorld());
   seq->SetLink(Object());
   for (size_t k = 0; k < 4; ++k)
     if (discardPiles[k]) seq->Insert(0, discardPiles[k]->SynchWithBackend(gameState.discardPiles[k]));
@@ -231,7 +231,7 @@ CardController2* GameController::FindCardElement(const CardPtr& card) {
 }
 
 void GameController::ScheduleExecution(std::function<void()> m, float delaySeconds) {
-  SequencePtr seq = NewSequence();
+  SequencePtr seq = NewSequence(GetWorld());
   seq->SetLink(Object());
   seq->AppendInterval(delaySeconds);
   seq->AppendCallback(std::move(m));

@@ -73,7 +73,7 @@ void GameEndDialogController::Celebrate() {
     // Far enough to clear the panel however large the dialog is drawn.
     const float reach = (i % 2 == 0 ? 400.0f : 300.0f) * grow;
     const Vec3 to{centre.x + std::cos(angle) * reach * 1.2f, centre.y + std::sin(angle) * reach * 0.8f + 60 * grow, centre.z + 0.25f};
-    SequencePtr flight = NewSequence();
+    SequencePtr flight = NewSequence(GetWorld());
     flight->SetLink(piece);
     flight->Insert(0, MoveTo(piece, to, FLIGHT_SECONDS));
     flight->Insert(FLIGHT_SECONDS - FADE_SECONDS, FadeTo(piece, 0, FADE_SECONDS));

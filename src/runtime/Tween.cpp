@@ -157,18 +157,17 @@ void TweenManager::KillAll() {
 }
 
 namespace {
-TweenManager& Manager() { return World::Current().Tweens(); }
-
+// A tween plays in the world of the object it moves.
 template <typename T>
-TweenPtr Made(std::shared_ptr<T> tween) {
-  Manager().Play(tween);
+TweenPtr Made(World& world, std::shared_ptr<T> tween) {
+  world.Tweens().Play(tween);
   return tween;
 }
 }  // namespace
 
-SequencePtr NewSequence() {
+SequencePtr NewSequence(World& world) {
   auto s = std::make_shared<Sequence>();
-  Manager().Play(s);
+  world.Tweens().Play(s);
   return s;
 }
 
@@ -177,7 +176,7 @@ TweenPtr MoveTo(GameObject& object, Vec3 worldPosition, float duration) {
   auto move = std::make_shared<ValueTween<Vec3>>([o] { return o->Position(); }, [o](const Vec3& v) { o->SetPosition(v); },
                                                  worldPosition, duration, object.weak_from_this());
   move->MarkGlide();
-  return Made(move);
+  return Made(object.GetWorld(), move);
 }
 
 TweenPtr MoveLocalTo(GameObject& object, Vec3 localPosition, float duration) {
@@ -186,32 +185,32 @@ TweenPtr MoveLocalTo(GameObject& object, Vec3 localPosition, float duration) {
                                                  [o](const Vec3& v) { o->SetLocalPosition(v); }, localPosition, duration,
                                                  object.weak_from_this());
   move->MarkGlide();
-  return Made(move);
+  return Made(object.GetWorld(), move);
 }
 
 TweenPtr ScaleTo(GameObject& object, Vec3 localScale, float duration) {
   GameObject* o = &object;
-  return Made(std::make_shared<ValueTween<Vec3>>([o] { return o->LocalScale(); },
+  return Made(object.GetWorld(), std::make_shared<ValueTween<Vec3>>([o] { return o->LocalScale(); },
                                                  [o](const Vec3& v) { o->SetLocalScale(v); }, localScale, duration,
                                                  object.weak_from_this()));
 }
 
 TweenPtr FadeTo(GameObject& object, float alpha, float duration) {
   GameObject* o = &object;
-  return Made(std::make_shared<ValueTween<float>>([o] { return o->Alpha(); }, [o](const float& v) { o->SetAlpha(v); },
+  return Made(object.GetWorld(), std::make_shared<ValueTween<float>>([o] { return o->Alpha(); }, [o](const float& v) { o->SetAlpha(v); },
                                                   alpha, duration, object.weak_from_this()));
 }
 
 TweenPtr FloatTo(GameObject& owner, std::function<float()> get, std::function<void(float)> set, float to,
                  float duration) {
-  return Made(std::make_shared<ValueTween<float>>(std::move(get), [set = std::move(set)](const float& v) { set(v); }, to,
+  return Made(owner.GetWorld(), std::make_shared<ValueTween<float>>(std::move(get), [set = std::move(set)](const float& v) { set(v); }, to,
                                                   duration, owner.weak_from_this()));
 }
 
-TweenPtr Interval(float duration) {
+TweenPtr Interval(World& world, float duration) {
   auto s = std::make_shared<Sequence>();
   s->AppendInterval(duration);
-  return Made(s);
+  return Made(world, s);
 }
 
 }  // namespace runtime

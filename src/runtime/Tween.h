@@ -9,6 +9,7 @@
 namespace runtime {
 
 class GameObject;
+class World;
 
 enum class Ease { Linear, InQuad, OutQuad, InOutQuad };
 float Evaluate(Ease ease, float t);
@@ -149,8 +150,8 @@ class TweenManager {
   std::vector<TweenPtr> added_;
 };
 
-// Made tweens start playing on the current world's tween manager.
-SequencePtr NewSequence();
+// Made tweens start playing at once on the tween manager of their world (of the object they move).
+SequencePtr NewSequence(World& world);
 TweenPtr MoveTo(GameObject& object, Vec3 worldPosition, float duration);
 TweenPtr MoveLocalTo(GameObject& object, Vec3 localPosition, float duration);
 TweenPtr ScaleTo(GameObject& object, Vec3 localScale, float duration);
@@ -158,6 +159,6 @@ TweenPtr FadeTo(GameObject& object, float alpha, float duration);
 // A plain value, owned by an object: the tween ends with it.
 TweenPtr FloatTo(GameObject& owner, std::function<float()> get, std::function<void(float)> set, float to, float duration);
 // A tween that only waits.
-TweenPtr Interval(float duration);
+TweenPtr Interval(World& world, float duration);
 
 }  // namespace runtime

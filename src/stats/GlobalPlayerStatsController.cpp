@@ -262,7 +262,7 @@ void GlobalPlayerStatsController::PostPlayerStatsToServer(PlayerStats stats) {
 }
 
 runtime::Routine GlobalPlayerStatsController::PostPlayerStatsToServerCoroutine(std::string json) {
-  const auto response = runtime::HttpPut(serverUrl + std::string(PLAYER_STATS_PATH), std::move(json));
+  const auto response = runtime::HttpPut(GetWorld(), serverUrl + std::string(PLAYER_STATS_PATH), std::move(json));
   co_await runtime::WaitForResponse(response);
   if (response->Failed())
     Log::Error("PostPlayerStatsToServerCoroutine failed: " + response->error);
@@ -292,7 +292,7 @@ void GlobalPlayerStatsController::RequestPlayerStatsFromServer(std::function<voi
 runtime::Routine GlobalPlayerStatsController::RequestPlayerStatsFromServerCoroutine(
     std::string identifier, std::function<void(std::optional<PlayerStats>)> answered, FailureCallback onFailure) {
   const auto response =
-      runtime::HttpGet(serverUrl + std::string(PLAYER_STATS_PATH) + "?advId=" + runtime::EscapeQueryValue(identifier));
+      runtime::HttpGet(GetWorld(), serverUrl + std::string(PLAYER_STATS_PATH) + "?advId=" + runtime::EscapeQueryValue(identifier));
   co_await runtime::WaitForResponse(response);
   auto failed = [&onFailure](ServerFailure why) {
     if (onFailure) onFailure(why);
@@ -342,7 +342,7 @@ runtime::Routine GlobalPlayerStatsController::RequestGlobalRankCoroutine(int64_t
   };
   const std::string url = serverUrl + std::string(LEADERBOARD_STATS_PATH) + "?points=" + std::to_string(points) +
                           "&clientVersion=" + std::to_string(CLIENT_VERSION) + "&hours=" + std::to_string(STATS_TIME_RANGE_HOURS);
-  const auto response = runtime::HttpGet(url);
+  const auto response = runtime::HttpGet(GetWorld(), url);
   co_await runtime::WaitForResponse(response);
   if (response->Failed()) {
     Log::Error(response->error);

@@ -84,7 +84,7 @@ SequencePtr CardController2::AnimateMoveTo(Vec3 destination, Vec3 scale) {
   }
   if (IsCardSelected()) selection->selectedCard = nullptr;  // the move takes it to its new place
   lift_ = 0;
-  SequencePtr seq = NewSequence();
+  SequencePtr seq = NewSequence(GetWorld());
   seq->SetLink(o);
   const float time = DEFAULT_ANIMATION_TIME * Feel().timeFactor;
   const bool moves = Differs(o.Position(), destination);
@@ -138,7 +138,7 @@ void CardController2::StartShake() {
   const float a = 0.14f * Width();
   // A quick fading wobble sideways, back to exactly where the card rests.
   const float steps[][2] = {{a, 0.12f}, {-a, 0.25f}, {0.6f * a, 0.22f}, {-0.3f * a, 0.2f}, {0, 0.21f}};
-  shake_ = NewSequence();
+  shake_ = NewSequence(GetWorld());
   shake_->SetLink(o);
   for (const auto& step : steps)
     shake_->Append(MoveTo(o, {rest.x + step[0], rest.y, rest.z}, TableFeel::SHAKE_SECONDS * step[1]));

@@ -10,7 +10,7 @@
 using namespace runtime;
 
 SequencePtr HorizontalCardLayout::DoLayout(const std::vector<CardController2*>& cardObjects, bool) {
-  SequencePtr seq = NewSequence();
+  SequencePtr seq = NewSequence(GetWorld());
   if (cardObjects.empty()) return seq;
   const GameObject& rect = Object();
   const auto corners = rect.WorldCorners();
@@ -32,7 +32,7 @@ SequencePtr HorizontalCardLayout::DoLayout(const std::vector<CardController2*>& 
 SequencePtr VerticalCardLayout::DoLayout(const std::vector<CardController2*>& cardObjects, bool) {
   const GameObject& rect = Object();
   if (!rect.HasRect()) throw std::runtime_error("No layout rectangle found for " + rect.Path());
-  SequencePtr seq = NewSequence();
+  SequencePtr seq = NewSequence(GetWorld());
   float offset = 0;
   const Vec3 pivot = rect.Position();
   const size_t n = cardObjects.size();

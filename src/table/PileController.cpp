@@ -72,7 +72,7 @@ void PileController::ShowCount() {
   if (countPulse_) countPulse_->Kill(true);  // gives the label its settled colour back
   const Color settled = label->color;
   label->color = COUNT_FLASH;
-  countPulse_ = NewSequence();
+  countPulse_ = NewSequence(GetWorld());
   countPulse_->SetLink(o);
   countPulse_->Append(ScaleTo(o, {COUNT_SWELL, COUNT_SWELL, 1}, 0.12f));
   countPulse_->Append(ScaleTo(o, {1, 1, 1}, 0.3f));
@@ -122,7 +122,7 @@ SequencePtr PileController::SynchWithBackend(const CardList& shown) {
   cards.reserve(shown.size());
   for (const CardPtr& card : shown) cards.push_back(card ? std::make_shared<Card>(*card) : nullptr);
   CheckAndSyncElements();
-  return layout_ ? layout_->DoLayout(cardElements, true) : NewSequence();
+  return layout_ ? layout_->DoLayout(cardElements, true) : NewSequence(GetWorld());
 }
 
 void PileController::Relayout() {

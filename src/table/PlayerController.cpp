@@ -21,7 +21,7 @@ SequencePtr PlayerController::SynchWithBackend(const PlayerState& ps, int player
   playerState.handCards.clear();
   playerState.helpPiles.assign(PlayerState::HELP_PILE_COUNT, {});
   if (playerName) playerName->SetText(ps.name.value_or(""));
-  SequencePtr seq = NewSequence();
+  SequencePtr seq = NewSequence(GetWorld());
   seq->SetLink(Object());
   if (stockPile) seq->Insert(0, stockPile->SynchWithBackend(ps.stockPile));
   if (handCards) seq->Insert(0, handCards->SynchWithBackend(ps.handCards));

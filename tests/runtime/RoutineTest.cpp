@@ -49,7 +49,7 @@ TEST(Routine, EachKindOfWait) {
     steps.push_back("next frame " + std::to_string(f.world.Time().frameCount));
     co_await WaitUntil([&] { return flag; });
     steps.push_back("condition " + std::to_string(f.world.Time().frameCount));
-    seq = NewSequence();
+    seq = NewSequence(f.world);
     seq->AppendInterval(0.5f);
     co_await WaitFor(seq);
     steps.push_back(std::string("tween ended ") + (seq->IsComplete() ? "complete" : "running"));

@@ -29,7 +29,7 @@ TEST(Tween, AMoveEasesOutAndEndsExactlyAtItsTarget) {
 TEST(Tween, ASequenceLastsAsLongAsItsLongestPart) {
   Fixture f;
   GameObject& other = f.world.CreateObject("other");
-  SequencePtr seq = NewSequence();
+  SequencePtr seq = NewSequence(f.world);
   seq->Insert(0, MoveTo(f.card, {1, 0, 0}, 0.5f));
   seq->Insert(0, ScaleTo(other, {2, 2, 2}, 0.25f));
   seq->Insert(0, FadeTo(f.card, 0.0f, 0.2f));
@@ -49,7 +49,7 @@ TEST(Tween, AppendJoinIntervalsAndCallbacksPlaceParts) {
   Fixture f;
   std::vector<std::pair<std::string, double>> log;
   auto note = [&](std::string what) { return [&, what] { log.emplace_back(what, f.world.Time().time); }; };
-  SequencePtr seq = NewSequence();
+  SequencePtr seq = NewSequence(f.world);
   seq->AppendCallback(note("start"));
   seq->Append(MoveTo(f.card, {1, 0, 0}, 0.5f));
   seq->Join(ScaleTo(f.card, {3, 3, 3}, 0.25f));  // with the move, at 0
@@ -69,10 +69,10 @@ TEST(Tween, AppendJoinIntervalsAndCallbacksPlaceParts) {
 
 TEST(Tween, NestedSequencesPlayInsideTheirParent) {
   Fixture f;
-  SequencePtr inner = NewSequence();
+  SequencePtr inner = NewSequence(f.world);
   inner->Append(MoveTo(f.card, {2, 0, 0}, 0.25f));
   inner->Append(MoveTo(f.card, {2, 2, 0}, 0.25f));
-  SequencePtr outer = NewSequence();
+  SequencePtr outer = NewSequence(f.world);
   outer->AppendInterval(0.5f);
   outer->Append(inner);
   EXPECT_FLOAT_EQ(outer->Duration(), 1.0f);
@@ -108,7 +108,7 @@ TEST(Tween, KillStopsWhereItIsOrJumpsToTheEnd) {
 
 TEST(Tween, StartValuesAreTakenWhenTheTweenFirstRuns) {
   Fixture f;
-  SequencePtr seq = NewSequence();
+  SequencePtr seq = NewSequence(f.world);
   seq->AppendInterval(0.2f);
   seq->Append(MoveTo(f.card, {4, 0, 0}, 0.2f));
   f.card.SetPosition({2, 0, 0});  // moved after the tween was made
@@ -119,7 +119,7 @@ TEST(Tween, StartValuesAreTakenWhenTheTweenFirstRuns) {
 
 TEST(Tween, AnEmptySequenceEndsAtOnceAndAGoneTargetEndsItsTween) {
   Fixture f;
-  SequencePtr empty = NewSequence();
+  SequencePtr empty = NewSequence(f.world);
   EXPECT_FLOAT_EQ(empty->Duration(), 0.0f);
   f.run.Step();
   EXPECT_TRUE(empty->IsComplete());
@@ -148,7 +148,7 @@ TEST(Tween, GameTimeDrivesTweens) {
 TEST(Tween, OnlyMovesAndWaitsPlayingAreAGlide) {
   Fixture f;
   EXPECT_FALSE(f.world.OnlyGliding());  // nothing plays at all
-  SequencePtr seq = NewSequence();
+  SequencePtr seq = NewSequence(f.world);
   seq->Append(MoveTo(f.card, {1, 0, 0}, 0.5f));
   seq->AppendInterval(0.2f);
   seq->Append(ScaleTo(f.card, {2, 2, 2}, 0.3f));

@@ -66,9 +66,9 @@ struct HttpTest : testing::Test {
 }  // namespace
 
 TEST_F(HttpTest, GetAndPutCarryTheirBodiesAndNoHeaderOfOurOwn) {
-  const auto get = HttpGet(Url("/text"));
-  const auto put = HttpPut(Url("/echo"), "{\"a\":\"ü\"}");
-  const auto plainGet = HttpGet(Url("/echo"));
+  const auto get = HttpGet(world, Url("/text"));
+  const auto put = HttpPut(world, Url("/echo"), "{\"a\":\"ü\"}");
+  const auto plainGet = HttpGet(world, Url("/echo"));
   ASSERT_TRUE(Finish(get) && Finish(put) && Finish(plainGet));
 
   EXPECT_EQ(get->status, 200);
@@ -80,7 +80,7 @@ TEST_F(HttpTest, GetAndPutCarryTheirBodiesAndNoHeaderOfOurOwn) {
 }
 
 TEST_F(HttpTest, AnAnswerOf400OrMoreFailsWithItsStatusLineAndKeepsTheBody) {
-  const auto r = HttpGet(Url("/missing"));
+  const auto r = HttpGet(world, Url("/missing"));
   ASSERT_TRUE(Finish(r));
   EXPECT_EQ(r->status, 404);
   EXPECT_EQ(r->error, "HTTP/1.1 404 Not Found");
@@ -90,7 +90,7 @@ TEST_F(HttpTest, AnAnswerOf400OrMoreFailsWithItsStatusLineAndKeepsTheBody) {
 TEST_F(HttpTest, ATransportFailureHasNoStatusAndSaysWhy) {
   const std::string url = Url("/text");
   thread.Stop();  // nothing listens on that port any more
-  const auto r = HttpGet(url);
+  const auto r = HttpGet(world, url);
   ASSERT_TRUE(Finish(r));
   EXPECT_EQ(r->status, 0);
   EXPECT_TRUE(r->Failed());
@@ -98,10 +98,10 @@ TEST_F(HttpTest, ATransportFailureHasNoStatusAndSaysWhy) {
 }
 
 TEST_F(HttpTest, RedirectsAreFollowedUnlessTurnedOff) {
-  const auto followed = HttpGet(Url("/moved"));
+  const auto followed = HttpGet(world, Url("/moved"));
   HttpOptions noRedirects;
   noRedirects.followRedirects = false;
-  const auto seen = HttpGet(Url("/moved"), noRedirects);
+  const auto seen = HttpGet(world, Url("/moved"), noRedirects);
   ASSERT_TRUE(Finish(followed) && Finish(seen));
   EXPECT_EQ(followed->status, 200);
   EXPECT_EQ(followed->body, "héllo");
@@ -112,15 +112,15 @@ TEST_F(HttpTest, RedirectsAreFollowedUnlessTurnedOff) {
 TEST_F(HttpTest, AnAnswerLargerThanTheBoundFails) {
   HttpOptions small;
   small.maxResponseBytes = 1000;
-  const auto r = HttpGet(Url("/big"), small);
-  const auto fits = HttpGet(Url("/big"));
+  const auto r = HttpGet(world, Url("/big"), small);
+  const auto fits = HttpGet(world, Url("/big"));
   ASSERT_TRUE(Finish(r) && Finish(fits));
   EXPECT_EQ(r->error, "The answer is larger than 1000 bytes");
   EXPECT_EQ(fits->body.size(), 5000u);
 }
 
 TEST_F(HttpTest, CompletesOnlyInsideAFrameAndKeepsTheLoopAwake) {
-  const auto r = HttpGet(Url("/late"));
+  const auto r = HttpGet(world, Url("/late"));
   run.Step(2);  // the request is under way
   ASSERT_FALSE(r->done);
   EXPECT_TRUE(world.IsAnimating()) << "a sleeping backend would answer late";
@@ -142,7 +142,7 @@ class Fetcher : public Component {
 
  private:
   Routine Fetch() {
-    const auto r = HttpGet(url);
+    const auto r = HttpGet(GetWorld(), url);
     co_await WaitForResponse(r);
     got = r->body;
     finished = true;
@@ -166,12 +166,6 @@ TEST_F(HttpTest, ARoutineAwaitsTheAnswerAcrossAScreenChange) {
   }
   EXPECT_TRUE(f.finished);
   EXPECT_EQ(f.got, "héllo");
-}
-
-TEST(HttpWithoutWorld, FailsAtOnce) {
-  const auto r = HttpGet("http://127.0.0.1:1/");
-  EXPECT_TRUE(r->done);
-  EXPECT_TRUE(r->Failed());
 }
 
 TEST(EscapeQueryValue, EncodesEveryByteButUnreservedOnes) {

@@ -56,25 +56,15 @@ int64_t NowMs() {
 // hidden object that outlives the screens.
 class RemoteConfigRequests : public runtime::Component {
  public:
-  ~RemoteConfigRequests() override {
-    if (current_ == this) current_ = nullptr;
-  }
+  static constexpr const char* OBJECT_NAME = "RemoteConfigRequests";
 
   static RemoteConfigRequests& For(runtime::World& world) {
-    if (current_ && &current_->GetWorld() == &world) return *current_;
-    runtime::GameObject& holder = world.CreateObject("RemoteConfigRequests");
+    if (runtime::GameObject* holder = world.Find(OBJECT_NAME))
+      if (auto* requests = holder->GetComponent<RemoteConfigRequests>(); requests && !holder->IsDestroyed()) return *requests;
+    runtime::GameObject& holder = world.CreateObject(OBJECT_NAME);
     holder.KeepAcrossScreens();
-    current_ = &holder.AddComponent<RemoteConfigRequests>();
-    return *current_;
+    return holder.AddComponent<RemoteConfigRequests>();
   }
-
- protected:
-  void OnDestroy() override {
-    if (current_ == this) current_ = nullptr;
-  }
-
- private:
-  static inline RemoteConfigRequests* current_ = nullptr;
 };
 
 void Complete(const TaskCallback& callback, const TaskResult& result) {
@@ -237,10 +227,10 @@ runtime::Routine FetchFromCache(RemoteConfig::Values values, TaskCallback callba
   Complete(callback, {});
 }
 
-runtime::Routine FetchFromHttp(std::string url, fs::path cacheFolder, TaskCallback callback) {
+runtime::Routine FetchFromHttp(runtime::World& world, std::string url, fs::path cacheFolder, TaskCallback callback) {
   runtime::HttpOptions options;
   options.maxResponseBytes = RemoteConfig::MAX_BYTES;
-  const auto response = runtime::HttpGet(url, options);
+  const auto response = runtime::HttpGet(world, url, options);
   co_await runtime::WaitForResponse(response);
   if (response->Failed()) {
     Complete(callback, Faulted("The remote configuration request failed: " + response->error));
@@ -289,7 +279,7 @@ void RemoteConfig::FetchAsync(runtime::World& world, const Source& source, std::
     requests->StartRoutine("RemoteConfig.Fetch", FetchFromCache(cache->values, std::move(callback)));
     return;
   }
-  requests->StartRoutine("RemoteConfig.Fetch", FetchFromHttp(url, source.cacheFolder, std::move(callback)));
+  requests->StartRoutine("RemoteConfig.Fetch", FetchFromHttp(world, url, source.cacheFolder, std::move(callback)));
 }
 
 void RemoteConfig::ActivateAsync(runtime::World& world, TaskCallback callback) {

@@ -12,14 +12,12 @@ namespace {
 // answer resumes in the same frame. It sits on a hidden object that survives screen changes.
 class HttpPump : public Component {
  public:
-  HttpPump() { current_ = this; }
-  ~HttpPump() override {
-    if (current_ == this) current_ = nullptr;
-  }
+  static constexpr const char* OBJECT_NAME = "HttpRequests";
 
-  static HttpPump& ForCurrentWorld() {
-    if (current_ && &current_->GetWorld() == &World::Current()) return *current_;
-    GameObject& holder = World::Current().CreateObject("HttpRequests");
+  static HttpPump& For(World& world) {
+    if (GameObject* holder = world.Find(OBJECT_NAME))
+      if (auto* pump = holder->GetComponent<HttpPump>(); pump && !holder->IsDestroyed()) return *pump;
+    GameObject& holder = world.CreateObject(OBJECT_NAME);
     holder.KeepAcrossScreens();
     return holder.AddComponent<HttpPump>();
   }
@@ -38,42 +36,32 @@ class HttpPump : public Component {
     // A backend that sleeps while nothing moves would otherwise notice an answer late.
     if (client_.Running() > 0) GetWorld().RequestFrames();
   }
-  void OnDestroy() override {
-    client_.CancelAll("The request was cancelled: the game is ending");
-    if (current_ == this) current_ = nullptr;
-  }
+  void OnDestroy() override { client_.CancelAll("The request was cancelled: the game is ending"); }
 
  private:
-  static inline HttpPump* current_ = nullptr;
   HttpClient client_;
 };
 
-std::shared_ptr<const HttpResponse> StartInWorld(HttpRequest request) {
-  if (!World::Exists()) {
-    auto failed = std::make_shared<HttpResponse>();
-    failed->error = "No frame loop runs HTTP requests";
-    failed->done = true;
-    return failed;
-  }
-  return HttpPump::ForCurrentWorld().Client().Start(std::move(request));
+std::shared_ptr<const HttpResponse> StartInWorld(World& world, HttpRequest request) {
+  return HttpPump::For(world).Client().Start(std::move(request));
 }
 
 }  // namespace
 
-std::shared_ptr<const HttpResponse> HttpGet(std::string url, HttpOptions options) {
+std::shared_ptr<const HttpResponse> HttpGet(World& world, std::string url, HttpOptions options) {
   HttpRequest request;
   request.url = std::move(url);
   request.options = options;
-  return StartInWorld(std::move(request));
+  return StartInWorld(world, std::move(request));
 }
 
-std::shared_ptr<const HttpResponse> HttpPut(std::string url, std::string body, HttpOptions options) {
+std::shared_ptr<const HttpResponse> HttpPut(World& world, std::string url, std::string body, HttpOptions options) {
   HttpRequest request;
   request.method = "PUT";
   request.url = std::move(url);
   request.body = std::move(body);
   request.options = options;
-  return StartInWorld(std::move(request));
+  return StartInWorld(world, std::move(request));
 }
 
 WaitAwaiter WaitForResponse(std::shared_ptr<const HttpResponse> response) {

@@ -9,6 +9,8 @@
 
 namespace runtime {
 
+class World;
+
 struct HttpOptions {
   // Off for requests that must see a redirect answer themselves instead of its target.
   bool followRedirects = true;
@@ -30,11 +32,11 @@ struct HttpResponse {
   bool Failed() const { return !error.empty(); }
 };
 
-// Starts a request in the current World. No request header of our own and no time limit are set.
-// Without a World the answer is a failed one at once.
-std::shared_ptr<const HttpResponse> HttpGet(std::string url, HttpOptions options = {});
+// Starts a request that the world's frame loop drives. No request header of our own and no time
+// limit are set.
+std::shared_ptr<const HttpResponse> HttpGet(World& world, std::string url, HttpOptions options = {});
 // The body goes out as it is, meant as UTF-8 text, with no content type of our own.
-std::shared_ptr<const HttpResponse> HttpPut(std::string url, std::string body, HttpOptions options = {});
+std::shared_ptr<const HttpResponse> HttpPut(World& world, std::string url, std::string body, HttpOptions options = {});
 
 // co_await WaitForResponse(response): until the response is done.
 WaitAwaiter WaitForResponse(std::shared_ptr<const HttpResponse> response);

@@ -44,7 +44,7 @@ void AnimatedCounterController::ShowOnWheels(int value) {
 }
 
 runtime::SequencePtr AnimatedCounterController::AnimateDeltaScore(int value, runtime::Vec2 startPosition) {
-  auto sequence = runtime::NewSequence();
+  auto sequence = runtime::NewSequence(GetWorld());
   if (!deltaScoreTemplate) return sequence;
 
   TextLabel& text = CopyTextObject(*deltaScoreTemplate, deltaScoreTemplate->Object().Name(), nullptr);

@@ -71,7 +71,7 @@ void DigitAnimator::Animate(int from, int to) {
   if (!_elements[0]) return;
   if (roll_) roll_->Kill();
   const int distance = to - from + (to < from ? 10 : 0);
-  auto sequence = runtime::NewSequence();
+  auto sequence = runtime::NewSequence(GetWorld());
   for (int i = 0; i < 10; ++i) {
     TextLabel& element = *_elements[static_cast<size_t>(i)];
     GameObject& object = element.Object();
