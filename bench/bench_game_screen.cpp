@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#include <optional>
 #include <algorithm>
 #include <filesystem>
 
@@ -28,22 +29,22 @@ struct Screen {
   std::filesystem::path folder = std::filesystem::temp_directory_path() / "cardgame-bench-prefs";
   OffscreenRenderer screen;
   SdlCanvas canvas{screen.renderer, CARDGAME_BENCH_ASSETS};
+  std::optional<PreferenceStore> store;
   World world;
   SceneDrawer drawer;
   explicit Screen(const benchmark::State& state) : screen(static_cast<int>(state.range(0)), static_cast<int>(state.range(1))) {
     Log::RemoveAllSinks();
     std::filesystem::remove_all(folder);
-    InitPreferences(folder);
-    Preferences().SetInt(TUTORIAL_TIPS_KEY, 1);  // the table alone, without the first game's tips over it
+    store.emplace(folder);
+    store->SetInt(TUTORIAL_TIPS_KEY, 1);  // the table alone, without the first game's tips over it
     const auto w = static_cast<float>(state.range(0)), h = static_cast<float>(state.range(1));
     world.SetWindowSize({w, h});
     world.SetOverlayScale(std::min(w / 1280.0f, h / 720.0f));  // as the window sets it
-    RegisterScreens(world, {.preferences = Preferences()});
+    RegisterScreens(world, {.preferences = *store});
     world.GetScreens().Open(screens::GAME);
     for (int i = 0; i < 150; ++i) Frame();
   }
   ~Screen() {
-    ShutdownPreferences();
     std::filesystem::remove_all(folder);
     Log::ResetSinks();
   }

@@ -95,7 +95,9 @@ int main(int argc, char** argv) {
   }
   // Nothing is written before the first frame: the flushes the start asks for are written at once
   // after it (or at the end, should the program stop before).
-  runtime::PreferenceStore& preferences = runtime::InitPreferences(prefsFolder);
+  // Outlives the world, whose components store into it to their end; it writes what is left when
+  // it ends.
+  runtime::PreferenceStore preferences(prefsFolder);
   preferences.HoldWrites();
 
   int status = 0;
@@ -158,13 +160,11 @@ int main(int argc, char** argv) {
     app.onFirstFrame = [&preferences] { preferences.ReleaseWrites(); };
     if (!app.Open(options, error)) {
       std::cerr << "cardgame: " << error << "\n";
-      runtime::ShutdownPreferences();
       return 1;
     }
     const int first = cl->screen.value_or(FirstScreen(world));
     if (!world.GetScreens().IsRegistered(first)) {
       std::cerr << "cardgame: there is no screen " << first << "\n";
-      runtime::ShutdownPreferences();
       return 2;
     }
     // Ads come from the local test network, shown by the game's own overlay; the dispatcher that
@@ -188,6 +188,5 @@ int main(int argc, char** argv) {
       network->Shutdown();
     }
   }
-  runtime::ShutdownPreferences();
   return status;
 }

@@ -492,26 +492,4 @@ std::optional<fs::path> DefaultPreferencesFolder() {
   return folder;
 }
 
-namespace {
-std::unique_ptr<PreferenceStore>& Instance() {
-  static std::unique_ptr<PreferenceStore> instance;
-  return instance;
-}
-}  // namespace
-
-PreferenceStore& InitPreferences(fs::path folder) {
-  auto& instance = Instance();
-  if (instance) throw std::logic_error("InitPreferences: the preferences are already set up");
-  instance = std::make_unique<PreferenceStore>(std::move(folder));
-  return *instance;
-}
-
-PreferenceStore& Preferences() {
-  auto& instance = Instance();
-  if (!instance) throw std::logic_error("Preferences: InitPreferences has not been called");
-  return *instance;
-}
-
-void ShutdownPreferences() { Instance().reset(); }
-
 }  // namespace runtime

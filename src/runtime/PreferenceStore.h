@@ -110,11 +110,4 @@ std::filesystem::path PreferencesFolderFor(const char* xdgDataHome, const char* 
 // PreferencesFolderFor the environment, created if missing; nullopt (logged) when there is none.
 std::optional<std::filesystem::path> DefaultPreferencesFolder();
 
-// The process-wide store the game reads from everywhere. InitPreferences sets it up once (again
-// only after ShutdownPreferences) and throws std::logic_error otherwise; Preferences throws
-// std::logic_error before it. ShutdownPreferences flushes and ends it; exit does the same.
-PreferenceStore& InitPreferences(std::filesystem::path folder);
-PreferenceStore& Preferences();
-void ShutdownPreferences();
-
 }  // namespace runtime

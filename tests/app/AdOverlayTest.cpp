@@ -19,7 +19,6 @@ namespace sdk = xol::AdMediator::sdk;
 namespace {
 // The overlay over a screen with one button and a back-key handler of its own.
 struct Covered {
-  TempFolder folder;
   LogCapture log;
   World world;
   HeadlessRunner run{world};
@@ -29,7 +28,6 @@ struct Covered {
   std::optional<bool> closed;
 
   Covered() {
-    InitPreferences(folder.Path());
     world.SetWindowSize({1280, 800});
     presenter = MakeAdOverlay(world);
     GameObject& root = ui::OverlayRoot(world, "screen");
@@ -37,7 +35,6 @@ struct Covered {
     world.CreateObject("keys").AddComponent<xol::core::GlobalKeyInputHandler>().onEscape.push_back([this] { ++backs; });
     run.Step();
   }
-  ~Covered() { ShutdownPreferences(); }
   void Present(sdk::AdFormat kind, int countdown = 0) {
     presenter->PresentFullScreen(kind, "test/x/unit-1234", countdown, [this](bool earned) { closed = earned; });
     run.Step();

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <optional>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -73,17 +74,20 @@ struct ThreadCheckingPresenter : sdk::TestAdPresenter {
 // SDK and the overlay in front of every screen.
 struct AdSession {
   TempFolder folder;
+  std::optional<PreferenceStore> store;
   LogCapture log;
   std::shared_ptr<sdk::TestAdNetwork> network;
   std::shared_ptr<ThreadCheckingPresenter> presenter;
   std::unique_ptr<World> world;
   std::unique_ptr<HeadlessRunner> run;
 
+  PreferenceStore& Store() { return *store; }
+
   explicit AdSession(const Units& units, const GameState* saved = nullptr) {
-    InitPreferences(folder.Path());
-    Preferences().SetInt(TUTORIAL_TIPS_KEY, 1);
-    Preferences().SetInt(std::string(xol::ConsentDialogController::CONSENT_KEY), 1);
-    if (saved) Preferences().SetString(GameController::STATE_KEY, *GameController::SerializeState(*saved));
+    store.emplace(folder.Path());
+    store->SetInt(TUTORIAL_TIPS_KEY, 1);
+    store->SetInt(std::string(xol::ConsentDialogController::CONSENT_KEY), 1);
+    if (saved) store->SetString(GameController::STATE_KEY, *GameController::SerializeState(*saved));
     const std::string config = (folder.Path() / "ads.json").string();
     std::ofstream(config) << "{\"AdMediator_settings\": {\"adMobAppId\": \"test/app/cardgame\"},"
                           << "\"AdMediator_game_banner\": {\"intervalSeconds\": 0, \"adUnits\": ["
@@ -104,7 +108,9 @@ struct AdSession {
     presenter = std::make_shared<ThreadCheckingPresenter>(MakeAdOverlay(*world));
     network->SetPresenter(presenter);
     sdk::MobileAds::SetBackend(network);
-    RegisterScreens(*world, {.preferences = Preferences(), .addresses = {.remoteConfig = config}});
+    Services services{.preferences = *store};
+    services.addresses.remoteConfig = config;
+    RegisterScreens(*world, std::move(services));
   }
   ~AdSession() {
     network->SetPresenter(nullptr);
@@ -115,7 +121,7 @@ struct AdSession {
     run.reset();
     world.reset();
     remote::RemoteConfig::ResetForTests();
-    ShutdownPreferences();
+    store.reset();
   }
 
   // Frames of a sixtieth of a second, the network working in real time beside them; paced: each
@@ -285,7 +291,7 @@ TEST(GameAds, TheWholeJokerFlowByTouchPutsAJokerInTheHandAndInTheSavedGame) {
   EXPECT_EQ(s.Count("Give joker"), 1);
   ASSERT_EQ(s.State().players[0].handCards.size(), 6u);
   EXPECT_EQ(s.State().players[0].handCards.back()->value, 0);
-  const auto stored = GameController::Deserialize(Preferences().GetString(GameController::STATE_KEY, ""));
+  const auto stored = GameController::Deserialize(s.Store().GetString(GameController::STATE_KEY, ""));
   ASSERT_TRUE(stored);
   ASSERT_EQ(stored->players[0].handCards.size(), 6u) << "the saved game has no joker";
   EXPECT_EQ(stored->players[0].handCards.back()->value, 0);

@@ -26,8 +26,9 @@ using namespace runtime;
 
 namespace {
 struct Table : GameTable {
-  explicit Table(const GameState* saved = nullptr, const std::function<void()>& beforeOpen = nullptr)
-      : GameTable(saved, beforeOpen) {}
+  explicit Table(const GameState* saved = nullptr, const std::function<void(PreferenceStore&)>& beforeOpen = nullptr,
+                 const std::string* storedFile = nullptr)
+      : GameTable(saved, beforeOpen, storedFile) {}
   PlayerController& Seat(int i) { return *Driver().players[static_cast<size_t>(i)]; }
   // Lets the table settle: animations played, the computer round over.
   void Settle(float seconds = 2.0f) {
@@ -46,7 +47,7 @@ struct Table : GameTable {
   }
   // The game as stored now.
   std::string Stored() const {
-    const auto text = Preferences().GetString(GameController::STATE_KEY, "");
+    const auto text = Store().GetString(GameController::STATE_KEY, "");
     const auto state = GameController::Deserialize(text);
     return state ? ToJson(*state) : std::string("(none)");
   }
@@ -58,7 +59,7 @@ TEST(GameScreen, NoCardInTheFirstSecondThenEveryCardFliesFromTheGameStock) {
   Table t;
   t.run->RunFor(0.9f);
   EXPECT_TRUE(t.Driver().cardElements.empty());
-  EXPECT_TRUE(Preferences().HasKey(GameController::STATE_KEY));  // a new game is stored at once
+  EXPECT_TRUE(t.Store().HasKey(GameController::STATE_KEY));  // a new game is stored at once
   EXPECT_EQ(t.State().players.size(), 4u);
   EXPECT_EQ(*t.State().players[1].name, "Brannik");
   t.run->RunFor(0.15f);
@@ -255,8 +256,8 @@ TEST(GameScreen, AComputerWinEndsTheGameWithTheLostDialog) {
   t.Settle();
   EXPECT_TRUE(t.Driver().GameEnded());
   EXPECT_EQ(t.State().WinnerPlayerIndex(), 1);
-  EXPECT_FALSE(Preferences().HasKey(GameController::STATE_KEY));
-  const PlayerStats stats = GlobalPlayerStatsController::GetPlayerStats(Preferences()).value();
+  EXPECT_FALSE(t.Store().HasKey(GameController::STATE_KEY));
+  const PlayerStats stats = GlobalPlayerStatsController::GetPlayerStats(t.Store()).value();
   EXPECT_EQ(stats.gamesStarted, 1);
   EXPECT_EQ(stats.gamesLost, 1);
   GameObject* lost = t.GetWorld().Find("gameLostDialog");
@@ -276,7 +277,7 @@ TEST(GameScreen, TheHumanWinsByLayingTheLastStockCard) {
   t.Tap(*t.Driver().discardPiles[2]);
   t.Settle();
   EXPECT_TRUE(t.Driver().GameEnded());
-  const PlayerStats stats = GlobalPlayerStatsController::GetPlayerStats(Preferences()).value();
+  const PlayerStats stats = GlobalPlayerStatsController::GetPlayerStats(t.Store()).value();
   EXPECT_EQ(stats.gamesWon, 1);
   EXPECT_EQ(stats.scorePoints, 11);
   EXPECT_FLOAT_EQ(t.GetWorld().Find("gameWonDialog")->LocalScale().x, 1.0f);
@@ -285,8 +286,8 @@ TEST(GameScreen, TheHumanWinsByLayingTheLastStockCard) {
   t.Tap(*t.Seat(0).helpPile_0);
   t.Driver().UndoMove();
   t.Settle(0.5f);
-  EXPECT_EQ(GlobalPlayerStatsController::GetPlayerStats(Preferences()).value().gamesWon, 1);
-  EXPECT_FALSE(Preferences().HasKey(GameController::STATE_KEY));
+  EXPECT_EQ(GlobalPlayerStatsController::GetPlayerStats(t.Store()).value().gamesWon, 1);
+  EXPECT_FALSE(t.Store().HasKey(GameController::STATE_KEY));
 }
 
 TEST(GameScreen, DraggingACardOntoAPileIsTheSameMoveAndElsewhereItGoesBack) {
@@ -508,7 +509,7 @@ TEST(GameScreen, AWinWithAFastFollowUpIsCountedOnce) {
     EXPECT_EQ(t.Count("Delete state"), 1);
     EXPECT_TRUE(t.State().discardPiles[0].empty());
     EXPECT_EQ(t.State().players[0].handCards.size(), 5u);
-    EXPECT_FALSE(Preferences().HasKey(GameController::STATE_KEY));
+    EXPECT_FALSE(t.Store().HasKey(GameController::STATE_KEY));
   }
 }
 
@@ -535,7 +536,7 @@ TEST(GameScreen, AResumedGameThatIsAlreadyOverEndsOnceAndTheHelperKeyDoesNotCras
     EXPECT_EQ(stats.gamesStarted, 1);
     EXPECT_EQ(stats.gamesWon, c.won ? 1 : 0);
     EXPECT_EQ(stats.gamesLost, c.won ? 0 : 1);
-    EXPECT_FALSE(Preferences().HasKey(GameController::STATE_KEY));
+    EXPECT_FALSE(t.Store().HasKey(GameController::STATE_KEY));
     EXPECT_FLOAT_EQ(t.GetWorld().Find(c.won ? "gameWonDialog" : "gameLostDialog")->LocalScale().x, 1.0f);
   }
 }
@@ -546,16 +547,16 @@ TEST(GameScreen, ASecondDriverDoesNothingAfterItsError) {
   t.Settle();
   GameController& first = t.Driver();
   const int saves = t.Count("Save state ");
-  const std::string stored = Preferences().GetString(GameController::STATE_KEY, "");
+  const std::string stored = t.Store().GetString(GameController::STATE_KEY, "");
   GameObject& other = t.GetWorld().CreateObject("secondController");
-  other.AddComponent<GameController>(Preferences());
+  other.AddComponent<GameController>(t.Store());
   t.run->RunFor(1.5f);
   bool reported = false;
   for (const auto& e : t.log.Entries()) reported = reported || e.text.find("Second call") != std::string::npos;
   EXPECT_TRUE(reported);
   EXPECT_EQ(GameController::instance, &first);
   EXPECT_EQ(t.Count("Save state "), saves);
-  EXPECT_EQ(Preferences().GetString(GameController::STATE_KEY, ""), stored);
+  EXPECT_EQ(t.Store().GetString(GameController::STATE_KEY, ""), stored);
   // The live driver still plays.
   t.Tap(t.State().players[0].handCards[0]);
   t.Tap(*t.Driver().discardPiles[0]);
@@ -708,12 +709,12 @@ TEST(GameScreen, AKillAtAnyPointOfAGamesEndLeavesItCountedExactlyOnce) {
     {
       Table t(&start);
       t.Settle();
-      Preferences().Flush();
-      files.push_back(ReadText(Preferences().FilePath()));
-      Preferences().onWritten = [&] { files.push_back(ReadText(Preferences().FilePath())); };
+      t.Store().Flush();
+      files.push_back(ReadText(t.Store().FilePath()));
+      t.Store().onWritten = [&] { files.push_back(ReadText(t.Store().FilePath())); };
       lastMove(t);
       t.Settle();
-      Preferences().onWritten = nullptr;
+      t.Store().onWritten = nullptr;
       ASSERT_TRUE(t.Driver().GameEnded());
       ASSERT_EQ(t.Stats().gamesStarted, 1);
     }
@@ -721,12 +722,7 @@ TEST(GameScreen, AKillAtAnyPointOfAGamesEndLeavesItCountedExactlyOnce) {
     for (size_t i = 0; i < files.size(); ++i) {
       SCOPED_TRACE("killed after write " + std::to_string(i) + " of the game's end");
       const std::string& left = files[i];
-      Table t(nullptr, [&] {
-        const auto folder = Preferences().Folder();
-        ShutdownPreferences();
-        WriteText(folder / std::string(PreferenceStore::FILE_NAME), left);
-        InitPreferences(folder);
-      });
+      Table t(nullptr, nullptr, &left);
       t.Settle();
       const bool resumed = left.find(std::string("\"") + GameController::STATE_KEY + "\"") != std::string::npos;
       if (resumed && !t.Driver().GameEnded() && t.State().playerOnTurn == 0) {
@@ -757,11 +753,11 @@ TEST(GameScreen, StoredChoicesOutsideTheSlidersAreClampedWithOneLineEachAndDealA
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.key) + " " + std::to_string(c.value));
-    Table t(nullptr, [&] {
+    Table t(nullptr, [&](PreferenceStore& prefs) {
       if (std::string(c.key) == "Difficulty")
-        Preferences().SetFloat(c.key, c.value);
+        prefs.SetFloat(c.key, c.value);
       else
-        Preferences().SetInt(c.key, static_cast<int32_t>(c.value));
+        prefs.SetInt(c.key, static_cast<int32_t>(c.value));
     });
     t.Settle();
     EXPECT_FALSE(t.Logged("Start of a component on gameController failed: std::bad_alloc"));

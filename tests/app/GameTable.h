@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "../runtime/RuntimeFixtures.h"
@@ -21,20 +22,24 @@
 // the first game's tips already seen (they would cover the table), resuming `saved` when given.
 struct GameTable {
   TempFolder folder;
+  std::optional<runtime::PreferenceStore> store;
   LogCapture log;
   std::unique_ptr<runtime::World> world;
   std::unique_ptr<runtime::HeadlessRunner> run;
 
   // beforeOpen runs once the store is ready, before the screen opens: settings a test needs.
-  explicit GameTable(const GameState* saved, const std::function<void()>& beforeOpen = nullptr) {
-    runtime::InitPreferences(folder.Path());
-    runtime::Preferences().SetInt(TUTORIAL_TIPS_KEY, 1);
-    if (beforeOpen) beforeOpen();
-    if (saved) runtime::Preferences().SetString(GameController::STATE_KEY, *GameController::SerializeState(*saved));
+  // storedFile: the preference file the game finds at its start (what a kill left), when given.
+  explicit GameTable(const GameState* saved, const std::function<void(runtime::PreferenceStore&)>& beforeOpen = nullptr,
+                     const std::string* storedFile = nullptr) {
+    if (storedFile) WriteText(folder / std::string(runtime::PreferenceStore::FILE_NAME), *storedFile);
+    store.emplace(folder.Path());
+    store->SetInt(TUTORIAL_TIPS_KEY, 1);
+    if (beforeOpen) beforeOpen(*store);
+    if (saved) store->SetString(GameController::STATE_KEY, *GameController::SerializeState(*saved));
     world = std::make_unique<runtime::World>();
     world->SetWindowSize({1280, 800});
     run = std::make_unique<runtime::HeadlessRunner>(*world);
-    RegisterScreens(*world, {.preferences = runtime::Preferences()});
+    RegisterScreens(*world, {.preferences = *store});
     world->GetScreens().Open(screens::GAME);
     run->Step();
   }
@@ -43,9 +48,10 @@ struct GameTable {
   ~GameTable() {
     run.reset();
     world.reset();
-    runtime::ShutdownPreferences();
   }
 
+  runtime::PreferenceStore& Store() { return *store; }
+  const runtime::PreferenceStore& Store() const { return *store; }
   GameController& Driver() { return *GameDriver(*world); }
   GameState& State() { return Driver().gameState; }
   CardController2& View(const CardPtr& card) { return *Driver().cardElements.at(card->id); }
@@ -55,5 +61,5 @@ struct GameTable {
     const auto entries = log.Entries();
     return static_cast<int>(std::count_if(entries.begin(), entries.end(), [&](const auto& e) { return e.text == text; }));
   }
-  PlayerStats Stats() const { return GlobalPlayerStatsController::GetPlayerStats(runtime::Preferences()).value_or(PlayerStats{}); }
+  PlayerStats Stats() { return GlobalPlayerStatsController::GetPlayerStats(*store).value_or(PlayerStats{}); }
 };

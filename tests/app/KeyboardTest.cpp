@@ -129,7 +129,7 @@ TEST(KeyboardConsent, EscapeKeepsTheNoticeAndReturnAcceptsIt) {
   for (GameObject* c : FocusOf(w).Reachable()) EXPECT_EQ(c->Name().rfind("consent", 0), 0u) << c->Name() << " behind the notice";
   s.run().PressKey(Key::Space);
   s.run().RunFor(0.5f);
-  EXPECT_EQ(Preferences().GetInt(xol::ConsentDialogController::CONSENT_KEY, 0), 1);
+  EXPECT_EQ(s.Store().GetInt(xol::ConsentDialogController::CONSENT_KEY, 0), 1);
   EXPECT_FALSE(DialogDim::AnyUp());
   // On with the keyboard: the menu's controls, and Escape there ends the program as before.
   s.run().PressKey(Key::Tab);

@@ -47,24 +47,30 @@ struct Program {
   std::string language;
   std::string leaderboard;
 
-  explicit Program(std::function<void()> beforeStart = {}, std::string lang = "en",
+  // The store of the program's run, in the folder that is kept across restarts.
+  std::optional<PreferenceStore> store;
+
+  explicit Program(std::function<void(PreferenceStore&)> beforeStart = {}, std::string lang = "en",
                    std::string leaderboardUrl = std::string(GlobalPlayerStatsController::DEFAULT_SERVER_URL))
       : language(std::move(lang)), leaderboard(std::move(leaderboardUrl)) {
     Start(beforeStart);
   }
   ~Program() { Stop(); }
+  PreferenceStore& Store() { return *store; }
 
-  void Start(const std::function<void()>& beforeStart = {}) {
-    InitPreferences(folder.Path());
+  void Start(const std::function<void(PreferenceStore&)>& beforeStart = {}) {
+    store.emplace(folder.Path());
     GameSettingsController::ForgetSavedColor();
-    Preferences().SetInt(TUTORIAL_TIPS_KEY, 1);  // the first game's tips would cover the table
-    Preferences().SetInt(xol::ConsentDialogController::CONSENT_KEY, 1);  // and the consent notice the menu
-    if (beforeStart) beforeStart();
+    store->SetInt(TUTORIAL_TIPS_KEY, 1);  // the first game's tips would cover the table
+    store->SetInt(xol::ConsentDialogController::CONSENT_KEY, 1);  // and the consent notice the menu
+    if (beforeStart) beforeStart(*store);
     world = std::make_unique<World>();
     world->GetPlatform().languageOverride = language;
     world->SetWindowSize({1280, 800});
     run = std::make_unique<HeadlessRunner>(*world);
-    RegisterScreens(*world, {.preferences = runtime::Preferences(), .addresses = {.leaderboard = leaderboard}});
+    Services services{.preferences = *store};
+    services.addresses.leaderboard = leaderboard;
+    RegisterScreens(*world, std::move(services));
     world->GetScreens().Open(FirstScreen(*world));
     run->Step(2);
   }
@@ -72,7 +78,7 @@ struct Program {
     if (!world) return;
     run.reset();
     world.reset();
-    ShutdownPreferences();
+    store.reset();
   }
   void Restart() {
     Stop();
@@ -122,7 +128,9 @@ bool Logged(const Program& p, const std::string& text) {
   return false;
 }
 
-void Save(const GameState& gs) { Preferences().SetString(GameController::STATE_KEY, *GameController::SerializeState(gs)); }
+void Save(PreferenceStore& prefs, const GameState& gs) {
+  prefs.SetString(GameController::STATE_KEY, *GameController::SerializeState(gs));
+}
 }  // namespace
 
 TEST(MenuScreens, TheProgramStartsAtTheMenuAndAFirstConfigurationShowsTheDefaults) {
@@ -149,7 +157,7 @@ class PlayerNameOnPlay : public testing::TestWithParam<NameCase> {};
 
 TEST_P(PlayerNameOnPlay, IsStoredAsTypedOrRemovedWhenBlank) {
   const NameCase c = GetParam();
-  Program p([] { Preferences().SetString(GameConfigController::PLAYER_NAME_KEY, "Old name"); });
+  Program p([](PreferenceStore& prefs) { prefs.SetString(GameConfigController::PLAYER_NAME_KEY, "Old name"); });
   p.Click("newGameButton");
   p.Get<TextField>("playerNameField").SetText(c.typed);
   p.Get<Slider>("stockPileSizeSlider").SetValue(14.2f);
@@ -161,7 +169,7 @@ TEST_P(PlayerNameOnPlay, IsStoredAsTypedOrRemovedWhenBlank) {
   p.Click("playButton");
   ASSERT_EQ(p.Screen(), screens::GAME);
 
-  PreferenceStore& prefs = Preferences();
+  PreferenceStore& prefs = p.Store();
   EXPECT_EQ(prefs.HasKey(GameConfigController::PLAYER_NAME_KEY), c.stored.has_value());
   if (c.stored) {
     EXPECT_EQ(prefs.GetString(GameConfigController::PLAYER_NAME_KEY), *c.stored);
@@ -186,20 +194,18 @@ TEST(MenuScreens, ANameNeverTypedIsTheDeviceLanguagesDefaultAndIsStoredOnPlay) {
     EXPECT_EQ(p.Get<TextField>("playerNameField").Text(), name) << code;
     p.Click("playButton");
     ASSERT_EQ(p.Screen(), screens::GAME);
-    EXPECT_EQ(Preferences().GetString(GameConfigController::PLAYER_NAME_KEY), name);
+    EXPECT_EQ(p.Store().GetString(GameConfigController::PLAYER_NAME_KEY), name);
     EXPECT_EQ(p.Driver().gameState.players[0].name, name);
   }
-  Program typed([] { Preferences().SetString(GameConfigController::PLAYER_NAME_KEY, "Ann"); }, "de");
+  Program typed([](PreferenceStore& prefs) { prefs.SetString(GameConfigController::PLAYER_NAME_KEY, "Ann"); }, "de");
   typed.Click("newGameButton");
   EXPECT_EQ(typed.Get<TextField>("playerNameField").Text(), "Ann") << "a typed name stays";
 }
 
 TEST(ScreenTable, EveryScreenIsRegisteredOnceWithACaptionInAllFourLanguages) {
   runtime::World world;
-  TempFolder folder;
-  InitPreferences(folder.Path());
-  RegisterScreens(world, {.preferences = Preferences()});
-  ShutdownPreferences();
+  FreshStore prefs;
+  RegisterScreens(world, {.preferences = prefs.store});
   std::set<int> numbers;
   std::string missing;
   for (const ScreenRow& screen : ScreenRows()) {
@@ -214,30 +220,30 @@ TEST(ScreenTable, EveryScreenIsRegisteredOnceWithACaptionInAllFourLanguages) {
 }
 
 TEST(MenuScreens, NewGameThenBackKeepsTheSavedGameAndPlayReplacesIt) {
-  Program p([] { Save(SmallTable()); });
+  Program p([](PreferenceStore& prefs) { Save(prefs, SmallTable()); });
   EXPECT_TRUE(p.Shown("resumeGameButton"));
   p.Click("newGameButton");
   p.Get<Slider>("stockPileSizeSlider").SetValue(20);
   p.Back();
   ASSERT_EQ(p.Screen(), screens::MAIN_MENU);
   EXPECT_TRUE(p.Shown("resumeGameButton"));
-  EXPECT_FALSE(Preferences().HasKey(GameConfigController::STOCK_PILE_SIZE_KEY)) << "leaving stores nothing";
+  EXPECT_FALSE(p.Store().HasKey(GameConfigController::STOCK_PILE_SIZE_KEY)) << "leaving stores nothing";
 
   p.Click("newGameButton");
   p.Click("menuButton");
   ASSERT_EQ(p.Screen(), screens::MAIN_MENU);
   EXPECT_TRUE(p.Shown("resumeGameButton"));
-  EXPECT_EQ(GameController::LoadState(Preferences())->players[0].name, "Ann");
+  EXPECT_EQ(GameController::LoadState(p.Store())->players[0].name, "Ann");
 
   p.Click("newGameButton");
   p.Click("playButton");
   ASSERT_EQ(p.Screen(), screens::GAME);
   EXPECT_EQ(p.Driver().gameState.players.size(), 4u) << "a new game from the stored choices";
-  EXPECT_EQ(GameController::LoadState(Preferences())->players[0].name, "Player");
+  EXPECT_EQ(GameController::LoadState(p.Store())->players[0].name, "Player");
 }
 
 TEST(MenuScreens, ResumeContinuesTheGameAndAFinishedGameOffersNoResume) {
-  Program p([] { Save(SmallTable({2, 1})); });
+  Program p([](PreferenceStore& prefs) { Save(prefs, SmallTable({2, 1})); });
   p.Click("resumeGameButton");
   ASSERT_EQ(p.Screen(), screens::GAME);
   p.Settle();
@@ -269,7 +275,7 @@ TEST(MenuScreens, ResumeContinuesTheGameAndAFinishedGameOffersNoResume) {
 }
 
 TEST(MenuScreens, AnUnreadableSavedGameOffersNoResume) {
-  Program p([] { Preferences().SetString(GameController::STATE_KEY, "bm90IGEgZ2FtZQ=="); });
+  Program p([](PreferenceStore& prefs) { prefs.SetString(GameController::STATE_KEY, "bm90IGEgZ2FtZQ=="); });
   EXPECT_FALSE(p.Shown("resumeGameButton"));
 }
 
@@ -298,10 +304,10 @@ TEST(StatisticsScreen, OldCountersAreMigratedShownAndRankedByTheServer) {
   server.Script("GET /rest/leaderboard/v3/leaderboardStats", 200, ToJson(rank));
   const std::string leaderboard = server.Url();
   {
-    Program p([] {
-      Preferences().SetInt(StatisticsController::GAMES_TOTAL_KEY, 12);
-      Preferences().SetInt(StatisticsController::GAMES_WON_KEY, 5);
-      Preferences().SetInt(StatisticsController::TOTAL_SCORE_KEY, 900);
+    Program p([](PreferenceStore& prefs) {
+      prefs.SetInt(StatisticsController::GAMES_TOTAL_KEY, 12);
+      prefs.SetInt(StatisticsController::GAMES_WON_KEY, 5);
+      prefs.SetInt(StatisticsController::TOTAL_SCORE_KEY, 900);
     }, "en", leaderboard);
     p.Click("statisticsButton");
     ASSERT_EQ(p.Screen(), screens::STATISTICS);
@@ -309,8 +315,8 @@ TEST(StatisticsScreen, OldCountersAreMigratedShownAndRankedByTheServer) {
     EXPECT_EQ(p.Text("labelGamesWon"), "5");
     EXPECT_EQ(p.Text("labelGamesLost"), "7");
     EXPECT_EQ(p.Text("labelTotalScore"), "900");
-    const PlayerStats stored = GlobalPlayerStatsController::LocalPlayerStats(Preferences()).value();
-    EXPECT_EQ(stored.clientId, std::to_string(StatisticsController::ClientId(Preferences())));
+    const PlayerStats stored = GlobalPlayerStatsController::LocalPlayerStats(p.Store()).value();
+    EXPECT_EQ(stored.clientId, std::to_string(StatisticsController::ClientId(p.Store())));
     EXPECT_EQ(stored.gamesLost, 7);
     ASSERT_TRUE(p.PumpUntil([&] { return p.Text("worldRankPlace") == "3"; }));
     EXPECT_EQ(p.Text("pointsUntilLevelUp"), "120");
@@ -333,7 +339,7 @@ TEST(StatisticsScreen, AFreshInstallationRestoresItsRecordFromTheServer) {
     ASSERT_TRUE(p.PumpUntil([&] { return p.Text("labelTotalGames") == "9"; }));
     EXPECT_EQ(p.Text("labelTotalScore"), "640");
     EXPECT_TRUE(Logged(p, "Player stats restored from server"));
-    EXPECT_EQ(GlobalPlayerStatsController::LocalPlayerStats(Preferences()).value().scorePoints, 640);
+    EXPECT_EQ(GlobalPlayerStatsController::LocalPlayerStats(p.Store()).value().scorePoints, 640);
   }
 }
 
@@ -358,9 +364,9 @@ TEST(SettingsScreen, APickedTintReachesTheBackgroundInTheSameFrameAndSurvivesARe
   EXPECT_EQ(background.color, picked) << "in the frame of the touch";
   p.world->GetInput().PointerUp(at.x, at.y);
   p.run->Step();
-  EXPECT_EQ(Preferences().GetFloat(GameSettingsController::COLOR_R_KEY), picked.r);
-  EXPECT_EQ(Preferences().GetFloat(GameSettingsController::COLOR_G_KEY), picked.g);
-  EXPECT_EQ(Preferences().GetFloat(GameSettingsController::COLOR_A_KEY), 1.0f);
+  EXPECT_EQ(p.Store().GetFloat(GameSettingsController::COLOR_R_KEY), picked.r);
+  EXPECT_EQ(p.Store().GetFloat(GameSettingsController::COLOR_G_KEY), picked.g);
+  EXPECT_EQ(p.Store().GetFloat(GameSettingsController::COLOR_A_KEY), 1.0f);
 
   p.Restart();
   EXPECT_EQ(p.Get<SpriteRenderer>("background").color, picked) << "the menu after a restart";
@@ -372,13 +378,13 @@ TEST(SettingsScreen, PictureButtonsChooseTheTablePictureAndAnIndexOutsideTheList
   Program p;
   p.Click("settingsButton");
   p.Click("picture2");
-  EXPECT_EQ(GameSettingsController::BackgroundImageIndex(Preferences()), 2);
+  EXPECT_EQ(GameSettingsController::BackgroundImageIndex(p.Store()), 2);
   EXPECT_EQ(p.Get<SpriteRenderer>("background").picture, "Backgrounds/felt_red");
 
   GameSettingsController& settings = p.Get<GameSettingsController>("gameSettings");
   for (int outside : {5, -1, 99}) settings.SelectImage(outside);
   p.run->Step();
-  EXPECT_EQ(GameSettingsController::BackgroundImageIndex(Preferences()), 2);
+  EXPECT_EQ(GameSettingsController::BackgroundImageIndex(p.Store()), 2);
   settings.SelectImage(4);
   p.run->Step();
   EXPECT_EQ(p.Get<SpriteRenderer>("background").picture, "Backgrounds/slate");
@@ -424,7 +430,7 @@ TEST(RulesScreen, UprightTheTextGrowsToAReadableSizeAndTheHeadingsWithIt) {
 
 TEST(GameScreenTips, TheFirstGameShowsTheFiveTipsOnceInTheDeviceLanguage) {
   for (const auto& [code, language] : {std::pair{"de", Language::German}, std::pair{"fr", Language::French}}) {
-    Program p([] { Preferences().DeleteKey(TUTORIAL_TIPS_KEY); }, code);
+    Program p([](PreferenceStore& prefs) { prefs.DeleteKey(TUTORIAL_TIPS_KEY); }, code);
     p.world->GetScreens().Open(screens::GAME);
     p.run->RunFor(2.5f);
     GameObject& dialog = p.Find("tutorialDialog");
@@ -445,11 +451,11 @@ TEST(GameScreenTips, TheFirstGameShowsTheFiveTipsOnceInTheDeviceLanguage) {
 
 TEST(SettingsScreen, TheStoredVolumeIsSetForAllSoundAtTheStart) {
   for (const auto& [stored, expected] : {std::pair<std::optional<float>, float>{std::nullopt, 1.0f}, {0.3f, 0.3f}}) {
-    Program p([s = stored] {
-      if (s) Preferences().SetFloat(GameSettingsController::AUDIO_LEVEL_KEY, *s);
+    Program p([s = stored](PreferenceStore& prefs) {
+      if (s) prefs.SetFloat(GameSettingsController::AUDIO_LEVEL_KEY, *s);
     });
     p.world->GetAudio().SetVolume(0.77f);
-    GameSettingsController::Initialize(Preferences(), *p.world);
+    GameSettingsController::Initialize(p.Store(), *p.world);
     EXPECT_FLOAT_EQ(p.world->GetAudio().Volume(), expected);
   }
 }
@@ -457,28 +463,28 @@ TEST(SettingsScreen, TheStoredVolumeIsSetForAllSoundAtTheStart) {
 TEST(SettingsScreen, SpeedEffectsAndVolumeAreStoredAndKeptAcrossARestart) {
   using Speed = GameSettingsController::Speed;
   Program p;
-  EXPECT_EQ(GameSettingsController::AnimationSpeed(Preferences()), Speed::Normal) << "a first start";
-  EXPECT_TRUE(GameSettingsController::SoundEffectsOn(Preferences()));
+  EXPECT_EQ(GameSettingsController::AnimationSpeed(p.Store()), Speed::Normal) << "a first start";
+  EXPECT_TRUE(GameSettingsController::SoundEffectsOn(p.Store()));
   p.Click("settingsButton");
   p.Click("speedButton_speed_instant");
-  EXPECT_EQ(Preferences().GetInt(GameSettingsController::ANIMATION_SPEED_KEY), 2);
-  EXPECT_FLOAT_EQ(GameSettingsController::AnimationTimeFactor(Preferences()), 0.0f);
+  EXPECT_EQ(p.Store().GetInt(GameSettingsController::ANIMATION_SPEED_KEY), 2);
+  EXPECT_FLOAT_EQ(GameSettingsController::AnimationTimeFactor(p.Store()), 0.0f);
   p.Click("speedButton_speed_fast");
-  EXPECT_EQ(GameSettingsController::AnimationSpeed(Preferences()), Speed::Fast);
-  EXPECT_FLOAT_EQ(GameSettingsController::AnimationTimeFactor(Preferences()), 0.5f);
+  EXPECT_EQ(GameSettingsController::AnimationSpeed(p.Store()), Speed::Fast);
+  EXPECT_FLOAT_EQ(GameSettingsController::AnimationTimeFactor(p.Store()), 0.5f);
   p.Get<Slider>("volumeSlider").SetValue(0.4f);
   EXPECT_FLOAT_EQ(p.world->GetAudio().Volume(), 0.4f) << "heard at once";
   EXPECT_EQ(p.Text("soundEffectsButton_label"), "On");
   p.Click("soundEffectsButton");
-  EXPECT_FALSE(GameSettingsController::SoundEffectsOn(Preferences()));
+  EXPECT_FALSE(GameSettingsController::SoundEffectsOn(p.Store()));
   EXPECT_EQ(p.Text("soundEffectsButton_label"), "Off");
   EXPECT_FLOAT_EQ(p.world->GetAudio().Volume(), 0.0f) << "effects off silence every sound";
 
   p.Restart();
-  GameSettingsController::Initialize(Preferences(), *p.world);
-  EXPECT_EQ(GameSettingsController::AnimationSpeed(Preferences()), Speed::Fast);
-  EXPECT_FALSE(GameSettingsController::SoundEffectsOn(Preferences()));
-  EXPECT_FLOAT_EQ(GameSettingsController::AudioVolume(Preferences()), 0.4f);
+  GameSettingsController::Initialize(p.Store(), *p.world);
+  EXPECT_EQ(GameSettingsController::AnimationSpeed(p.Store()), Speed::Fast);
+  EXPECT_FALSE(GameSettingsController::SoundEffectsOn(p.Store()));
+  EXPECT_FLOAT_EQ(GameSettingsController::AudioVolume(p.Store()), 0.4f);
   EXPECT_FLOAT_EQ(p.world->GetAudio().Volume(), 0.0f) << "still silent after a restart";
   p.Click("settingsButton");
   EXPECT_FLOAT_EQ(p.Get<Slider>("volumeSlider").Value(), 0.4f);
@@ -488,9 +494,9 @@ TEST(SettingsScreen, SpeedEffectsAndVolumeAreStoredAndKeptAcrossARestart) {
 
 TEST(SettingsScreen, AStoredSpeedOutsideTheListPlaysAtNormalSpeedWithALogLine) {
   for (int stored : {-1, 3, 99}) {
-    Program p([stored] { Preferences().SetInt(GameSettingsController::ANIMATION_SPEED_KEY, stored); });
-    EXPECT_EQ(GameSettingsController::AnimationSpeed(Preferences()), GameSettingsController::Speed::Normal) << stored;
-    EXPECT_FLOAT_EQ(GameSettingsController::AnimationTimeFactor(Preferences()), 1.0f);
+    Program p([stored](PreferenceStore& prefs) { prefs.SetInt(GameSettingsController::ANIMATION_SPEED_KEY, stored); });
+    EXPECT_EQ(GameSettingsController::AnimationSpeed(p.Store()), GameSettingsController::Speed::Normal) << stored;
+    EXPECT_FLOAT_EQ(GameSettingsController::AnimationTimeFactor(p.Store()), 1.0f);
     EXPECT_TRUE(Logged(p, "Unknown animation speed " + std::to_string(stored) + ", using normal"));
   }
 }
@@ -546,7 +552,7 @@ TEST(StatisticsScreen, TheRankSaysOfflineOnlyWithoutAConnectionAndUnavailableFor
     for (const LanguageTexts& texts : RANK_STATUS_TEXTS) {
       SCOPED_TRACE(std::string(trouble.name) + ", " + texts.language);
       GlobalPlayerStatsController::LocalLeaderboardStats(std::nullopt);
-      Program p([] { GlobalPlayerStatsController::LocalPlayerStats(Preferences(), StoredRecord(80)); }, texts.language, leaderboard);
+      Program p([](PreferenceStore& prefs) { GlobalPlayerStatsController::LocalPlayerStats(prefs, StoredRecord(80)); }, texts.language, leaderboard);
       p.Click("statisticsButton");
       EXPECT_EQ(p.Text("labelTotalGames"), "3");
       ASSERT_TRUE(p.PumpUntil([&] { return p.Shown("rankStatus"); }));
@@ -581,15 +587,15 @@ TEST(StatisticsScreen, ARestoreWithoutAnAnswerIsAskedAgainAndTakesInTheGamesPlay
       ASSERT_TRUE(p.PumpUntil([&] { return p.Shown("rankStatus"); }));
       EXPECT_EQ(p.Text("rankStatus"), trouble.reachable ? RANK_STATUS_TEXTS[0].unavailable : RANK_STATUS_TEXTS[0].offline);
       EXPECT_EQ(p.Text("labelTotalGames"), "-") << "nothing is known of this player yet";
-      EXPECT_EQ(GlobalPlayerStatsController::LocalPlayerStats(Preferences()), std::nullopt);
+      EXPECT_EQ(GlobalPlayerStatsController::LocalPlayerStats(p.Store()), std::nullopt);
       p.Click("menuButton");
 
       // A game of 150 points ends, recorded as the driver records it.
-      PlayerStats record = GlobalPlayerStatsController::GetPlayerStats(Preferences()).value();
+      PlayerStats record = GlobalPlayerStatsController::GetPlayerStats(p.Store()).value();
       record.gamesStarted += 1;
       record.gamesWon += 1;
       record.scorePoints += 150;
-      GlobalPlayerStatsController::SaveStats(Preferences(), record);
+      GlobalPlayerStatsController::SaveStats(p.Store(), record);
       const auto settled = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
       p.PumpUntil([&] { return std::chrono::steady_clock::now() > settled; });
       EXPECT_EQ(uploads(), std::vector<std::string>{}) << "an upload would replace the server's record";
@@ -626,7 +632,7 @@ TEST(StatisticsScreen, AServerWithoutARecordShowsNoRankAndARankedAnswerShowsItWi
     const std::string leaderboard = server.Url();
     GlobalPlayerStatsController::LocalLeaderboardStats(std::nullopt);
     {
-      Program p([] { GlobalPlayerStatsController::LocalPlayerStats(Preferences(), StoredRecord(80)); }, "en", leaderboard);
+      Program p([](PreferenceStore& prefs) { GlobalPlayerStatsController::LocalPlayerStats(prefs, StoredRecord(80)); }, "en", leaderboard);
       p.Click("statisticsButton");
       if (c.ranked) {
         ASSERT_TRUE(p.PumpUntil([&] { return p.Text("worldRankPlace") == "2"; }));
@@ -646,11 +652,11 @@ TEST(SettingsScreen, EachChoiceReachesTheFileWhenMadeAndADragIsOneWrite) {
   p.Click("settingsButton");
   ASSERT_EQ(p.Screen(), screens::SETTINGS);
   int writes = 0;
-  Preferences().onWritten = [&] { ++writes; };
+  p.Store().onWritten = [&] { ++writes; };
   // What a kill now would leave: the file alone, read by a store of its own.
   auto onDisk = [&](auto read) {
     TempFolder copy;
-    std::filesystem::copy_file(Preferences().FilePath(), copy / std::string(PreferenceStore::FILE_NAME));
+    std::filesystem::copy_file(p.Store().FilePath(), copy / std::string(PreferenceStore::FILE_NAME));
     PreferenceStore disk(copy.Path());
     return read(disk);
   };
@@ -695,5 +701,5 @@ TEST(SettingsScreen, EachChoiceReachesTheFileWhenMadeAndADragIsOneWrite) {
               return std::pair(d.GetInt(GameSettingsController::ANIMATION_SPEED_KEY), d.GetInt(GameSettingsController::SOUND_EFFECTS_KEY, 1));
             }),
             std::pair(1, 0));
-  Preferences().onWritten = nullptr;
+  p.Store().onWritten = nullptr;
 }

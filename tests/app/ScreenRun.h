@@ -49,29 +49,29 @@ inline std::string Describe(const Box& b) {
 class Screen {
  public:
   Screen(int screen, Size size, bool consent, const char* language = "de", bool tips = false) {
-    InitPreferences(folder_.Path());
     GameSettingsController::ForgetSavedColor();
-    if (!tips) Preferences().SetInt(TUTORIAL_TIPS_KEY, 1);
-    if (!consent) Preferences().SetInt(xol::ConsentDialogController::CONSENT_KEY, 1);
+    if (!tips) store_.SetInt(TUTORIAL_TIPS_KEY, 1);
+    if (!consent) store_.SetInt(xol::ConsentDialogController::CONSENT_KEY, 1);
     world_ = std::make_unique<World>();
     world_->GetPlatform().languageOverride = language;
     world_->SetWindowSize({static_cast<float>(size.width), static_cast<float>(size.height)});
     world_->SetOverlayScale(std::min(static_cast<float>(size.width) / 1280.0f, static_cast<float>(size.height) / 720.0f));
     run_ = std::make_unique<HeadlessRunner>(*world_);
-    RegisterScreens(*world_, {.preferences = Preferences(), .ads = consent});
+    RegisterScreens(*world_, {.preferences = store_, .ads = consent});
     world_->GetScreens().Open(screen);
     run_->RunFor(1.0f);
   }
   ~Screen() {
     run_.reset();
     world_.reset();
-    ShutdownPreferences();
   }
   World& world() { return *world_; }
+  PreferenceStore& Store() { return store_; }
   HeadlessRunner& run() { return *run_; }
 
  private:
   TempFolder folder_;
+  PreferenceStore store_{folder_.Path()};
   LogCapture log_;
   std::unique_ptr<World> world_;
   std::unique_ptr<HeadlessRunner> run_;

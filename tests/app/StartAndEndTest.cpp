@@ -3,6 +3,7 @@
 // the real screens on the headless backend.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -45,37 +46,39 @@ struct Options {
   bool tips = false;
   std::string language = "en";
   Vec2 window{1280, 800};
-  std::function<void()> beforeStart;
+  std::function<void(PreferenceStore&)> beforeStart;
   Addresses addresses;
 };
 
 // The program on the headless backend with a fresh preference store, opened at one screen.
 struct Program {
   TempFolder folder;
+  std::optional<PreferenceStore> store;
   LogCapture log;
   std::unique_ptr<World> world;
   std::unique_ptr<HeadlessRunner> run;
 
   explicit Program(const Options& o = {}) {
-    InitPreferences(folder.Path());
-    if (!o.tips) Preferences().SetInt(TUTORIAL_TIPS_KEY, 1);
-    Preferences().SetInt(std::string(xol::ConsentDialogController::CONSENT_KEY), 1);
-    if (o.saved) Preferences().SetString(GameController::STATE_KEY, *GameController::SerializeState(*o.saved));
-    if (o.beforeStart) o.beforeStart();
+    store.emplace(folder.Path());
+    if (!o.tips) store->SetInt(TUTORIAL_TIPS_KEY, 1);
+    store->SetInt(std::string(xol::ConsentDialogController::CONSENT_KEY), 1);
+    if (o.saved) store->SetString(GameController::STATE_KEY, *GameController::SerializeState(*o.saved));
+    if (o.beforeStart) o.beforeStart(*store);
     world = std::make_unique<World>();
     world->GetPlatform().languageOverride = o.language;
     world->SetWindowSize(o.window);
     world->SetOverlayScale(std::min(o.window.x / 1280.0f, o.window.y / 720.0f));  // as the window sets it
     run = std::make_unique<HeadlessRunner>(*world);
-    RegisterScreens(*world, {.preferences = Preferences(), .addresses = o.addresses});
+    RegisterScreens(*world, {.preferences = *store, .addresses = o.addresses});
     world->GetScreens().Open(o.screen);
     run->Step(2);  // the screen is set up at the end of the first frame and starts in the next
   }
   ~Program() {
     run.reset();
     world.reset();
-    ShutdownPreferences();
+    store.reset();
   }
+  PreferenceStore& Store() { return *store; }
   GameController& Driver() { return *GameDriver(*world); }
   GameState& State() { return Driver().gameState; }
   GameObject& Find(const std::string& name) {
@@ -252,7 +255,7 @@ TEST(GameStart, ABlankNameSitsAtTheTableAsTheLocalisedDefault) {
     SCOPED_TRACE(language);
     Options o;
     o.language = language;
-    o.beforeStart = [] { Preferences().SetString(GameConfigController::PLAYER_NAME_KEY, "   "); };
+    o.beforeStart = [](PreferenceStore& prefs) { prefs.SetString(GameConfigController::PLAYER_NAME_KEY, "   "); };
     Program p(o);
     EXPECT_EQ(*p.State().players[0].name, name);
     EXPECT_EQ(p.Driver().players[0]->playerName->Text(), name);
@@ -320,11 +323,11 @@ TEST(GameEnd, PlayAgainStartsOneNewGameWithTheStoredChoices) {
     const GameState table = EndingTable(c.end);
     Options o;
     o.saved = &table;
-    o.beforeStart = [] {
-      Preferences().SetInt(GameConfigController::NUMBER_OF_PLAYERS_KEY, 3);
-      Preferences().SetInt(GameConfigController::STOCK_PILE_SIZE_KEY, 7);
-      Preferences().SetFloat(GameConfigController::DIFFICULTY_KEY, 0.2f);
-      Preferences().SetString(GameConfigController::PLAYER_NAME_KEY, "Ann");
+    o.beforeStart = [](PreferenceStore& prefs) {
+      prefs.SetInt(GameConfigController::NUMBER_OF_PLAYERS_KEY, 3);
+      prefs.SetInt(GameConfigController::STOCK_PILE_SIZE_KEY, 7);
+      prefs.SetFloat(GameConfigController::DIFFICULTY_KEY, 0.2f);
+      prefs.SetString(GameConfigController::PLAYER_NAME_KEY, "Ann");
     };
     Program p(o);
     PlayToTheEnd(p, c.end);
@@ -340,7 +343,7 @@ TEST(GameEnd, PlayAgainStartsOneNewGameWithTheStoredChoices) {
     ASSERT_NE(GameDriver(*p.world), nullptr);
     EXPECT_EQ(p.Count("Play again"), 1);
     // The finished game was counted once and its table dropped; the new one follows the choices.
-    const PlayerStats stats = GlobalPlayerStatsController::GetPlayerStats(Preferences()).value();
+    const PlayerStats stats = GlobalPlayerStatsController::GetPlayerStats(p.Store()).value();
     EXPECT_EQ(stats.gamesStarted, 1);
     EXPECT_EQ(stats.gamesWon + stats.gamesLost, 1);
     EXPECT_EQ(p.Count("Delete state"), 2);
@@ -348,10 +351,10 @@ TEST(GameEnd, PlayAgainStartsOneNewGameWithTheStoredChoices) {
     EXPECT_EQ(p.State().players[0].stockPile.size(), 7u);
     EXPECT_EQ(*p.State().players[0].name, "Ann");
     EXPECT_FALSE(p.Driver().GameEnded());
-    const auto stored = GameController::LoadState(Preferences());
+    const auto stored = GameController::LoadState(p.Store());
     ASSERT_TRUE(stored.has_value());
     EXPECT_EQ(stored->players.size(), 3u);
-    EXPECT_FLOAT_EQ(Preferences().GetFloat(GameConfigController::DIFFICULTY_KEY, 0), 0.2f);
+    EXPECT_FLOAT_EQ(p.Store().GetFloat(GameConfigController::DIFFICULTY_KEY, 0), 0.2f);
     // A press on the new screen's hidden dialog does nothing.
     p.Click(std::string(DialogOf(c.end)) + "_playAgain");
     p.run->Step(2);
@@ -561,7 +564,7 @@ TEST(InstantSpeed, TheEndDialogsStandAtFullSizeWithTheirTotalOnTheirFirstFrame) 
     const GameState table = EndingTable(end);
     Options o;
     o.saved = &table;
-    o.beforeStart = [] { GameSettingsController::AnimationSpeed(Preferences(), GameSettingsController::Speed::Instant); };
+    o.beforeStart = [](PreferenceStore& prefs) { GameSettingsController::AnimationSpeed(prefs, GameSettingsController::Speed::Instant); };
     Program p(o);
     PlayToTheEnd(p, end);
     const std::string name = DialogOf(end);
@@ -580,9 +583,9 @@ TEST(InstantSpeed, TheEndDialogsStandAtFullSizeWithTheirTotalOnTheirFirstFrame) 
 // each on the table for a while, and "Your turn" stands at once.
 TEST(InstantSpeed, TheComputerStepsComeOneAtATimeAtAPaceToFollow) {
   Options o;
-  o.beforeStart = [] {
-    GameSettingsController::AnimationSpeed(Preferences(), GameSettingsController::Speed::Instant);
-    Preferences().SetInt(GameConfigController::NUMBER_OF_PLAYERS_KEY, 4);
+  o.beforeStart = [](PreferenceStore& prefs) {
+    GameSettingsController::AnimationSpeed(prefs, GameSettingsController::Speed::Instant);
+    prefs.SetInt(GameConfigController::NUMBER_OF_PLAYERS_KEY, 4);
   };
   Program p(o);
   p.Settle();

@@ -38,9 +38,9 @@ struct Options {
 // The game screen with the table's feel set as the test asks.
 struct Table : GameTable {
   explicit Table(const GameState* saved, Options options = {})
-      : GameTable(saved, [options] {
-          GameSettingsController::AnimationSpeed(Preferences(), options.speed);
-          GameSettingsController::SoundEffectsOn(Preferences(), options.soundEffects);
+      : GameTable(saved, [options](PreferenceStore& prefs) {
+          GameSettingsController::AnimationSpeed(prefs, options.speed);
+          GameSettingsController::SoundEffectsOn(prefs, options.soundEffects);
         }) {}
   PlayerState& Me() { return State().players[0]; }
   PlayerController& Seat() { return *Driver().players[0]; }
@@ -54,7 +54,7 @@ struct Table : GameTable {
     const auto& played = world->GetAudio().Played();
     return static_cast<int>(std::count(played.begin(), played.end(), name));
   }
-  std::string Stored() const { return Preferences().GetString(GameController::STATE_KEY, ""); }
+  std::string Stored() const { return Store().GetString(GameController::STATE_KEY, ""); }
   // Every pile the player may lay on, by name, with whether it is lit now.
   std::vector<std::pair<std::string, bool>> Lights() {
     std::vector<std::pair<std::string, bool>> lit;

@@ -3,6 +3,7 @@
 // the window, cards and names a little away from its edges. Measured on the real screen.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <algorithm>
 #include <memory>
 #include <sstream>
@@ -125,12 +126,12 @@ class Game {
  public:
   explicit Game(const Case& c, const GameState* table = nullptr, const char* language = "de", bool hintDone = false,
                 GameSettingsController::Speed speed = GameSettingsController::Speed::Normal) {
-    InitPreferences(folder_.Path());
-    Preferences().SetInt(TUTORIAL_TIPS_KEY, 1);
-    GameSettingsController::AnimationSpeed(Preferences(), speed);
-    if (hintDone) Preferences().SetInt(HELP_PILE_HINT_KEY, 1);
+    store_.emplace(folder_.Path());
+    store_->SetInt(TUTORIAL_TIPS_KEY, 1);
+    GameSettingsController::AnimationSpeed(*store_, speed);
+    if (hintDone) store_->SetInt(HELP_PILE_HINT_KEY, 1);
     const GameState saved = table ? *table : BusyTable(c.players);
-    Preferences().SetString(GameController::STATE_KEY, *GameController::SerializeState(saved));
+    store_->SetString(GameController::STATE_KEY, *GameController::SerializeState(saved));
     world_ = std::make_unique<World>();
     world_->GetPlatform().languageOverride = language;
     const Vec2 window{static_cast<float>(c.size.width), static_cast<float>(c.size.height)};
@@ -138,7 +139,7 @@ class Game {
     world_->SetOverlayScale(std::min(window.x / 1280.0f, window.y / 720.0f));
     run_ = std::make_unique<HeadlessRunner>(*world_);
     if (c.ads) presenter_ = MakeAdOverlay(*world_);
-    RegisterScreens(*world_, {.preferences = Preferences(), .ads = c.ads});
+    RegisterScreens(*world_, {.preferences = *store_, .ads = c.ads});
     world_->GetScreens().Open(screens::GAME);
     run_->RunFor(1.2f);
     run_->RunUntil([&] { return world_->Tweens().Playing() == 0; }, 10);
@@ -158,13 +159,15 @@ class Game {
     run_.reset();
     world_.reset();
     presenter_.reset();
-    ShutdownPreferences();
+    store_.reset();
   }
   World& world() { return *world_; }
   HeadlessRunner& run() { return *run_; }
+  PreferenceStore& Store() { return *store_; }
 
  private:
   TempFolder folder_;
+  std::optional<PreferenceStore> store_;
   LogCapture log_;
   std::shared_ptr<xol::AdMediator::sdk::TestAdPresenter> presenter_;
   std::unique_ptr<World> world_;
@@ -583,7 +586,7 @@ TEST(TableTurn, TheSeatOnTurnIsLitAndThePlayerIsToldWhatEndsTheTurnUntilHavingDo
   EXPECT_GT(lit(1), 0.5f);
   EXPECT_FLOAT_EQ(lit(0), 0);
   EXPECT_EQ(line(), "");
-  EXPECT_EQ(Preferences().GetInt(HELP_PILE_HINT_KEY, 0), 1) << "the player has done it: stored";
+  EXPECT_EQ(game.Store().GetInt(HELP_PILE_HINT_KEY, 0), 1) << "the player has done it: stored";
   ASSERT_TRUE(game.run().RunUntil([&] { return !driver.AiRoundRunning() && driver.gameState.playerOnTurn == 0; }, 30));
   game.run().RunFor(0.3f);
   EXPECT_GT(lit(0), 0.5f);

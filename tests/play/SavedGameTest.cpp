@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "../runtime/RuntimeFixtures.h"
 #include "game/StateJson.h"
 #include "play/GameController.h"
@@ -12,8 +14,7 @@ namespace {
 struct Store {
   TempFolder folder;
   LogCapture log;
-  Store() { runtime::InitPreferences(folder.Path()); }
-  ~Store() { runtime::ShutdownPreferences(); }
+  std::optional<runtime::PreferenceStore> prefs{std::in_place, folder.Path()};
   std::vector<std::string> Texts() const {
     std::vector<std::string> texts;
     for (const auto& e : log.Entries()) texts.push_back(e.text);
@@ -28,21 +29,20 @@ TEST(SavedGame, StoresLoadsAndDeletes) {
   gs.players[1].name = "Оселле";
   const auto text = GameController::SerializeState(gs);
   ASSERT_TRUE(text.has_value());
-  runtime::Preferences().SetString(GameController::STATE_KEY, *text);
+  store.prefs->SetString(GameController::STATE_KEY, *text);
 
-  const auto loaded = GameController::LoadState(runtime::Preferences());
+  const auto loaded = GameController::LoadState(*store.prefs);
   ASSERT_TRUE(loaded.has_value());
   EXPECT_EQ(ToJson(*loaded), ToJson(gs));
-  GameController::DeleteState(runtime::Preferences());
-  EXPECT_FALSE(runtime::Preferences().HasKey(GameController::STATE_KEY));
-  EXPECT_FALSE(GameController::LoadState(runtime::Preferences()).has_value());
+  GameController::DeleteState(*store.prefs);
+  EXPECT_FALSE(store.prefs->HasKey(GameController::STATE_KEY));
+  EXPECT_FALSE(GameController::LoadState(*store.prefs).has_value());
   EXPECT_EQ(store.Texts(), (std::vector<std::string>{"Load state", "Delete state", "Load state", "No saved game"}));
 
   // The deletion reached the file.
-  runtime::ShutdownPreferences();
+  store.prefs.reset();
   runtime::PreferenceStore reopened(store.folder.Path());
   EXPECT_FALSE(reopened.HasKey(GameController::STATE_KEY));
-  runtime::InitPreferences(store.folder.Path());
 }
 
 TEST(SavedGame, UnreadableTextsLoadAsNoneWithOneLogLine) {
@@ -75,14 +75,14 @@ TEST(SavedGame, UnreadableTextsLoadAsNoneWithOneLogLine) {
   };
   for (const Case& c : cases) {
     Store store;
-    runtime::Preferences().SetString(GameController::STATE_KEY, c.text);
-    EXPECT_FALSE(GameController::LoadState(runtime::Preferences()).has_value()) << c.logged;
+    store.prefs->SetString(GameController::STATE_KEY, c.text);
+    EXPECT_FALSE(GameController::LoadState(*store.prefs).has_value()) << c.logged;
     const auto texts = store.Texts();
     ASSERT_EQ(texts.size(), 2u) << c.logged;
     EXPECT_EQ(texts[0], "Load state");
     EXPECT_EQ(texts[1].rfind(c.logged, 0), 0u) << texts[1];
     // Loading never deletes what it could not read: the next save overwrites it.
-    EXPECT_EQ(runtime::Preferences().GetString(GameController::STATE_KEY), c.text);
+    EXPECT_EQ(store.prefs->GetString(GameController::STATE_KEY), c.text);
   }
 }
 

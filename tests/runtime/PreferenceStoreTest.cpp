@@ -511,18 +511,6 @@ TEST(PreferencesFolder, DefaultIsCreatedWhenMissing) {
   EXPECT_TRUE(fs::is_directory(*found));
 }
 
-TEST(ProcessPreferences, SetUpOnceUsedEverywhereFlushedAtShutdown) {
-  TempFolder folder;
-  EXPECT_THROW(Preferences(), std::logic_error);
-  PreferenceStore& store = InitPreferences(folder.Path());
-  EXPECT_EQ(&Preferences(), &store);
-  EXPECT_THROW(InitPreferences(folder.Path()), std::logic_error);
-  Preferences().SetInt("wins", 4);
-  ShutdownPreferences();
-  EXPECT_THROW(Preferences(), std::logic_error);
-  EXPECT_EQ(PreferenceStore(folder.Path()).GetInt("wins"), 4);
-}
-
 TEST(PreferenceStore, ABatchHoldsEveryFlushAndWritesItsChangesOnceAtTheEnd) {
   TempFolder folder;
   runtime::PreferenceStore store(folder.Path());

@@ -39,16 +39,16 @@ TEST(IncrementalDrawing, FramesDrawnInPartsLookLikeWholeOnes) {
     const auto folder = std::filesystem::temp_directory_path() / ("cardgame-incremental-" + std::to_string(w));
     std::filesystem::remove_all(folder);
     Log::RemoveAllSinks();
-    InitPreferences(folder);
-    Preferences().SetInt(TUTORIAL_TIPS_KEY, 1);
     {
+      PreferenceStore store(folder);
+      store.SetInt(TUTORIAL_TIPS_KEY, 1);
       OffscreenRenderer screen{w, h};
       ASSERT_NE(screen.renderer, nullptr) << SDL_GetError();
       SdlCanvas canvas(screen.renderer, CARDGAME_TEST_ASSETS);
       World world;
       world.SetWindowSize({static_cast<float>(w), static_cast<float>(h)});
       world.SetOverlayScale(std::min(static_cast<float>(w) / 1280.0f, static_cast<float>(h) / 720.0f));
-      RegisterScreens(world, {.preferences = Preferences()});
+      RegisterScreens(world, {.preferences = store});
       world.GetScreens().Open(screens::GAME);
       SceneDrawer drawer;
       const Color background{0.05f, 0.09f, 0.07f, 1};
@@ -70,7 +70,6 @@ TEST(IncrementalDrawing, FramesDrawnInPartsLookLikeWholeOnes) {
       EXPECT_EQ(compared, 30);
       EXPECT_GT(partArea, 0) << "some frames were drawn in parts";
     }
-    ShutdownPreferences();
     std::filesystem::remove_all(folder);
     Log::ResetSinks();
   }

@@ -22,10 +22,10 @@ TEST(StartWrites, NothingIsWrittenBeforeTheFirstFrameAndEverythingRightAfter) {
   const std::filesystem::path file = folder / std::string(PreferenceStore::FILE_NAME);
   const std::filesystem::path steps = folder / "steps";
   std::ofstream(steps) << "frames 3\nquit\n";
-  PreferenceStore& preferences = InitPreferences(folder);
-  preferences.HoldWrites();
   int firstFrames = 0;
   {
+    PreferenceStore preferences(folder);
+    preferences.HoldWrites();
     World world;
     RegisterScreens(world, {.preferences = preferences});
     SdlApp app(world);
@@ -48,7 +48,6 @@ TEST(StartWrites, NothingIsWrittenBeforeTheFirstFrameAndEverythingRightAfter) {
     world.GetScreens().Open(screens::MAIN_MENU);
     EXPECT_EQ(app.Run(), 0);
   }
-  ShutdownPreferences();
   std::filesystem::remove_all(folder);
   EXPECT_EQ(firstFrames, 1);
 }

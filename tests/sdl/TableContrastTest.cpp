@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "app/ScreenSetups.h"
@@ -66,15 +67,15 @@ class Screen {
     folder_ = std::filesystem::temp_directory_path() / ("cardgame-contrast-" + std::to_string(w) + "x" + std::to_string(h));
     std::filesystem::remove_all(folder_);
     Log::RemoveAllSinks();
-    InitPreferences(folder_);
-    Preferences().SetInt(TUTORIAL_TIPS_KEY, 1);
-    Preferences().SetInt(GameConfigController::NUMBER_OF_PLAYERS_KEY, players);
+    store_.emplace(folder_);
+    store_->SetInt(TUTORIAL_TIPS_KEY, 1);
+    store_->SetInt(GameConfigController::NUMBER_OF_PLAYERS_KEY, players);
     screen_ = std::make_unique<OffscreenRenderer>(w, h);
     canvas_ = std::make_unique<SdlCanvas>(screen_->renderer, CARDGAME_TEST_ASSETS);
     world_ = std::make_unique<World>();
     world_->SetWindowSize({static_cast<float>(w), static_cast<float>(h)});
     world_->SetOverlayScale(std::min(static_cast<float>(w) / 1280.0f, static_cast<float>(h) / 720.0f));
-    RegisterScreens(*world_, {.preferences = Preferences()});
+    RegisterScreens(*world_, {.preferences = *store_});
     world_->GetScreens().Open(screens::GAME);
     for (int frame = 0; frame < 200; ++frame) world_->Frame(1.0 / 60.0);
   }
@@ -82,7 +83,7 @@ class Screen {
     world_.reset();
     canvas_.reset();
     screen_.reset();
-    ShutdownPreferences();
+    store_.reset();
     std::filesystem::remove_all(folder_);
     Log::ResetSinks();
   }
@@ -111,6 +112,7 @@ class Screen {
  private:
   int w_, h_;
   std::filesystem::path folder_;
+  std::optional<PreferenceStore> store_;
   std::unique_ptr<OffscreenRenderer> screen_;
   std::unique_ptr<SdlCanvas> canvas_;
   std::unique_ptr<World> world_;
