@@ -28,10 +28,6 @@ std::string ConsentDialogController::PrivacyPolicyUrlFrom(std::string_view given
   return fromEnvironment ? fromEnvironment : "";
 }
 
-void ConsentDialogController::SetTrackingAuthorizationRequest(TrackingAuthorizationRequest request) {
-  _trackingAuthorizationRequest = std::move(request);
-}
-
 void ConsentDialogController::Start() {
   // An accepted key reads 1; anything not 0 counts as accepted.
   if (debugMode || (showOnStart && !Accepted())) StartRoutine("ShowDialogAfterAFrame", ShowDialogAfterAFrame());
@@ -59,8 +55,8 @@ void ConsentDialogController::OnAccept() {
 
   if (GetWorld().GetPlatform().kind != runtime::PlatformKind::IOS) {
     Log::Info("Tracking status not checked: the platform is not iOS");
-  } else if (_trackingAuthorizationRequest) {
-    _trackingAuthorizationRequest(&LogTrackingStatus);
+  } else if (trackingAuthorizationRequest) {
+    trackingAuthorizationRequest(&LogTrackingStatus);
   } else {
     Log::Info("Tracking status not checked: no tracking authorization on this device");
   }

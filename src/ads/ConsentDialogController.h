@@ -33,8 +33,9 @@ class ConsentDialogController : public runtime::Component {
   // The deployment's privacy-policy page: given when not empty, else the environment's.
   static std::string PrivacyPolicyUrlFrom(std::string_view given);
   // On iOS: asks the platform's app-tracking authorisation and hands its status to the receiver.
+  // Given by the screen's set-up where the platform has one; none: nothing is asked.
   using TrackingAuthorizationRequest = std::function<void(std::function<void(int)> receiver)>;
-  static void SetTrackingAuthorizationRequest(TrackingAuthorizationRequest request);
+  TrackingAuthorizationRequest trackingAuthorizationRequest;
 
   void ShowDialog();
   void OnAccept();
@@ -49,7 +50,6 @@ class ConsentDialogController : public runtime::Component {
   bool Accepted() const;
 
   runtime::PreferenceStore& _preferences;
-  static inline TrackingAuthorizationRequest _trackingAuthorizationRequest;
 };
 
 }  // namespace xol

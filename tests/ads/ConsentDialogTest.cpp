@@ -34,7 +34,6 @@ struct ConsentDialogTest : testing::Test {
   ~ConsentDialogTest() override {
     run.reset();
     world.reset();
-    ConsentDialogController::SetTrackingAuthorizationRequest(nullptr);
   }
 
   // A start of the game: the dialog's screen is made and runs until any scaling is over.
@@ -129,10 +128,10 @@ TEST_F(ConsentDialogTest, TrackingStatusIsLoggedAsANumberAndAskedOnlyOnIos) {
   EXPECT_EQ(Lines(), (std::vector<std::string>{"Tracking status received: 3"}));
 
   std::vector<int> asked;
-  ConsentDialogController::SetTrackingAuthorizationRequest([&](std::function<void(int)> receiver) {
+  dialog->trackingAuthorizationRequest = [&](std::function<void(int)> receiver) {
     asked.push_back(1);
     receiver(2);
-  });
+  };
   dialog->OnAccept();
   EXPECT_TRUE(asked.empty()) << "not on the desktop";
 
