@@ -8,6 +8,7 @@
 // CARDGAME_BENCH_SQLITE_MAX (default 1000000) caps the SQLite boards, which fill slowly and whose
 // rank grows with them.
 #include <benchmark/benchmark.h>
+#include <httplib.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>

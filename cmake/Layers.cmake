@@ -66,7 +66,7 @@ layer(tools/prefs        USES runtime LIBS json)
 layer(tools/notice       LIBS httplib posix)
 layer(tools/leaderboard  USES stats LIBS httplib sqlite3 hiredis json boost posix)
 layer(bench              USES game play app ads ${RUNTIME_DRAWING} runtime/headless runtime/sdl
-                              tools/sim tools/leaderboard tests/stats LIBS benchmark SDL2 posix)
+                              tools/sim tools/leaderboard tests/stats LIBS benchmark httplib SDL2 posix)
 layer(fuzz               USES game nrbf play)
 
 # The tests of each folder reach what they test and the fixtures they share.
