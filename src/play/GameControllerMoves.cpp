@@ -158,8 +158,9 @@ Routine GameController::Direct(TurnLoop& loop, Pace pace, std::optional<TurnLoop
         if (player) {
           const PlayerState& me = gameState.CurrentPlayer();
           const int32_t delta = me.deltaScore, score = me.score;
-          // The table as the player left it survives a kill; a won game is counted instead.
-          if (gameState.WinnerPlayerIndex() < 0) session_.StoreState();
+          // The table as the player left it survives a kill, a won one too: a start that finds
+          // a finished game stored ends it there and counts it.
+          session_.StoreState();
           co_await WaitFor(SynchWithBackend());
           ShowPoints(loop.Move()->pile, delta, score);
           continue;

@@ -739,6 +739,28 @@ TEST(GameScreen, AKillAtAnyPointOfAGamesEndLeavesItCountedExactlyOnce) {
   }
 }
 
+TEST(GameScreen, AKillWhileTheWinningCardFliesKeepsTheWinForTheNextStart) {
+  const GameState start = SmallTable({1});
+  std::string left;
+  {
+    Table t(&start);
+    t.Settle();
+    t.Tap(t.State().players[0].stockPile.back());
+    t.Tap(*t.Driver().discardPiles[2]);
+    t.run->Step(3);
+    ASSERT_FALSE(t.Driver().GameEnded()) << "the card was to be still on its way";
+    t.Store().Flush();
+    left = ReadText(t.Store().FilePath());
+  }
+  // The program is killed here; the next start finds the file as it was.
+  Table t(nullptr, nullptr, &left);
+  t.Settle();
+  EXPECT_TRUE(t.State().players[0].stockPile.empty()) << "the winning move was lost";
+  EXPECT_TRUE(t.Driver().GameEnded());
+  EXPECT_EQ(t.Stats().gamesWon, 1);
+  EXPECT_FALSE(t.Store().HasKey(GameController::STATE_KEY));
+}
+
 TEST(GameScreen, StoredChoicesOutsideTheSlidersAreClampedWithOneLineEachAndDealANormalGame) {
   struct Case {
     const char* key;
