@@ -6,6 +6,7 @@
 #include <optional>
 #include <algorithm>
 #include <filesystem>
+#include <utility>
 
 #include "app/ScreenTable.h"
 #include "app/ScreenSetups.h"
@@ -32,11 +33,14 @@ struct Screen {
   std::optional<PreferenceStore> store;
   World world;
   SceneDrawer drawer;
-  explicit Screen(const benchmark::State& state) : screen(static_cast<int>(state.range(0)), static_cast<int>(state.range(1))) {
+  // Resumes saved when given, else deals a new game.
+  explicit Screen(const benchmark::State& state, const GameState* saved = nullptr)
+      : screen(static_cast<int>(state.range(0)), static_cast<int>(state.range(1))) {
     Log::RemoveAllSinks();
     std::filesystem::remove_all(folder);
     store.emplace(folder);
     store->SetInt(TUTORIAL_TIPS_KEY, 1);  // the table alone, without the first game's tips over it
+    if (saved) store->SetString(GameController::STATE_KEY, GameController::SerializeState(*saved).value_or(""));
     const auto w = static_cast<float>(state.range(0)), h = static_cast<float>(state.range(1));
     world.SetWindowSize({w, h});
     world.SetOverlayScale(std::min(w / 1280.0f, h / 720.0f));  // as the window sets it
@@ -155,5 +159,47 @@ static void BM_IdleHumanTurnFrame(benchmark::State& state) {
   state.counters["tweens"] = static_cast<double>(s.world.Tweens().Playing());
 }
 BENCHMARK(BM_IdleHumanTurnFrame)->Args({1280, 800})->Unit(benchmark::kMicrosecond);
+
+// What one lay of the human player on a discard pile costs the main thread: the undo point, the
+// rule, the stored table and the redraw, up to where the move waits for its card to land. Each lay
+// is taken back (untimed) so that the same card is laid every time.
+static void BM_HumanLay(benchmark::State& state) {
+  GameState start = GameState::GenerateNewState(2, 15, 0.5f, 7);
+  // A 1 in the hand, swapped in from the game stock: the table stays one that a game can reach.
+  CardList& hand = start.players[0].handCards;
+  const auto one = std::find_if(start.cardStock.begin(), start.cardStock.end(), [](const CardPtr& c) { return c->value == 1; });
+  if (one == start.cardStock.end()) {
+    state.SkipWithError("no 1 in the game stock");
+    return;
+  }
+  std::swap(*one, hand.front());
+  const int32_t laid = hand.front()->id;
+  Screen s(state, &start);
+  for (int i = 0; i < 120; ++i) s.Frame();
+  auto settle = [&](GameController& driver) {
+    for (int i = 0; i < 600 && (driver.MoveRunning() || s.world.Tweens().Playing() > 0); ++i) s.Frame();
+  };
+  for (auto _ : state) {
+    GameController* driver = GameDriver(s.world);
+    CardPtr card;
+    for (const CardPtr& c : driver->gameState.players[0].handCards)
+      if (c->id == laid) card = c;
+    if (!card) {
+      state.SkipWithError("the card is not in the hand");
+      return;
+    }
+    driver->LayOnDiscardPile(card, 0);
+    state.PauseTiming();
+    settle(*driver);
+    if (driver->gameState.discardPiles[0].size() != 1) {
+      state.SkipWithError("the card was not laid");
+      return;
+    }
+    driver->UndoMove();
+    settle(*driver);
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_HumanLay)->Args({1280, 800})->Unit(benchmark::kMicrosecond)->Iterations(400);
 
 BENCHMARK_MAIN();
