@@ -5,6 +5,7 @@
 
 #include "app/ScreenSetups.h"
 #include "app/Services.h"
+#include "runtime/PreferenceStore.h"
 #include "runtime/World.h"
 #include "util/KeyboardFocus.h"
 
@@ -24,6 +25,8 @@ void RegisterScreens(runtime::World& world, Services services) {
   const auto shared = std::make_shared<const Services>(std::move(services));
   for (const ScreenRow& row : ROWS)
     world.GetScreens().Register(row.number, [setUp = row.setUp, shared](runtime::World& w) {
+      // What the screen that ended left to the writer thread is on disk before the next one starts.
+      shared->preferences.WaitIdle();
       // First, so that a key it uses for the controls reaches nothing else of the screen.
       AddKeyboardFocus(w);
       setUp(w, *shared);

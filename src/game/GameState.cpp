@@ -1,6 +1,7 @@
 #include "GameState.h"
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -111,4 +112,24 @@ bool GameState::IsHalfGame() const {
   const int half = pileSize / 2;
   return std::any_of(players.begin(), players.end(),
                      [&](const PlayerState& ps) { return static_cast<int>(ps.stockPile.size()) < half; });
+}
+
+namespace {
+void CopyCards(CardList& cards) {
+  for (CardPtr& card : cards)
+    if (card) card = std::make_shared<Card>(*card);
+}
+}  // namespace
+
+GameState DeepCopy(const GameState& gs) {
+  GameState copy = gs;
+  for (CardList& pile : copy.discardPiles) CopyCards(pile);
+  CopyCards(copy.usedCards);
+  CopyCards(copy.cardStock);
+  for (PlayerState& player : copy.players) {
+    CopyCards(player.stockPile);
+    CopyCards(player.handCards);
+    for (CardList& help : player.helpPiles) CopyCards(help);
+  }
+  return copy;
 }

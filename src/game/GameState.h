@@ -66,3 +66,8 @@ class GameState {
   CardList CleanFullDiscardPiles();
   void SelectNextPlayer();
 };
+
+// A copy of the table that shares no card record with gs (a plain copy shares them, and a joker's
+// value changes where it lies), with a fresh random generator as a loaded state has: for the undo
+// history, and for a saved game made on another thread.
+GameState DeepCopy(const GameState& gs);

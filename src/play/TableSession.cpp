@@ -1,6 +1,7 @@
 #include "play/TableSession.h"
 
 #include <exception>
+#include <memory>
 #include <utility>
 
 #include "play/GameStateCodec.h"
@@ -62,19 +63,15 @@ void TableSession::Open(GameState gs) {
 
 void TableSession::SaveState() {
   Log::Info("Save state ");
-  const auto text = Write();
-  if (!text) return;
-  if (auto copy = Deserialize(*text)) history.push_back(std::move(*copy));
+  StoreState();
+  history.push_back(DeepCopy(gameState));
 }
 
-void TableSession::StoreState() { Write(); }
-
-std::optional<std::string> TableSession::Write() {
-  auto text = SerializeState(gameState);
-  if (!text) return std::nullopt;
-  Store().SetString(STATE_KEY, *text);
-  Store().Flush();
-  return text;
+void TableSession::StoreState() {
+  // The writer thread encodes a copy of its own: the live table changes under it, its cards with it.
+  auto table = std::make_shared<const GameState>(DeepCopy(gameState));
+  Store().SetStringDeferred(STATE_KEY, [table = std::move(table)] { return SerializeState(*table); });
+  Store().FlushInBackground();
 }
 
 Result<TurnLoop> TableSession::Try(PlayerMove move) {

@@ -64,8 +64,6 @@ class TableSession {
 
  private:
   Result<TurnLoop> Try(PlayerMove move);
-  // Stores the table; gives the text stored, none when the table could not be encoded.
-  std::optional<std::string> Write();
 
   runtime::PreferenceStore& store_;
 };

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <ctime>
@@ -60,7 +61,7 @@ bool ReplaceFileAtomically(const fs::path& target, std::string_view data, std::s
     return false;
   }
 
-  static unsigned counter = 0;
+  static std::atomic<unsigned> counter = 0;
   fs::path temp;
   int fd = -1;
   for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {

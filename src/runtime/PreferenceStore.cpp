@@ -369,6 +369,7 @@ float PreferenceStore::GetFloat(std::string_view key, float defaultValue) const 
 }
 
 std::string PreferenceStore::GetString(std::string_view key, std::string_view defaultValue) const {
+  Settle(key);
   const auto it = values_.find(key);
   if (it != values_.end()) {
     if (const auto* value = std::get_if<std::string>(&it->second)) return *value;
@@ -380,6 +381,10 @@ bool PreferenceStore::Set(std::string_view key, PreferenceValue value) {
   if (!IsUtf8(key)) {
     Log::Warning("Preference key " + KeyText(key) + " is not UTF-8; not set");
     return false;
+  }
+  if (const auto d = deferred_.find(key); d != deferred_.end()) {
+    deferred_.erase(d);
+    dirty_ = true;
   }
   const auto it = values_.find(key);
   if (it == values_.end()) {
@@ -411,9 +416,43 @@ bool PreferenceStore::SetString(std::string_view key, std::string_view value) {
   return Set(key, std::string(value));
 }
 
-bool PreferenceStore::HasKey(std::string_view key) const { return values_.find(key) != values_.end(); }
+void PreferenceStore::SetStringDeferred(std::string_view key, DeferredText::Maker make) {
+  // What the key holds now is the fallback: taken over, not copied.
+  std::shared_ptr<DeferredText> before;
+  if (const auto d = deferred_.find(key); d != deferred_.end()) {
+    before = std::move(d->second);
+    deferred_.erase(d);
+  } else if (const auto v = values_.find(key); v != values_.end()) {
+    if (auto* text = std::get_if<std::string>(&v->second)) before = DeferredText::Ready(std::move(*text));
+    values_.erase(v);
+  }
+  deferred_.emplace(std::string(key), std::make_shared<DeferredText>(std::move(make), std::move(before)));
+  dirty_ = true;
+}
+
+void PreferenceStore::Settle(std::string_view key) const {
+  const auto d = deferred_.find(key);
+  if (d == deferred_.end()) return;
+  auto node = deferred_.extract(d);
+  if (const auto& made = node.mapped()->Get()) values_.insert_or_assign(std::move(node.key()), *made);
+}
+
+void PreferenceStore::Settle() const {
+  for (const auto& [key, text] : deferred_)
+    if (const auto& made = text->Get()) values_.insert_or_assign(key, *made);
+  deferred_.clear();
+}
+
+bool PreferenceStore::HasKey(std::string_view key) const {
+  Settle(key);
+  return values_.find(key) != values_.end();
+}
 
 void PreferenceStore::DeleteKey(std::string_view key) {
+  if (const auto d = deferred_.find(key); d != deferred_.end()) {
+    deferred_.erase(d);
+    dirty_ = true;
+  }
   const auto it = values_.find(key);
   if (it == values_.end()) return;
   values_.erase(it);
@@ -421,8 +460,9 @@ void PreferenceStore::DeleteKey(std::string_view key) {
 }
 
 void PreferenceStore::DeleteAll() {
-  if (values_.empty()) return;
+  if (values_.empty() && deferred_.empty()) return;
   values_.clear();
+  deferred_.clear();
   dirty_ = true;
 }
 
@@ -431,7 +471,11 @@ bool PreferenceStore::Flush() {
     flushDue_ = true;
     return true;
   }
-  if (!dirty_ || batches_ > 0) return true;
+  if (batches_ > 0) return true;
+  // A background write under way must not land after this one.
+  writer_.WaitIdle();
+  if (writeFailed_.exchange(false)) dirty_ = true;
+  if (!dirty_) return true;
   if (pendingAside_) {
     std::string where;
     if (!KeepAside(*pendingAside_, where)) {
@@ -441,10 +485,32 @@ bool PreferenceStore::Flush() {
     }
     pendingAside_.reset();
   }
-  if (!Write()) return false;
+  Settle();
+  if (!Write(values_, {})) return false;
   dirty_ = false;
-  if (onWritten) onWritten();
   return true;
+}
+
+void PreferenceStore::FlushInBackground() {
+  if (held_) {
+    flushDue_ = true;
+    return;
+  }
+  if (batches_ > 0) return;
+  // Without a thread, or with a file still to be kept aside first, the write is made here.
+  if (!NewestJobWorker::HasThread() || pendingAside_) {
+    Flush();
+    return;
+  }
+  if (writeFailed_.exchange(false)) dirty_ = true;
+  if (!dirty_) return;
+  // The writer gets copies: the plain values are small, the deferred texts are shared and made once.
+  auto values = std::make_shared<const Values>(values_);
+  auto deferred = std::make_shared<const Deferred>(deferred_);
+  dirty_ = false;
+  writer_.Post([this, values = std::move(values), deferred = std::move(deferred)] {
+    if (!Write(*values, *deferred)) writeFailed_ = true;
+  });
 }
 
 bool PreferenceStore::ReleaseWrites() {
@@ -455,11 +521,30 @@ bool PreferenceStore::ReleaseWrites() {
   return due ? Flush() : true;
 }
 
-bool PreferenceStore::Write() {
+void PreferenceStore::SetOnWritten(std::function<void()> onWritten) {
+  const std::lock_guard lock(writtenMutex_);
+  onWritten_ = std::move(onWritten);
+}
+
+bool PreferenceStore::Write(const Values& values, const Deferred& deferred) {
   std::string text;
   try {
-    text = FileText(values_);
-  } catch (const Json::exception& e) {
+    if (deferred.empty()) {
+      text = FileText(values);
+    } else {
+      Values all = values;
+      for (const auto& [key, value] : deferred) {
+        const auto& made = value->Get();
+        if (!made) continue;
+        if (!IsUtf8(*made)) {
+          Log::Warning("Preference " + KeyText(key) + ": the text is not UTF-8; not saved");
+          continue;
+        }
+        all.insert_or_assign(key, *made);
+      }
+      text = FileText(all);
+    }
+  } catch (const std::exception& e) {
     Log::Error("Preferences not saved: " + std::string(e.what()));
     return false;
   }
@@ -468,6 +553,8 @@ bool PreferenceStore::Write() {
     Log::Error("Preferences not saved to " + Quoted(FilePath()) + ": " + error);
     return false;
   }
+  const std::lock_guard lock(writtenMutex_);
+  if (onWritten_) onWritten_();
   return true;
 }
 

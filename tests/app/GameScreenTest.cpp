@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -49,6 +50,14 @@ struct Table : GameTable {
   std::string Stored() const {
     const auto text = Store().GetString(GameController::STATE_KEY, "");
     const auto state = GameController::Deserialize(text);
+    return state ? ToJson(*state) : std::string("(none)");
+  }
+  // The game as the file holds it once the writer thread is idle: what a kill then would leave.
+  std::string OnDisk() {
+    Store().WaitIdle();
+    TempFolder copy;
+    std::filesystem::copy_file(Store().FilePath(), copy / std::string(PreferenceStore::FILE_NAME));
+    const auto state = GameController::Deserialize(PreferenceStore(copy.Path()).GetString(GameController::STATE_KEY, ""));
     return state ? ToJson(*state) : std::string("(none)");
   }
 };
@@ -399,6 +408,9 @@ TEST(GameScreen, EveryKindOfMoveTakesAnUndoPointAndIsStoredBeforeItIsMade) {
       EXPECT_EQ(ToJson(t.State()) == before, c.how == How::Refused);
     }
     t.Settle();
+    // The move the player saw applied (and, after the help pile, the computer players' round) is
+    // in the file.
+    EXPECT_EQ(t.OnDisk(), ToJson(t.State()));
   }
 }
 
@@ -711,10 +723,11 @@ TEST(GameScreen, AKillAtAnyPointOfAGamesEndLeavesItCountedExactlyOnce) {
       t.Settle();
       t.Store().Flush();
       files.push_back(ReadText(t.Store().FilePath()));
-      t.Store().onWritten = [&] { files.push_back(ReadText(t.Store().FilePath())); };
+      t.Store().SetOnWritten([&] { files.push_back(ReadText(t.Store().FilePath())); });
       lastMove(t);
       t.Settle();
-      t.Store().onWritten = nullptr;
+      t.Store().WaitIdle();
+      t.Store().SetOnWritten(nullptr);
       ASSERT_TRUE(t.Driver().GameEnded());
       ASSERT_EQ(t.Stats().gamesStarted, 1);
     }

@@ -652,7 +652,7 @@ TEST(SettingsScreen, EachChoiceReachesTheFileWhenMadeAndADragIsOneWrite) {
   p.Click("settingsButton");
   ASSERT_EQ(p.Screen(), screens::SETTINGS);
   int writes = 0;
-  p.Store().onWritten = [&] { ++writes; };
+  p.Store().SetOnWritten([&] { ++writes; });
   // What a kill now would leave: the file alone, read by a store of its own.
   auto onDisk = [&](auto read) {
     TempFolder copy;
@@ -701,5 +701,5 @@ TEST(SettingsScreen, EachChoiceReachesTheFileWhenMadeAndADragIsOneWrite) {
               return std::pair(d.GetInt(GameSettingsController::ANIMATION_SPEED_KEY), d.GetInt(GameSettingsController::SOUND_EFFECTS_KEY, 1));
             }),
             std::pair(1, 0));
-  p.Store().onWritten = nullptr;
+  p.Store().SetOnWritten(nullptr);
 }

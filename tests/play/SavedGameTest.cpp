@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <optional>
+#include <set>
 
 #include "../runtime/RuntimeFixtures.h"
 #include "game/StateJson.h"
+#include "game/TurnLoop.h"
 #include "play/GameController.h"
 #include "play/GameStateCodec.h"
 #include "runtime/Base64.h"
@@ -94,4 +98,37 @@ TEST(SavedGame, ACopyThroughTheStorageTextSharesNothing) {
   EXPECT_TRUE(copy->players[0].handCards[0]->Equals(gs.players[0].handCards[0].get()));
   copy->players[0].handCards[0]->value = 99;
   EXPECT_NE(gs.players[0].handCards[0]->value, 99);
+}
+
+TEST(SavedGame, AnUndoCopyMadeWithoutTheStorageTextIsTheSameTableAndSharesNothing) {
+  // Every table of whole seeded games, jokers standing for a value on a discard pile among them.
+  for (const uint64_t seed : {3u, 11u, 29u}) {
+    GameState gs = GameState::GenerateNewState(3, 8, 1.0f, seed);
+    gs.GiveJoker();
+    int tables = 0;
+    for (int turn = 0; turn < 400 && gs.WinnerPlayerIndex() < 0; ++turn) {
+      TurnLoop::PlayTurn(gs, [&](TurnLoop::Event) {
+        ++tables;
+        const GameState copy = DeepCopy(gs);
+        const auto throughText = GameController::Deserialize(*GameController::SerializeState(gs));
+        EXPECT_EQ(ToJson(copy), ToJson(*throughText)) << "seed " << seed << ", table " << tables;
+        std::set<const Card*> live;
+        auto eachCard = [](const GameState& state, const std::function<void(const CardPtr&)>& f) {
+          for (const CardList& pile : state.discardPiles) std::for_each(pile.begin(), pile.end(), f);
+          std::for_each(state.usedCards.begin(), state.usedCards.end(), f);
+          std::for_each(state.cardStock.begin(), state.cardStock.end(), f);
+          for (const PlayerState& p : state.players) {
+            std::for_each(p.stockPile.begin(), p.stockPile.end(), f);
+            std::for_each(p.handCards.begin(), p.handCards.end(), f);
+            for (const CardList& help : p.helpPiles) std::for_each(help.begin(), help.end(), f);
+          }
+        };
+        eachCard(gs, [&](const CardPtr& c) { live.insert(c.get()); });
+        eachCard(copy, [&](const CardPtr& c) { EXPECT_EQ(live.count(c.get()), 0u) << c->ToString() << " is shared"; });
+        return !::testing::Test::HasFailure();
+      });
+      if (::testing::Test::HasFailure()) return;
+    }
+    EXPECT_GE(gs.WinnerPlayerIndex(), 0) << "seed " << seed << " never ended";
+  }
 }

@@ -16,8 +16,9 @@ struct Session {
   runtime::PreferenceStore store{folder.Path()};
   TableSession session{store};
 
-  // The saved game as a kill would leave it: read back from the file.
-  std::string StoredJson() const {
+  // The saved game as a kill would leave it once the writer thread is idle: read back from the file.
+  std::string StoredJson() {
+    store.WaitIdle();
     runtime::PreferenceStore reopened(folder.Path());
     const auto stored = TableSession::LoadState(reopened);
     return stored ? ToJson(*stored) : "none";

@@ -10,6 +10,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <bit>
 #include <cmath>
 #include <ctime>
@@ -445,9 +448,11 @@ TEST_F(PreferenceStoreTest, FailedWriteKeepsTheValuesAndLaterSucceeds) {
        [&] { fs::permissions(readOnly, fs::perms::owner_all); }},
       {"folder is a file", blocked, [&] { WriteText(blocked, "in the way"); }, [&] { fs::remove(blocked); }},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
+  for (const auto& c : cases)
+  for (const bool background : {false, true}) {
+    SCOPED_TRACE(std::string(c.what) + (background ? ", written by the writer thread" : ""));
     log.Clear();
+    fs::remove_all(c.prefsFolder);
     c.breakIt();
     {
       WithoutPermissionOverride unprivileged;
@@ -459,7 +464,12 @@ TEST_F(PreferenceStoreTest, FailedWriteKeepsTheValuesAndLaterSucceeds) {
         ::close(probe);
         GTEST_SKIP() << "cannot make a folder unwritable here";
       }
-      EXPECT_FALSE(store.Flush());
+      if (background) {
+        store.FlushInBackground();
+        store.WaitIdle();
+      } else {
+        EXPECT_FALSE(store.Flush());
+      }
       EXPECT_EQ(store.GetInt("wins"), 3);
       EXPECT_EQ(store.GetString("name"), "Ann");
       const auto entries = log.Entries();
@@ -468,6 +478,7 @@ TEST_F(PreferenceStoreTest, FailedWriteKeepsTheValuesAndLaterSucceeds) {
       EXPECT_THAT(entries[0].text, HasSubstr("not saved"));
 
       c.repairIt();
+      // Nothing changed since, yet the values that failed are written.
       EXPECT_TRUE(store.Flush());
     }
     const PreferenceStore reread(c.prefsFolder);
@@ -517,7 +528,7 @@ TEST(PreferenceStore, ABatchHoldsEveryFlushAndWritesItsChangesOnceAtTheEnd) {
   store.SetString("state_1", "a game");
   ASSERT_TRUE(store.Flush());
   int writes = 0;
-  store.onWritten = [&] { ++writes; };
+  store.SetOnWritten([&] { ++writes; });
   {
     runtime::PreferenceStore::Batch outer(store);
     store.DeleteKey("state_1");
@@ -534,4 +545,125 @@ TEST(PreferenceStore, ABatchHoldsEveryFlushAndWritesItsChangesOnceAtTheEnd) {
   runtime::PreferenceStore read(folder.Path());
   EXPECT_FALSE(read.HasKey("state_1"));
   EXPECT_EQ(read.GetInt("games"), 1);
+}
+
+// A maker the test holds up: the writer thread waits inside it until the test lets it go.
+class HeldMaker {
+ public:
+  std::optional<std::string> Make(std::string text) {
+    std::unique_lock lock(mutex_);
+    entered_ = true;
+    changed_.notify_all();
+    changed_.wait(lock, [this] { return released_; });
+    return text;
+  }
+  void WaitUntilEntered() {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return entered_; });
+  }
+  void Release() {
+    const std::lock_guard lock(mutex_);
+    released_ = true;
+    changed_.notify_all();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool entered_ = false;
+  bool released_ = false;
+};
+
+TEST(PreferenceStore, BackgroundWritesLandInOrderTheNewestWinsAndADeletionStaysDeleted) {
+  TempFolder folder;
+  std::vector<std::string> files;  // each state the file passed through
+  std::vector<std::string> made;
+  std::vector<std::thread::id> makers;
+  std::mutex madeMutex;
+  HeldMaker held;
+  auto game = [&](std::string text) {
+    return [&, text] {
+      {
+        const std::lock_guard lock(madeMutex);
+        made.push_back(text);
+        makers.push_back(std::this_thread::get_id());
+      }
+      return text == "game 1" ? held.Make(text) : std::optional<std::string>(text);
+    };
+  };
+  {
+    PreferenceStore store(folder.Path());
+    store.SetOnWritten([&] {
+      const PreferenceStore disk(folder.Path());
+      files.push_back(disk.GetString("state_1", "(none)") + " / " + std::to_string(disk.GetInt("games")));
+    });
+    store.SetStringDeferred("state_1", game("game 1"));
+    store.FlushInBackground();
+    held.WaitUntilEntered();
+    // Asked for while the first write is under way: only the newest of them is written.
+    for (const char* next : {"game 2", "game 3"}) {
+      store.SetStringDeferred("state_1", game(next));
+      store.FlushInBackground();
+    }
+    held.Release();
+    {
+      // The game's end: counted and deleted in one write, which no older saved game may follow.
+      PreferenceStore::Batch oneWrite(store);
+      store.DeleteKey("state_1");
+      store.Flush();
+      store.SetInt("games", 1);
+    }
+    EXPECT_FALSE(store.HasKey("state_1"));
+    store.WaitIdle();
+  }
+  EXPECT_EQ(files, (std::vector<std::string>{"game 1 / 0", "game 3 / 0", "(none) / 1"}));
+  EXPECT_EQ(made, (std::vector<std::string>{"game 1", "game 3"})) << "a text no write needed was made";
+  for (const std::thread::id& maker : makers) EXPECT_NE(maker, std::this_thread::get_id()) << "made on the caller's thread";
+  EXPECT_FALSE(PreferenceStore(folder.Path()).HasKey("state_1"));
+}
+
+TEST(PreferenceStore, ADeferredTextIsMadeOnceWhoeverAsksFirstAndOneThatCannotBeMadeKeepsTheValueBefore) {
+  TempFolder folder;
+  LogCapture log;
+  int calls = 0;
+  {
+    PreferenceStore store(folder.Path());
+    store.SetString("state_1", "the old game");
+    store.SetStringDeferred("state_1", [&] {
+      ++calls;
+      return std::optional<std::string>("the new game");
+    });
+    // Read here before the writer thread needs it: made here, and the write takes the same text.
+    EXPECT_EQ(store.GetString("state_1"), "the new game");
+    store.FlushInBackground();
+    store.WaitIdle();
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(PreferenceStore(folder.Path()).GetString("state_1"), "the new game");
+
+    // Two that fail in a row fall back to the last text that was made.
+    for (int i = 0; i < 2; ++i) {
+      store.SetStringDeferred("state_1", [] {
+        runtime::Log::Error("Cannot store the game: broken");
+        return std::optional<std::string>();
+      });
+    }
+    store.FlushInBackground();
+    store.WaitIdle();
+    EXPECT_EQ(PreferenceStore(folder.Path()).GetString("state_1"), "the new game");
+    EXPECT_EQ(store.GetString("state_1"), "the new game");
+    EXPECT_TRUE(store.HasKey("state_1"));
+
+    // Failing with nothing before: no key at all, neither here nor in the file.
+    store.SetStringDeferred("other", [] { return std::optional<std::string>(); });
+    store.FlushInBackground();
+    store.WaitIdle();
+    EXPECT_FALSE(PreferenceStore(folder.Path()).HasKey("other"));
+    EXPECT_FALSE(store.HasKey("other"));
+
+    // Never read nor flushed: the store's end writes it.
+    store.SetStringDeferred("last", [] { return std::optional<std::string>("at the end"); });
+  }
+  EXPECT_EQ(PreferenceStore(folder.Path()).GetString("last"), "at the end");
+  const auto entries = log.Entries();
+  EXPECT_EQ(std::count_if(entries.begin(), entries.end(), [](const LogEntry& e) { return e.text == "Cannot store the game: broken"; }), 2);
 }
