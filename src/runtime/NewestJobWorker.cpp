@@ -2,15 +2,11 @@
 
 #include <utility>
 
+#include "runtime/Threads.h"
+
 namespace runtime {
 
-#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
-constexpr bool THREADS = false;
-#else
-constexpr bool THREADS = true;
-#endif
-
-bool NewestJobWorker::HasThread() { return THREADS; }
+bool NewestJobWorker::HasThread() { return HAS_THREADS; }
 
 NewestJobWorker::~NewestJobWorker() {
   {
@@ -22,7 +18,7 @@ NewestJobWorker::~NewestJobWorker() {
 }
 
 void NewestJobWorker::Post(std::function<void()> job) {
-  if (!THREADS) {
+  if (!HAS_THREADS) {
     job();
     return;
   }

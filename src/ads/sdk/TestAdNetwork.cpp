@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "runtime/Log.h"
+#include "runtime/Threads.h"
 
 namespace xol::AdMediator::sdk {
 
@@ -142,11 +143,7 @@ void TestAdNetwork::SetPresenter(std::shared_ptr<TestAdPresenter> presenter) {
 }
 
 // A browser build without threads cannot start one: its frame loop raises the events instead.
-#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
-constexpr bool WORKER_THREAD = false;
-#else
-constexpr bool WORKER_THREAD = true;
-#endif
+constexpr bool WORKER_THREAD = runtime::HAS_THREADS;
 
 bool TestAdNetwork::HasWorkerThread() { return WORKER_THREAD; }
 
