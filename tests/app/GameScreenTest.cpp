@@ -2,8 +2,10 @@
 
 #include <filesystem>
 #include <functional>
+#include <mutex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -697,6 +699,28 @@ TEST(GameScreen, AnEarnedJokerIsKeptUntilTheTableTakesItAndLoggedWhenTheGameIsOv
     EXPECT_EQ(t.State().players[0].handCards.size(), 4u);
     EXPECT_TRUE(t.Logged("The earned joker cannot be given: the game is over"));
   }
+}
+
+TEST(GameScreen, AMoveCostsTheFrameNoWriteOfThePreferenceFile) {
+  GameState gs = SmallTable({12, 1});
+  Table t(&gs);
+  t.Settle();
+  t.Store().WaitIdle();
+  std::mutex mutex;
+  std::vector<std::thread::id> writers;
+  t.Store().SetOnWritten([&] {
+    const std::lock_guard lock(mutex);
+    writers.push_back(std::this_thread::get_id());
+  });
+  t.Tap(t.State().players[0].handCards[0]);
+  t.Tap(*t.Driver().discardPiles[0]);
+  ASSERT_EQ(t.State().discardPiles[0].size(), 1u);
+  t.Settle();
+  t.Store().WaitIdle();
+  t.Store().SetOnWritten(nullptr);
+  ASSERT_FALSE(writers.empty());
+  for (const std::thread::id& writer : writers) EXPECT_NE(writer, std::this_thread::get_id()) << "written by the main thread";
+  EXPECT_EQ(t.OnDisk(), ToJson(t.State()));
 }
 
 TEST(GameScreen, AKillAtAnyPointOfAGamesEndLeavesItCountedExactlyOnce) {
