@@ -49,6 +49,8 @@ struct Screen {
     for (int i = 0; i < 150; ++i) Frame();
   }
   ~Screen() {
+    // The store's writer may still be writing into the folder.
+    if (store) store->WaitIdle();
     std::filesystem::remove_all(folder);
     Log::ResetSinks();
   }
