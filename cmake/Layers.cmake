@@ -89,6 +89,6 @@ layer(tests/stats        USES ${TEST_RUNTIME} runtime/http stats tools/leaderboa
 layer(tests/extras       USES ${TEST_RUNTIME} util extras tests/runtime LIBS gtest httplib posix)
 layer(tests/ads          USES ${TEST_RUNTIME} util ads ads/remote ads/sdk tests/runtime
                               LIBS gtest httplib json)
-layer(tests/app          USES game ${TEST_RUNTIME} runtime/ui i18n table util settings stats
+layer(tests/app          USES game ${TEST_RUNTIME} runtime/ui i18n table util settings stats stats/counter
                               ads ads/remote ads/sdk extras play app tests/runtime tests/stats
                               LIBS gtest)

@@ -292,7 +292,8 @@ void SetUpGame(World& w, const Services& services) {
   look.digitColor = theme::TEXT;
   look.windowColor = {0, 0, 0, 0.35f};
   AnimatedCounterController& counter = MakeAnimatedCounter(counterWindow, 5, look);
-  for (DigitAnimator* wheel : counter._digitAnimators) wheel->animationDuration *= motion;
+  // The wheels themselves: the counter lists them only once it wakes, after this set-up.
+  for (DigitAnimator* wheel : counterWindow.GetComponentsInChildren<DigitAnimator>(true)) wheel->animationDuration *= motion;
   // The points that fly from a discard pile to the counter.
   TextLabel& flying = WorldLabel(w, "deltaScoreTemplate", nullptr, {0, 0, -900}, 2.0f, 0.5f, "+0");
   flying.color = {1.0f, 0.86f, 0.35f, 1};

@@ -31,6 +31,8 @@
 #include "game/StateJson.h"
 #include "i18n/TextTable.h"
 #include "stats/GlobalPlayerStatsController.h"
+#include "stats/counter/AnimatedCounterController.h"
+#include "stats/counter/DigitAnimator.h"
 #include "table/CardController2.h"
 #include "table/PileController.h"
 #include "table/PlayerController.h"
@@ -576,6 +578,32 @@ TEST(InstantSpeed, TheEndDialogsStandAtFullSizeWithTheirTotalOnTheirFirstFrame) 
     p.run->Step(3);
     for (const auto& obj : p.world->Objects())
       EXPECT_NE(obj->Name().rfind(name + "_piece", 0), 0u) << "cards fly at the instant speed";
+  }
+}
+
+// The score is one of the things that move without telling anything: at the instant speed its wheels
+// stand at the new points as soon as the counter takes them, where at the normal speed they roll.
+TEST(InstantSpeed, TheScoreWheelsStandAtTheNewPointsAtOnce) {
+  for (const auto speed : {GameSettingsController::Speed::Instant, GameSettingsController::Speed::Normal}) {
+    const bool instant = speed == GameSettingsController::Speed::Instant;
+    SCOPED_TRACE(instant ? "instant" : "normal");
+    const GameState table = SmallTable();
+    Options o;
+    o.saved = &table;
+    o.beforeStart = [speed](PreferenceStore& prefs) { GameSettingsController::AnimationSpeed(prefs, speed); };
+    Program p(o);
+    p.Settle();
+    p.Tap(p.State().players[0].handCards[0]);  // the 1
+    p.Tap(*p.Driver().discardPiles[0]);
+    // Past the card's flight and the counter's next look at the score, well short of a roll.
+    p.run->RunUntil([&] { return !p.Driver().MoveRunning(); }, 5);
+    p.run->RunFor(0.5f);
+    ASSERT_EQ(p.State().players[0].score, 1);
+    AnimatedCounterController& counter = *p.Driver().scoreController;
+    ASSERT_FALSE(counter._digitAnimators.empty());
+    bool rolling = false;
+    for (const DigitAnimator* wheel : counter._digitAnimators) rolling = rolling || wheel->animating;
+    EXPECT_EQ(rolling, !instant) << "the score's wheels " << (rolling ? "still roll" : "did not roll");
   }
 }
 
