@@ -30,9 +30,9 @@ struct Lines {
 const Lines& LinesFor(Language language) {
   static const std::map<Language, Lines> lines = {
       {Language::English,
-       {"Your turn.", "{name}'s turn.", "You lay {card} on building pile {pile}.",
-        "{name} lays {card} on building pile {pile}.", "You lay {card} on your discard pile {pile}.",
-        "{name} lays {card} on discard pile {pile}.", "Building pile {pile} is complete.",
+       {"Your turn.", "{name}'s turn.", "You lay {card} on build pile {pile}.",
+        "{name} lays {card} on build pile {pile}.", "You lay {card} on your discard pile {pile}.",
+        "{name} lays {card} on discard pile {pile}.", "Build pile {pile} is complete.",
         "You won the game. Your score: {points} points.", "{name} won the game. Your score: {points} points.",
         "a joker"}},
       {Language::German,
@@ -48,9 +48,9 @@ const Lines& LinesFor(Language language) {
         "Vous avez gagné la partie. Vos points\u00a0: {points}.",
         "{name} a gagné la partie. Vos points\u00a0: {points}.", "un joker"}},
       {Language::Russian,
-       {"Твой ход.", "Ходит {name}.", "Ты кладёшь {card} на сбросовую стопку {pile}.",
-        "{name} кладёт {card} на сбросовую стопку {pile}.", "Ты кладёшь {card} на свою вспомогательную стопку {pile}.",
-        "{name} кладёт {card} на вспомогательную стопку {pile}.", "Сбросовая стопка {pile} собрана.",
+       {"Твой ход.", "Ходит {name}.", "Ты кладёшь {card} на центральную стопку {pile}.",
+        "{name} кладёт {card} на центральную стопку {pile}.", "Ты кладёшь {card} на свою вспомогательную стопку {pile}.",
+        "{name} кладёт {card} на вспомогательную стопку {pile}.", "Центральная стопка {pile} собрана.",
         "Ты выиграл. Твои очки: {points}.", "{name} выиграл. Твои очки: {points}.", "джокер"}},
   };
   const auto found = lines.find(language);

@@ -66,7 +66,7 @@ TEST(I18nText, TranslatesOnEveryEnableAndOnceMoreAtStart) {
   // A screen that puts a key into the label after set-up still sees it translated when it starts.
   label.SetText("menu");
   d.run.Step();
-  EXPECT_EQ(label.Text(), "Hauptmenü");
+  EXPECT_EQ(label.Text(), "Menü");
 
   label.SetText(" play");
   companion->SetEnabled(false);

@@ -103,14 +103,14 @@ TEST(TextTable, TextsAreKeptExactly) {
   const Case cases[] = {
       {Language::German, "number_of_players", "Anzahl der Spieler: "},
       {Language::German, "game_winner", "Gewinner: "},
-      {Language::German, "menu", "Hauptmenü"},
+      {Language::German, "menu", "Menü"},
       {Language::German, "undo", "Rückgängig"},
       {Language::French, "difficulty", "Niveau de difficulté\u00a0: "},
       {Language::French, "ok", "D'accord"},
       {Language::French, "game_won", "Vous avez gagné la partie\u00a0!"},
       {Language::English, "difficulty", "Difficulty: "},
       {Language::English, "game_winner", "Game winner: "},
-      {Language::Russian, "rewarded_video", "После рекламного ролика ты получишь джокер в подарок"},
+      {Language::Russian, "rewarded_video", "После рекламного ролика ты получишь джокер в подарок."},
       {Language::Russian, "total_players", "Всего игроков"},
       {Language::French, "default_player_name", "Joueur"},
       {Language::Russian, "number_of_players", "Сколько игроков: "},
@@ -162,4 +162,60 @@ TEST(SystemLanguage, AnyOtherLanguageShowsEnglish) {
   const EnvironmentVariable spanish("LC_ALL", "es_ES.UTF-8");
   EXPECT_EQ(I18n::SystemLanguage(), Language::Spanish);
   EXPECT_EQ(I18n::GetI18nString("new_game"), "New Game");
+}
+
+// One name for each thing within a language: the tips, the hint line, the dialogs and the rules
+// call the piles and the turn by the same words, so a player never wonders whether two are one.
+TEST(TextTable, EachLanguageKeepsOneWordForEachThing) {
+  struct Case {
+    Language language;
+    const char* avoided;  // the other word for a thing that has its own name already
+    const char* why;
+  };
+  const Case cases[] = {
+      {Language::English, "Building pile", "the middle piles are build piles"},
+      {Language::English, "building pile", "the middle piles are build piles"},
+      {Language::English, " Stock pile", "stock pile is no name of its own"},
+      {Language::English, " Discard pile", "discard pile is no name of its own"},
+      {Language::English, "help pile", "the own piles are discard piles"},
+      {Language::English, "Score points", "the points are the player's"},
+      {Language::German, "Runde", "a turn is a Zug"},
+      {Language::Russian, "сбросов", "the middle piles are центральные стопки"},
+      {Language::Russian, "колод", "the own pile is своя стопка"},
+      {Language::Russian, "сбрось", "the turn ends by laying a card, not discarding it"},
+  };
+  for (const Case& c : cases)
+    for (const auto& [key, text] : BuiltInTextTable().at(c.language))
+      EXPECT_EQ(text.find(c.avoided), std::string::npos)
+          << runtime::LanguageName(c.language) << " " << key << " says \"" << c.avoided << "\": " << c.why;
+}
+
+TEST(TextTable, GermanWritesDuInSmallLettersWithinASentence) {
+  for (const auto& [key, text] : BuiltInTextTable().at(Language::German))
+    for (const std::string word : {" Du ", " Dir ", " Dich ", " Dein", ", Du"}) {
+      for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) {
+        // After the end of a sentence a capital is right.
+        const size_t before = text.find_last_not_of(' ', at);
+        const bool startsSentence = before != std::string::npos && std::string(".!?:\n").find(text[before]) != std::string::npos;
+        EXPECT_TRUE(startsSentence) << key << ": \"" << text.substr(at > 20 ? at - 20 : 0, 50) << "\"";
+      }
+    }
+}
+
+TEST(TextTable, SentencesEndWithTheirStop) {
+  for (const char* key : {"rewarded_video", "help_pile_hint", "refused_help", "refused_fit", "refused_fit_empty", "rate_prompt",
+                          "consent_text", "tut_1", "tut_2", "tut_3", "tut_4", "tut_5", "new_version", "no_rank"})
+    for (const auto& [language, texts] : BuiltInTextTable()) {
+      const std::string& text = texts.at(key);
+      ASSERT_FALSE(text.empty());
+      EXPECT_NE(std::string(".!?").find(text.back()), std::string::npos) << runtime::LanguageName(language) << " " << key << ": " << text;
+    }
+}
+
+// The end dialogs show the human player's points beside the winner's name: the caption says whose.
+TEST(TextTable, ThePointsCaptionSaysTheyAreThePlayers) {
+  const std::pair<Language, const char*> owners[] = {
+      {Language::German, "Deine"}, {Language::French, "Vos"}, {Language::English, "Your"}, {Language::Russian, "Твои"}};
+  for (const auto& [language, owner] : owners)
+    EXPECT_TRUE(I18n::GetI18nString("total_score", language).starts_with(owner)) << runtime::LanguageName(language);
 }

@@ -31,13 +31,13 @@ TEST(TableAnnouncer, TellsWhoLaidWhichValueOnWhichPileThenWhoseTurnItIs) {
   };
   std::vector<Case> cases;
   {
-    Case c{"the player starts a building pile", Empty(), Empty(), Language::English, {"You lay 1 on building pile 3."}};
+    Case c{"the player starts a building pile", Empty(), Empty(), Language::English, {"You lay 1 on build pile 3."}};
     c.after.discardPiles[2] = {{7, 1, false}};
     cases.push_back(c);
   }
   {
     Case c{"a computer player's turn, in the order of the piles, then the turn back", Empty(), Empty(),
-           Language::English, {"Brannik lays 2 on building pile 3.", "Brannik lays 5 on discard pile 1.", "Your turn."}};
+           Language::English, {"Brannik lays 2 on build pile 3.", "Brannik lays 5 on discard pile 1.", "Your turn."}};
     c.before.turn = 1;
     c.before.discardPiles[2] = {{7, 1, false}};
     c.after.discardPiles[2] = {{7, 1, false}, {9, 2, false}};
@@ -46,14 +46,14 @@ TEST(TableAnnouncer, TellsWhoLaidWhichValueOnWhichPileThenWhoseTurnItIs) {
   }
   {
     Case c{"a joker, and a pile that reached 12 and was taken away", Empty(), Empty(), Language::English,
-           {"You lay a joker on building pile 2.", "Building pile 4 is complete."}};
+           {"You lay a joker on build pile 2.", "Build pile 4 is complete."}};
     c.before.discardPiles[3] = {{1, 1, false}, {2, 11, false}};
     c.after.discardPiles[1] = {{20, 3, true}};
     cases.push_back(c);
   }
   {
     Case c{"the end of the game with the player's score", Empty(), Empty(), Language::English,
-           {"You lay 12 on building pile 1.", "You won the game. Your score: 340 points."}};
+           {"You lay 12 on build pile 1.", "You won the game. Your score: 340 points."}};
     c.before.discardPiles[0] = {{1, 11, false}};
     c.after.discardPiles[0] = {{1, 11, false}, {2, 12, false}};
     c.after.winner = 0;
