@@ -37,8 +37,10 @@ fi
 # Plays the steps in WORK/steps at a language and size, its log to LOG; says when a step failed.
 run_steps() {
   local lang=$1 size=$2 work=$3 log=$4
+  # CARDGAME_EXTRA_ARGS: further options of one run, as separate words.
+  # shellcheck disable=SC2086
   if ! "$game" --video offscreen --renderer software --no-sound --lang "$lang" --size "$size" \
-      --prefs-dir "$work/prefs" --leaderboard-url http://127.0.0.1:9 --script "$work/steps" >"$log" 2>&1; then
+      --prefs-dir "$work/prefs" --leaderboard-url http://127.0.0.1:9 ${CARDGAME_EXTRA_ARGS:-} --script "$work/steps" >"$log" 2>&1; then
     echo "screenshots.sh: a run for $lang $size failed; see $log" >&2
   fi
   if grep -q "script line" "$log"; then
@@ -115,7 +117,48 @@ EOF
     shoot_end "$lang" "$size" lost
     shoot_table "$lang" "$size" 2
     shoot_table "$lang" "$size" 4
+    shoot_extras "$lang" "$size"
   fi
+}
+
+# A later start: the menu with its rating button and the rating dialog, then a game with the test ad
+# network (the session the ad tests use): the table's keys, the joker dialog and the rewarded video.
+shoot_extras() {
+  local lang=$1 size=$2
+  local dir="$out/$lang-$size" work
+  work=$(mktemp -d)
+  "$tool_prefs" --prefs-dir "$work/prefs" set xol.user_consent_1 --int 1 >/dev/null
+  "$tool_prefs" --prefs-dir "$work/prefs" set tutorial_tips_shown --int 1 >/dev/null
+  "$tool_prefs" --prefs-dir "$work/prefs" set tavik.start_counter --int 5 >/dev/null
+  cat >"$work/steps" <<EOF
+wait 0.5
+screenshot $dir/30-menu-rating-button.png
+tap rateButton
+wait 0.6
+screenshot $dir/31-rating.png
+tap ratingLater
+wait 0.5
+tap newGameButton
+wait 0.3
+tap playButton
+wait 2.5
+key f1
+wait 0.6
+screenshot $dir/32-keys.png
+key escape
+wait 0.5
+until jokerButton 40
+tap jokerButton
+wait 0.6
+screenshot $dir/33-joker-dialog.png
+tap jokerRewardOk
+until adClose 5
+sleep 1
+screenshot $dir/34-rewarded-video.png
+quit
+EOF
+  CARDGAME_EXTRA_ARGS="--remote-config-url $top/tests/app/ads_session.json" run_steps "$lang" "$size" "$work" "$dir/log-extras.txt"
+  rm -rf "$work"
 }
 
 # A table in the middle of a game, with two or four players whose stock piles hold 12, 9, 5 and 2
@@ -242,8 +285,8 @@ EOF
   run_steps "$lang" "$size" "$work" "$dir/log-$end.txt"
   rm -rf "$work"
 }
-export -f run_steps shoot shoot_end table_json shoot_table mid_table_json
-export out game tool_save tool_prefs
+export -f run_steps shoot shoot_end table_json shoot_table mid_table_json shoot_extras
+export out game tool_save tool_prefs top
 
 for lang in $languages; do
   for size in $sizes; do echo "$lang $size"; done

@@ -27,6 +27,9 @@ namespace {
 constexpr float AD_DEPTH = -500;
 
 constexpr float BANNER_WIDTH = 360, BANNER_HEIGHT = 56;  // reference units, landscape
+// The full-window ad's card and its Close button, which grow together until the button is a
+// finger's height on a phone.
+constexpr float CARD_WIDTH = 640, CARD_HEIGHT = 460, CLOSE_HEIGHT = 84;
 
 // Keeps the banner at its strip's size and place as the window changes.
 class BannerPlace : public Component {
@@ -48,6 +51,13 @@ class BannerPlace : public Component {
 };
 
 std::string Masked(const std::string& id) { return xol::core::StringExtensions::Obfuscate(id, 0, 4); }
+// Only the unit's last characters: the rest is masked anyway and would crowd the banner.
+std::string UnitEnd(const std::string& id) { return "…" + (id.size() > 4 ? id.substr(id.size() - 4) : id); }
+
+std::string Filled(std::string text, const std::string& mark, const std::string& value) {
+  if (const size_t at = text.find(mark); at != std::string::npos) text.replace(at, mark.size(), value);
+  return text;
+}
 
 class AdOverlayView : public Component {
  public:
@@ -59,7 +69,7 @@ class AdOverlayView : public Component {
   TextLabel* countdown = nullptr;
 
   void ShowBanner(const std::string& unit, bool visible) {
-    bannerText->SetText("Test ad · banner · " + Masked(unit));
+    bannerText->SetText(I18n::GetI18nString("ad_banner") + " · " + UnitEnd(unit));
     banner->SetActive(visible);
   }
   void RemoveBanner() { banner->SetActive(false); }
@@ -71,8 +81,8 @@ class AdOverlayView : public Component {
     countdownSeconds_ = rewarded_ ? std::max(0, seconds) : 0;
     shownAt_ = GetWorld().Time().realTime;
     onClosed_ = std::move(onClosed);
-    title->SetText(rewarded_ ? "Test ad · rewarded video" : "Test ad · interstitial");
-    detail->SetText("Unit " + Masked(unit));
+    title->SetText(I18n::GetI18nString(rewarded_ ? "ad_rewarded" : "ad_interstitial"));
+    detail->SetText(Filled(I18n::GetI18nString("ad_unit"), "{unit}", Masked(unit)));
     Refresh();
     fullScreen->SetActive(true);
     if (!paused_) {
@@ -117,8 +127,8 @@ class AdOverlayView : public Component {
       return;
     }
     const double left = Remaining();
-    countdown->SetText(left > 0 ? "Reward in " + std::to_string(static_cast<int>(std::ceil(left))) + " s"
-                                : "Reward earned: close the video");
+    countdown->SetText(left > 0 ? Filled(I18n::GetI18nString("ad_reward_in"), "{seconds}", std::to_string(static_cast<int>(std::ceil(left))))
+                                : I18n::GetI18nString("ad_reward_earned"));
   }
   void Close(bool earned) {
     fullScreen->SetActive(false);
@@ -195,16 +205,15 @@ std::shared_ptr<sdk::TestAdPresenter> MakeAdOverlay(World& w) {
   GameObject& top = ui::OverlayRoot(w, "adOverlayTop");
   top.KeepAcrossScreens();
   top.AddComponent<OverlayAnchor>().anchor = {0.5f, 1.0f};
-  GameObject& middle = ui::OverlayRoot(w, "adOverlay");
+  GameObject& middle = AnchoredRoot(w, "adOverlay", {.fitSize = {CARD_WIDTH + 40, CARD_HEIGHT + 40}, .fingerUnits = CLOSE_HEIGHT});
   middle.KeepAcrossScreens();
-  middle.AddComponent<OverlayAnchor>();
   auto& view = middle.AddComponent<AdOverlayView>();
 
   // The banner: a standard 320 x 50 strip, drawn a little larger on the reference layout.
   GameObject& banner = ui::Panel(w, "adBanner", &top, {0, -34, AD_DEPTH}, BANNER_WIDTH, BANNER_HEIGHT, {0.96f, 0.95f, 0.90f, 1}, 6);
   banner.AddComponent<BannerPlace>();
   view.banner = &banner;
-  view.bannerText = &ui::Label(w, "adBannerText", &banner, {0, 0, -1}, 340, 50, "", 18, theme::TEXT_DARK);
+  view.bannerText = &ui::Label(w, "adBannerText", &banner, {0, 0, -1}, 340, 50, "", 28, theme::TEXT_DARK);
   view.bannerText->wrap = false;
   view.bannerText->shrinkToFit = true;
   banner.SetActive(false);
@@ -212,13 +221,15 @@ std::shared_ptr<sdk::TestAdPresenter> MakeAdOverlay(World& w) {
   // The full-window ad: far larger than any window, so it covers the screen at any shape.
   GameObject& full = ui::Panel(w, "adFullScreen", &middle, {0, 0, AD_DEPTH}, 6000, 6000, {0.06f, 0.07f, 0.10f, 1}, 0);
   view.fullScreen = &full;
-  GameObject& card = ui::Panel(w, "adCard", &full, {0, 20, -1}, 760, 440, {0.20f, 0.42f, 0.78f, 1}, 24);
-  view.title = &ui::Label(w, "adTitle", &card, {0, 130, -1}, 700, 60, "", 34);
+  GameObject& card = ui::Panel(w, "adCard", &full, {0, 0, -1}, CARD_WIDTH, CARD_HEIGHT, {0.20f, 0.42f, 0.78f, 1}, 24);
+  // Wrapped rather than shrunk: every line stays as large as the body text.
+  view.title = &ui::Label(w, "adTitle", &card, {0, 150, -1}, CARD_WIDTH - 60, 100, "", 34);
   view.title->bold = true;
-  view.detail = &ui::Label(w, "adDetail", &card, {0, 50, -1}, 700, 40, "", 22);
-  view.countdown = &ui::Label(w, "adCountdown", &card, {0, -30, -1}, 700, 50, "", 28, theme::ACCENT);
+  // A long unit id takes a second line.
+  view.detail = &ui::Label(w, "adDetail", &card, {0, 62, -1}, CARD_WIDTH - 60, 80, "", 28);
+  view.countdown = &ui::Label(w, "adCountdown", &card, {0, -40, -1}, CARD_WIDTH - 60, 76, "", 30, theme::ACCENT);
   AdOverlayView* v = &view;
-  ui::Button(w, "adClose", &card, {0, -150, -1}, 240, 64, "Close", [v] { v->CloseByPlayer(); }, "red");
+  ui::Button(w, "adClose", &card, {0, -160, -1}, 260, CLOSE_HEIGHT, I18n::GetI18nString("close"), [v] { v->CloseByPlayer(); }, "red");
   full.SetActive(false);
 
   return std::make_shared<Presenter>(view);

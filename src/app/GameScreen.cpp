@@ -201,7 +201,7 @@ AnimatedScaler& Scaler(GameObject& panel, float motion) {
 GameEndDialogController& EndDialog(World& w, GameObject& root, const std::string& name, const std::string& title,
                                    bool withWinner, GameController& driver, float motion) {
   // The won dialog has no winner's line: it is shorter rather than keeping a gap for it.
-  const float width = 560, height = withWinner ? 340 : 280, top = height / 2;
+  const float width = 600, height = withWinner ? 340 : 280, top = height / 2;
   GameObject& dialog = ui::Panel(w, name, &root, {0, 20, -60}, width, height, {0.12f, 0.10f, 0.08f, 1}, 26);
   dialog.SetLocalScale({0, 0, 0});
   Scaler(dialog, motion);
@@ -222,7 +222,7 @@ GameEndDialogController& EndDialog(World& w, GameObject& root, const std::string
     end.winnerName->shrinkToFit = true;
     y -= 58;
   }
-  TextLabel& caption = ui::Label(w, name + "_pointsCaption", &dialog, {-115, y, -1}, 280, 44, I18n::GetI18nString("total_score"), 24);
+  TextLabel& caption = ui::Label(w, name + "_pointsCaption", &dialog, {-115, y, -1}, 280, 44, I18n::GetI18nString("total_score"), 28);
   caption.align = HAlign::Right;
   caption.wrap = false;
   caption.shrinkToFit = true;
@@ -396,7 +396,7 @@ void SetUpGame(World& w, const Services& services) {
   reward.AddComponent<DialogDim>();
   auto& rewardDialog = reward.AddComponent<OkDialogControlller>();
   ui::DialogTitle(w, "jokerRewardTitle", reward, 105, I18n::GetI18nString("joker_title"));
-  rewardDialog.textField = &ui::Label(w, "jokerRewardText", &reward, {0, 25, -1}, 500, 100, I18n::GetI18nString("rewarded_video"), 24);
+  rewardDialog.textField = &ui::Label(w, "jokerRewardText", &reward, {0, 20, -1}, 500, 110, I18n::GetI18nString("rewarded_video"), 27);
   OkDialogControlller* rd = &rewardDialog;
   const ui::DialogAction rewardCancel{"jokerRewardCancel", I18n::GetI18nString("cancel"), [rd] { rd->Hide(); }};
   ui::DialogButtons(w, &reward, {0, -90, -1}, 260, 220, DIALOG_BUTTON_HEIGHT,
@@ -420,7 +420,7 @@ void SetUpGame(World& w, const Services& services) {
   tipsDim.alpha = 0;
   tipsDim.passesBackKey = true;
   auto& tipsDialog = tipsPanel.AddComponent<OkDialogControlller>();
-  tipsDialog.textField = &ui::Label(w, "tutorialText", &tipsPanel, {0, 36, -1}, 810, 132, "", 22);
+  tipsDialog.textField = &ui::Label(w, "tutorialText", &tipsPanel, {0, 36, -1}, 810, 132, "", 26);
   auto& tips = tipsPanel.AddComponent<TutorialTips>();
   tips.dialog = &tipsDialog;
   tips.highlight = &MakeTipHighlight(w, tipsPanel, motion);
@@ -451,17 +451,18 @@ void SetUpGame(World& w, const Services& services) {
   driver.gameLostDialog = &EndDialog(w, ui, "gameLostDialog", I18n::GetI18nString("game_lost"), true, driver, motion);
 
   // The table's keys, on request (F1 or K): a keyboard player need not leave for the rules.
-  GameObject& keysPanel = ui::Panel(w, "keysDialog", &ui, {0, 0, -65}, 560, 420, {0.12f, 0.10f, 0.08f, 1}, 26);
+  // As tall as a 1280 x 720 window allows: seven lines of keys at the body text's size.
+  GameObject& keysPanel = ui::Panel(w, "keysDialog", &ui, {0, 0, -65}, 560, 690, {0.12f, 0.10f, 0.08f, 1}, 26);
   keysPanel.SetLocalScale({0, 0, 0});
   Scaler(keysPanel, motion);
   keysPanel.AddComponent<DialogDim>();
   auto& keysDialog = keysPanel.AddComponent<OkDialogControlller>();
-  ui::DialogTitle(w, "keysTitle", keysPanel, 175, I18n::GetI18nString("keys_title"), 40);
-  keysDialog.textField = &ui::Label(w, "keysText", &keysPanel, {0, 10, -1}, 510, 270, I18n::GetI18nString("table_keys"), 18);
+  ui::DialogTitle(w, "keysTitle", keysPanel, 305, I18n::GetI18nString("keys_title"), 40);
+  keysDialog.textField = &ui::Label(w, "keysText", &keysPanel, {0, 20, -1}, 510, 500, I18n::GetI18nString("table_keys"), 26);
   keysDialog.textField->align = HAlign::Left;
   keysDialog.textField->verticalAlign = VAlign::Top;
   OkDialogControlller* kd = &keysDialog;
-  ui::DialogButtons(w, &keysPanel, {0, -170, -1}, 0, 220, DIALOG_BUTTON_HEIGHT, {"keysClose", I18n::GetI18nString("close"), [kd] { kd->Hide(); }},
+  ui::DialogButtons(w, &keysPanel, {0, -295, -1}, 0, 220, DIALOG_BUTTON_HEIGHT, {"keysClose", I18n::GetI18nString("close"), [kd] { kd->Hide(); }},
                     nullptr)
       .primary->isCancel = true;
 

@@ -151,10 +151,10 @@ void SetUpMainMenu(World& w, const Services& services) {
   for (int i = 0; i < 5; ++i)
     ui::Image(w, "ratingStar" + std::to_string(i), &prompt, {-100.0f + 50.0f * static_cast<float>(i), 88, -1}, 38, 38,
               "Sprites/Icons/star");
-  promptDialog.textField = &ui::Label(w, "ratingText", &prompt, {0, 15, -1}, 520, 90, I18n::GetI18nString("rate_prompt"), 24);
+  promptDialog.textField = &ui::Label(w, "ratingText", &prompt, {0, 12, -1}, 530, 100, I18n::GetI18nString("rate_prompt"), 27);
   OkDialogControlller* pd = &promptDialog;
   const ui::DialogAction ratingLater{"ratingLater", I18n::GetI18nString("later"), [pd] { pd->Hide(); }};
-  ui::DialogButtons(w, &prompt, {0, -115, -1}, 270, 250, DIALOG_BUTTON_HEIGHT,
+  ui::DialogButtons(w, &prompt, {0, -115, -1}, 284, 270, DIALOG_BUTTON_HEIGHT,
                     {"ratingRate", I18n::GetI18nString("rate_game"), [pd, &w, ratingPage = services.addresses.ratingPage] {
                        OpenRatingPage(w.GetPlatform(), ratingPage);
                        pd->Hide();
@@ -214,7 +214,7 @@ void SetUpMainMenu(World& w, const Services& services) {
   taps.onTapsLimitReached.push_back([&version] { version.SetActive(!version.ActiveSelf()); });
 
   // The consent notice, until the player has accepted it once.
-  GameObject& consent = ui::Panel(w, "consentDialog", &dialogs, {0, 10, -80}, 660, 420, {0.12f, 0.10f, 0.08f, 1}, 26);
+  GameObject& consent = ui::Panel(w, "consentDialog", &dialogs, {0, 10, -80}, 660, 460, {0.12f, 0.10f, 0.08f, 1}, 26);
   consent.SetLocalScale({0, 0, 0});
   auto& consentScaler = consent.AddComponent<TransformScaler>();
   consentScaler.maximizeDuation *= GameSettingsController::AnimationTimeFactor(services.preferences);
@@ -223,13 +223,13 @@ void SetUpMainMenu(World& w, const Services& services) {
   auto& consentDialog = consent.AddComponent<xol::ConsentDialogController>(services.preferences);
   consentDialog.showOnStart = services.ads;
   consentDialog.detailsLink = services.addresses.privacyPolicy;
-  ui::DialogTitle(w, "consentTitle", consent, 160, I18n::GetI18nString("consent_title"));
-  ui::Label(w, "consentText", &consent, {0, 45, -1}, 600, 170, I18n::GetI18nString("consent_text"), 23);
+  ui::DialogTitle(w, "consentTitle", consent, 180, I18n::GetI18nString("consent_title"));
+  ui::Label(w, "consentText", &consent, {0, 50, -1}, 610, 200, I18n::GetI18nString("consent_text"), 27);
   xol::ConsentDialogController* cd = &consentDialog;
   // Without a privacy-policy page in this deployment there is nothing to link to. The page is no
   // way back: the notice stays until it is accepted.
   const ui::DialogAction details{"consentDetails", I18n::GetI18nString("consent_details"), [cd] { cd->ShowDetails(); }};
-  const auto consentButtons = ui::DialogButtons(w, &consent, {0, -145, -1}, 300, 280, DIALOG_BUTTON_HEIGHT,
+  const auto consentButtons = ui::DialogButtons(w, &consent, {0, -165, -1}, 300, 280, DIALOG_BUTTON_HEIGHT,
                                                 {"consentAccept", I18n::GetI18nString("consent_accept"), [cd] { cd->OnAccept(); }},
                                                 consentDialog.detailsLink.empty() ? nullptr : &details);
   if (consentButtons.back) consentButtons.back->isCancel = false;

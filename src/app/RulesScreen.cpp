@@ -94,8 +94,8 @@ std::string ScaledMarkup(std::string_view text, float pixelsPerUnit) {
   return out;
 }
 
-// The page takes the window's height where there is more of it, and upright the text is drawn
-// larger, at a size that reads on a phone at arm's length.
+// The page takes the window's height where there is more of it, and the text is drawn larger where
+// its own size would fall under the body text's size (phones, small windows).
 class RulesPage : public Component {
  public:
   GameObject* panel = nullptr;
@@ -109,9 +109,8 @@ class RulesPage : public Component {
     const float scale = w.OverlayScale() * Object().LossyScale().y;
     if (scale <= 0) return;
     const float height = std::clamp(w.WindowSize().y / scale - 200, 600.0f, 1600.0f);
-    float textScale = 1;
-    if (theme::IsUpright(w.WindowSize()))
-      textScale = std::max(1.0f, theme::MIN_BODY_TEXT_DP * theme::PixelsPerDp(w.WindowSize()) / (BODY_SIZE * scale));
+    const float textScale =
+        std::max(1.0f, theme::MIN_BODY_TEXT_DP * theme::PixelsPerDp(w.WindowSize()) / (BODY_SIZE * scale));
     panel->SetRect(panel->RectWidth(), height);
     GameObject& label = text->Object();
     label.SetLocalScale({textScale, textScale, 1});

@@ -22,6 +22,9 @@ namespace {
 constexpr float COLUMN_WIDTH = 540, BUTTON_HEIGHT = 76;
 constexpr float THUMB_WIDTH = 100, THUMB_HEIGHT = BUTTON_HEIGHT, THUMB_GAP = 10;
 constexpr Vec2 WIDE_PANEL{1180, 600}, UPRIGHT_PANEL{600, 1060};
+// The wide panel fills an 800 x 600 window at two thirds of its reference size: captions this
+// large still read there at the body text's size.
+constexpr float CAPTION_SIZE = 32;
 
 // Keeps a frame around the button of the chosen entry; hidden when the choice is none of them.
 class ChosenFrame : public Component {
@@ -97,7 +100,7 @@ class EffectsCaption : public Component {
 
 TextLabel& Caption(World& w, const std::string& name, GameObject* parent, Vec3 at, float width, const std::string& text,
                    HAlign align = HAlign::Left) {
-  TextLabel& l = ui::Label(w, name, parent, at, width, 40, text, 26);
+  TextLabel& l = ui::Label(w, name, parent, at, width, 44, text, CAPTION_SIZE);
   l.align = align;
   l.wrap = false;
   l.shrinkToFit = true;
@@ -165,15 +168,15 @@ void SoundColumn(World& w, GameObject& column, runtime::PreferenceStore& prefs) 
       {"speed_normal", GameSettingsController::Speed::Normal},
       {"speed_fast", GameSettingsController::Speed::Fast},
       {"speed_instant", GameSettingsController::Speed::Instant}};
-  constexpr float width = (COLUMN_WIDTH - 40) / 3;
-  float x = -(width + 20);
+  constexpr float width = (COLUMN_WIDTH - 24) / 3;
+  float x = -(width + 12);
   for (const auto& [key, speed] : speeds) {
     auto& button = ui::Button(w, std::string("speedButton_") + key, &column, {x, -100, -2}, width, BUTTON_HEIGHT, I18n::GetI18nString(key),
                               [&prefs, s = speed] { GameSettingsController::AnimationSpeed(prefs, s); });
-    // Smaller than other captions: three buttons share the column's width.
-    button.Object().GetComponentInChildren<TextLabel>()->fontSize = 26;
+    // Three share the column's width: their captions take all of a button's face.
+    button.Object().GetComponentInChildren<TextLabel>()->Object().SetRect(width - 12, BUTTON_HEIGHT);
     chosen.buttons.push_back(&button.Object());
-    x += width + 20;
+    x += width + 12;
   }
   frame.SetRect(width + 14, BUTTON_HEIGHT + 14);
 }
@@ -191,7 +194,7 @@ void SetUpSettings(World& w, const Services& services) {
                                    .uprightFitSize = {UPRIGHT_PANEL.x + 40, UPRIGHT_PANEL.y + 60},
                                    .fingerUnits = BUTTON_HEIGHT});
   GameObject& panel = ui::Panel(w, "settingsPanel", &root, {0, 0, 0}, WIDE_PANEL.x, WIDE_PANEL.y, theme::PANEL, 26);
-  auto& title = ui::Label(w, "title", &panel, {0, 0, -1}, 540, 60, I18n::GetI18nString("settings"), 36);
+  auto& title = ui::Label(w, "title", &panel, {0, 0, -1}, 540, 60, I18n::GetI18nString("settings"), 40);
   title.bold = true;
 
   GameObject& look = w.CreateObject("lookColumn", &panel);

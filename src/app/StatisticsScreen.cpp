@@ -64,14 +64,15 @@ void SetUpStatistics(World& w, const Services& services) {
   stats.pointsUntilLevelUp = &Row(w, &panel, "pointsUntilLevelUp", next(), I18n::GetI18nString("points_until_level_up"));
   stats.totalPlayers = &Row(w, &panel, "totalPlayers", next(), I18n::GetI18nString("total_players"));
   // Why the rank shows no numbers, when it shows none.
-  auto& status = ui::Label(w, "rankStatus", &panel, {0, y - 3, -1}, PANEL_WIDTH - 60, 60, "", 21, theme::TEXT);
+  // Two lines at the body text's size, above the button.
+  auto& status = ui::Label(w, "rankStatus", &panel, {0, y - 14, -1}, PANEL_WIDTH - 50, 80, "", 26, theme::TEXT);
   status.Object().SetActive(false);
   stats.rankStatus = &status;
   stats.offlineText = I18n::GetI18nString("offline");
   stats.unavailableText = I18n::GetI18nString("leaderboard_unavailable");
   stats.noRankText = I18n::GetI18nString("no_rank");
 
-  ui::Button(w, "menuButton", &panel, {0, -260, -1}, 280, BUTTON_HEIGHT, I18n::GetI18nString("menu"), [&w] { MainMenuController::LoadMainMenuScene(w); });
+  ui::Button(w, "menuButton", &panel, {0, -272, -1}, 280, BUTTON_HEIGHT, I18n::GetI18nString("menu"), [&w] { MainMenuController::LoadMainMenuScene(w); });
   GameObject& keys = w.CreateObject("backKey");
   keys.AddComponent<xol::core::GlobalKeyInputHandler>().onEscape.push_back([&w] { MainMenuController::LoadMainMenuScene(w); });
 }

@@ -58,8 +58,9 @@ runtime::Button& Button(World& w, const std::string& name, GameObject* parent, V
   button.pressedPicture = pictures + "_Pressed";
   button.disabledPicture = "Sprites/Buttons/@1x/grey_Normal";
   if (onClick) button.onClick.push_back(std::move(onClick));
-  // A little above the middle: the picture has its lip below.
-  TextLabel& caption = Label(w, name + "_label", &o, {0, height * 0.05f, -0.5f}, width - 28, height, text, height * 0.42f, theme::TEXT_DARK);
+  // A little above the middle: the picture has its lip below. A caption under 58 units tall would
+  // be under the body text's size on a 1280 x 720 window.
+  TextLabel& caption = Label(w, name + "_label", &o, {0, height * 0.05f, -0.5f}, width - 20, height, text, height * 0.45f, theme::TEXT_DARK);
   caption.bold = true;
   caption.wrap = false;
   caption.shrinkToFit = true;

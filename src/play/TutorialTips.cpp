@@ -118,7 +118,7 @@ void TipsPlace::Update() {
   placed_ = true;
   upright_ = upright;
   // Upright the panel is narrow, so that it can grow until its buttons suit a finger.
-  const float width = upright ? 500 : 800, height = upright ? 310 : 262;
+  const float width = upright ? 500 : 800, height = upright ? 310 : 290;
   Object().SetRect(width, height);
   Object().SetLocalPosition({0, -height / 2 - 14, Object().LocalPosition().z});
   // The heading along the top, the tip below it, the buttons at the bottom.
@@ -129,9 +129,16 @@ void TipsPlace::Update() {
   const float textTop = height / 2 - (title ? 52 : 14), textBottom = -height / 2 + 80;
   text->Object().SetLocalPosition({0, (textTop + textBottom) / 2, -1});
   text->Object().SetRect(width - 50, textTop - textBottom);
-  text->fontSize = upright ? 21 : 22;
+  // Upright the root grows to a finger's size, which makes these the body text's size on both.
+  text->fontSize = upright ? 21 : 26;
   const float buttons = -height / 2 + 42;
-  const float apart = upright ? 118 : 130;
+  // Wide, the buttons take more of the panel, so long captions need not shrink.
+  const float apart = upright ? 118 : 140, buttonWidth = upright ? 220 : 250;
+  for (GameObject* button : {next, skip}) {
+    button->SetRect(buttonWidth, button->RectHeight());
+    if (auto* caption = button->GetComponentInChildren<TextLabel>())
+      caption->Object().SetRect(buttonWidth - 20, caption->Object().RectHeight());
+  }
   next->SetLocalPosition({apart, buttons, -1});
   skip->SetLocalPosition({-apart, buttons, -1});
 }

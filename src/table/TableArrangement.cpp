@@ -190,9 +190,9 @@ void TableArrangement::Apply() {
   // The player's own cards first, then the middle piles, then the opponents with what is left.
   // Upright the own seat leaves half the height to the rest, so the opponents can be read too.
   const float sh = std::min(aw / own.Width(), (upright ? 0.50f : 0.33f) * ah / own.Height());
-  // Upright, the line reads at arm's length.
+  // The line reads at arm's length, upright or not.
   const float readable = theme::MIN_BODY_TEXT_DP * theme::PixelsPerDp(in.window) / p;
-  const float hintSize = upright ? std::max(0.22f * sh, readable) : 0.30f * sh;
+  const float hintSize = std::max(upright ? 0.22f * sh : 0.30f * sh, readable);
   const float hintHeight = hintSize * 1.4f;
   const float above = bottom + own.Height() * sh + hintHeight + 2 * g;  // the lowest y above the hint
   const float room = top - above;

@@ -11,7 +11,9 @@
 #include "runtime/PreferenceStore.h"
 #include "runtime/World.h"
 #include "runtime/headless/HeadlessRunner.h"
+#include "runtime/ui/Theme.h"
 #include "util/GlobalKeyInputHandler.h"
+#include "ScreenRun.h"
 
 using namespace runtime;
 namespace sdk = xol::AdMediator::sdk;
@@ -109,4 +111,39 @@ TEST(AdOverlay, TheBannerShowsOnlyTheEndOfItsUnitId) {
   c.presenter->RemoveBanner(*view);
   c.run.Step();
   EXPECT_EQ(c.world.Find("adBanner"), nullptr) << "hidden";
+}
+
+// The test network's full-window ad at every window size the game is tried at, in German: its
+// texts in the player's language and its Close button a finger's height, inside the window.
+TEST(AdOverlay, TheFullWindowAdSpeaksThePlayersLanguageAndItsCloseButtonSuitsAFinger) {
+  const screenrun::Size sizes[] = {{720, 1280}, {1080, 2400}, {800, 600}, {1280, 720}, {1920, 1080}, {2560, 1440}};
+  for (const screenrun::Size size : sizes) {
+    SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+    LogCapture log;
+    {
+      World world;
+      world.GetPlatform().languageOverride = "de";
+      const Vec2 window{static_cast<float>(size.width), static_cast<float>(size.height)};
+      world.SetWindowSize(window);
+      world.SetOverlayScale(std::min(window.x / 1280.0f, window.y / 720.0f));
+      HeadlessRunner run(world);
+      auto presenter = MakeAdOverlay(world);
+      presenter->PresentFullScreen(sdk::AdFormat::Rewarded, "test/x/unit-1234", 5, [](bool) {});
+      run.Step(2);
+      for (const char* name : {"adTitle", "adDetail", "adCountdown", "adClose_label"}) {
+        const std::string& text = world.Find(name)->GetComponent<TextLabel>()->Text();
+        EXPECT_FALSE(text.empty()) << name;
+        for (const char* english : {"Test ad", "Unit", "Reward", "Close"}) EXPECT_EQ(text.find(english), std::string::npos) << name << ": " << text;
+      }
+      const screenrun::Box close = screenrun::WindowBox(world, *world.Find("adClose"));
+      EXPECT_GE(close.Height(), theme::MIN_BUTTON_DP * theme::PixelsPerDp(window)) << screenrun::Describe(close);
+      EXPECT_GE(close.left, 0);
+      EXPECT_GE(close.top, 0);
+      EXPECT_LE(close.right, window.x);
+      EXPECT_LE(close.bottom, window.y);
+      const screenrun::Box card = screenrun::WindowBox(world, *world.Find("adCard"));
+      EXPECT_GE(card.left, 0) << screenrun::Describe(card);
+      EXPECT_LE(card.right, window.x) << screenrun::Describe(card);
+    }
+  }
 }

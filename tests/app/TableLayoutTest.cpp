@@ -576,7 +576,7 @@ TEST(TableTurn, TheSeatOnTurnIsLitAndThePlayerIsToldWhatEndsTheTurnUntilHavingDo
   EXPECT_FLOAT_EQ(lit(1), 0);
   EXPECT_EQ(line(), "Your turn");
   game.run().RunFor(2);
-  EXPECT_EQ(line(), "A hand card on one of your Discard piles ends your turn.");
+  EXPECT_EQ(line(), "A hand card on a discard pile ends your turn.");
 
   // A hand card on a help pile: the computer's turn, then the player's again.
   game.run().TapObject(driver.cardElements.at(driver.gameState.players[0].handCards[0]->id)->Object());

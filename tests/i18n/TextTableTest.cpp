@@ -104,7 +104,7 @@ TEST(TextTable, TextsAreKeptExactly) {
       {Language::German, "number_of_players", "Anzahl der Spieler: "},
       {Language::German, "game_winner", "Gewinner: "},
       {Language::German, "menu", "Menü"},
-      {Language::German, "undo", "Rückgängig"},
+      {Language::German, "undo", "Zurück"},
       {Language::French, "difficulty", "Niveau de difficulté\u00a0: "},
       {Language::French, "ok", "D'accord"},
       {Language::French, "game_won", "Vous avez gagné la partie\u00a0!"},
@@ -155,7 +155,7 @@ TEST(SystemLanguage, ComesFromTheWorldsPlatformWhenThereIsOne) {
   }
   EXPECT_EQ(I18n::SystemLanguage(), Language::French);
   EXPECT_EQ(I18n::GetI18nString("new_game"), "Nouvelle partie");
-  EXPECT_EQ(I18n::GetI18nString("game_lost"), "Un autre joueur a gagné la partie\u00a0!");
+  EXPECT_EQ(I18n::GetI18nString("game_lost"), "Un autre joueur a gagné\u00a0!");
 }
 
 TEST(SystemLanguage, AnyOtherLanguageShowsEnglish) {

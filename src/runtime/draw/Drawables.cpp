@@ -94,6 +94,10 @@ void TextLabel::Draw(Canvas& canvas, const std::array<Vec2, 4>& corners, float p
   }
   const TextLayout& layout = cached_->layout;
   laidOutHeight_ = layout.height / (scale * pixelsPerUnit);
+  ++drawCount_;
+  drawnLetterSize_ = 0;
+  for (const PlacedRun& run : layout.runs)
+    if (drawnLetterSize_ == 0 || run.size < drawnLetterSize_) drawnLetterSize_ = run.size;
   // Place the layout box inside the rectangle, then turn it with the rectangle.
   const float boxWidth = wrap ? width : layout.width;
   float dx = 0;

@@ -64,6 +64,10 @@ class TextLabel : public Drawable {
   float LaidOutHeight() const { return laidOutHeight_; }
   // Counts every change of the text, so a cache can tell when to lay it out again.
   uint64_t Revision() const { return revision_; }
+  // How often the text has been drawn, and the smallest letter size of the last drawing in output
+  // pixels, after any shrinking to fit: what a reader gets, whatever fontSize asked for.
+  uint64_t DrawCount() const { return drawCount_; }
+  float DrawnLetterSize() const { return drawnLetterSize_; }
 
   void Draw(Canvas& canvas, const std::array<Vec2, 4>& corners, float pixelsPerUnit, float alpha) override;
   uint64_t Appearance() const override;
@@ -72,6 +76,8 @@ class TextLabel : public Drawable {
   std::string text_;
   uint64_t revision_ = 0;
   float laidOutHeight_ = 0;
+  uint64_t drawCount_ = 0;
+  float drawnLetterSize_ = 0;
   // The last layout, kept while the text, size and width stay the same.
   struct Cached {
     uint64_t revision;
