@@ -1,7 +1,8 @@
 """Gathers the browser build's assets: python3 web_assets.py ASSETS SOURCES OUT
 
 The page loads every file of them at each start, so they are made small without changing a pixel:
-- the desktop's application icons are left out, but the window's (the page has its own icons);
+- the desktop's application icons are left out, but the window's and the menu's title picture (the
+  page has its own icons);
 - the fonts are cut down to the characters the game can show: every character written in its
   sources (its texts in every language, the card marks) and whole ranges around them for what a
   player types as a name (Latin with its first extension, Cyrillic, punctuation, common symbols);
@@ -16,7 +17,7 @@ import sys
 
 RANGES = [(0x20, 0x7E), (0xA0, 0x17F), (0x400, 0x45F), (0x2010, 0x205E), (0x20AC, 0x20AC), (0x2190, 0x21FF),
           (0x2200, 0x22FF), (0x25A0, 0x25FF), (0x2600, 0x26FF)]
-WINDOW_ICON = "cardgame-64.png"
+KEPT_ICONS = ("cardgame-64.png", "cardgame-256.png")  # the window's, and the menu's title picture
 
 
 def shown_characters(sources):
@@ -35,7 +36,7 @@ def main():
         shutil.rmtree(out)
     shutil.copytree(assets, out)
     for icon in (out / "Icons" / "App").glob("*.png"):
-        if icon.name != WINDOW_ICON:
+        if icon.name not in KEPT_ICONS:
             icon.unlink()
     unicodes = shown_characters(sources)
     for font in out.rglob("*.ttf"):

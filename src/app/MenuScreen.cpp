@@ -35,11 +35,71 @@ namespace {
 // The corners grow only where the window is narrower than the reference: a phone held upright.
 constexpr Vec2 CORNER_FIT{800, 720};
 constexpr Vec2 CORNER_UPRIGHT_FIT{260, 200};
-constexpr float BUTTON_WIDTH = 380, BUTTON_HEIGHT = 70, ROW = 84;
+constexpr float BUTTON_WIDTH = 380, BUTTON_HEIGHT = 70, ROW = 80;
 // Upright, the column sits below the title with room for the corner buttons under it.
-constexpr Vec2 UPRIGHT_COLUMN_ANCHOR{0.5f, 0.42f};
-constexpr float CORNER_BUTTON_HEIGHT = 60, DIALOG_BUTTON_HEIGHT = 80;
+constexpr Vec2 UPRIGHT_COLUMN_ANCHOR{0.5f, 0.455f};
+constexpr float CORNER_BUTTON_HEIGHT = 64, DIALOG_BUTTON_HEIGHT = 80, PROMOTION_HEIGHT = 88;
+// The rating button's own row: between the corners on a wide window, above them upright.
+constexpr float RATE_WIDTH = 300, RATE_UPRIGHT_Y = 150, BOTTOM_ROW_Y = 56;
 constexpr const char* TITLE_RIBBON = "Sprites/Ribbons/@1x/ribbon_title";
+// The game's picture (the fan of cards of its icon), in the room an upright phone has above the title.
+constexpr const char* TITLE_ART = "Icons/App/cardgame-256";
+constexpr float ART_SIZE = 240, ART_Y = 470;
+
+// Shows the title's picture only where the window is held upright: a wide window has no room
+// above the title.
+class UprightOnly : public Component {
+ public:
+  GameObject* shown = nullptr;
+
+ protected:
+  void Awake() override { Apply(); }
+  void Update() override { Apply(); }
+
+ private:
+  void Apply() {
+    const bool upright = theme::IsUpright(GetWorld().WindowSize());
+    if (shown && shown->ActiveSelf() != upright) shown->SetActive(upright);
+  }
+};
+
+// A button that asks for less attention than the menu's own: a dark glass with light letters
+// instead of a coloured face (the promotion of our other game beside Exit). Its caption takes the
+// upper line; a line under it says what the button is.
+void QuietButton(World& w, runtime::Button& button, const std::string& what) {
+  auto* face = button.Object().GetComponent<SpriteRenderer>();
+  face->picture.clear();
+  face->cornerRadius = 18;
+  button.highlightedPicture = button.pressedPicture = button.disabledPicture = "";
+  button.normalColor = {0, 0, 0, 0.30f};
+  button.highlightedColor = {0, 0, 0, 0.45f};
+  button.pressedColor = {0, 0, 0, 0.60f};
+  const float width = button.Object().RectWidth(), height = button.Object().RectHeight();
+  if (auto* caption = button.Object().GetComponentInChildren<TextLabel>()) {
+    caption->color = theme::TEXT;
+    caption->fontSize = 30;
+    caption->Object().SetLocalPosition({0, height * 0.2f, -0.5f});
+    caption->Object().SetRect(width - 20, height * 0.5f);
+  }
+  TextLabel& line = ui::Label(w, button.Object().Name() + "_what", &button.Object(), {0, -height * 0.22f, -0.5f}, width - 20,
+                              height * 0.4f, what, 26, theme::TEXT);
+  line.wrap = false;
+  line.shrinkToFit = true;
+}
+
+// Puts the rating button in its own row: above the corner buttons upright, between them otherwise.
+class RateRow : public Component {
+ protected:
+  void Awake() override { Apply(); }
+  void Update() override { Apply(); }
+
+ private:
+  void Apply() {
+    const float y = theme::IsUpright(GetWorld().WindowSize()) ? RATE_UPRIGHT_Y : BOTTOM_ROW_Y;
+    const Vec3 at = Object().LocalPosition();
+    if (at.y != y) Object().SetLocalPosition({at.x, y, at.z});
+  }
+};
 
 // The menu's own operations open the screens they name; any other screen opens by its number.
 void OpenFromMenu(MainMenuController& menu, int number) {
@@ -73,7 +133,7 @@ class ButtonColumn : public Component {
 }  // namespace
 
 std::vector<std::string> MainMenuFirstPictures() {
-  return {TITLE_RIBBON, ui::ButtonPicture("green"), ui::ButtonPicture("gold"), ui::ButtonPicture("red"),
+  return {TITLE_RIBBON, TITLE_ART, ui::ButtonPicture("green"), ui::ButtonPicture("gold"), ui::ButtonPicture("red"),
           ui::ButtonPicture("blue")};
 }
 
@@ -86,11 +146,17 @@ void SetUpMainMenu(World& w, const Services& services) {
   auto& menu = root.AddComponent<MainMenuController>(services.preferences);
   MainMenuController* m = &menu;
 
+  auto& art = ui::Image(w, "titleArt", &root, {0, ART_Y, 0}, ART_SIZE, ART_SIZE, TITLE_ART);
+  root.AddComponent<UprightOnly>().shown = &art.Object();
   ui::Image(w, "titleRibbon", &root, {0, 270, 0}, 620, 124, TITLE_RIBBON);
   auto& title = ui::Label(w, "title", &root, {0, 282, -1}, 500, 70, I18n::GetI18nString("title"), 42, theme::TEXT);
   title.bold = true;
   title.wrap = false;
   title.shrinkToFit = true;
+  // What the game is about, in one line under the ribbon.
+  auto& tagline = ui::Label(w, "tagline", &root, {0, 186, -1}, 660, 44, I18n::GetI18nString("tagline"), 30, theme::TEXT);
+  tagline.wrap = false;
+  tagline.shrinkToFit = true;
 
   GameObject& columnRoot = AnchoredRoot(w, "menuButtons",
                                         {.fitSize = {720, 720},
@@ -98,7 +164,8 @@ void SetUpMainMenu(World& w, const Services& services) {
                                          .uprightFitSize = {440, 600},
                                          .fingerUnits = BUTTON_HEIGHT});
   GameObject& column = w.CreateObject("buttons", &columnRoot);
-  column.SetLocalPosition({0, -30, 0});
+  // Between the line under the ribbon and the bottom row, with five buttons shown.
+  column.SetLocalPosition({0, -59, 0});
   column.AddComponent<ButtonColumn>();
   auto row = [] { return Vec3{0, 0, 0}; };
   // The column holds a button for each screen of the table with a place in the menu, in order;
@@ -120,7 +187,7 @@ void SetUpMainMenu(World& w, const Services& services) {
                                      .fitSize = CORNER_FIT,
                                      .uprightFitSize = CORNER_UPRIGHT_FIT,
                                      .fingerUnits = CORNER_BUTTON_HEIGHT});
-  ui::Button(w, "exitButton", &corner, {-125, 50, 0}, 200, CORNER_BUTTON_HEIGHT, I18n::GetI18nString("exit"), [m] { m->Exit(); }, "red");
+  ui::Button(w, "exitButton", &corner, {-125, BOTTOM_ROW_Y, 0}, 210, CORNER_BUTTON_HEIGHT, I18n::GetI18nString("exit"), [m] { m->Exit(); }, "red");
 
   // The promotion of our other game: one button of the group is shown.
   GameObject& suggestions = AnchoredRoot(w, "suggestionButtons",
@@ -130,7 +197,9 @@ void SetUpMainMenu(World& w, const Services& services) {
                                           .fingerUnits = CORNER_BUTTON_HEIGHT});
   menu.suggestionButtons = &suggestions;
   suggestions.AddComponent<GameSuggestionController>().contentParent = &suggestions;
-  auto& otherGame = ui::Button(w, "otherGameButton", &suggestions, {135, 50, 0}, 220, CORNER_BUTTON_HEIGHT, I18n::GetI18nString("other_apps"), nullptr, "blue");
+  auto& otherGame = ui::Button(w, "otherGameButton", &suggestions, {150, BOTTOM_ROW_Y, 0}, 280, PROMOTION_HEIGHT,
+                               I18n::GetI18nString("other_apps"), nullptr, "blue");
+  QuietButton(w, otherGame, I18n::GetI18nString("other_game_hint"));
   auto& link = otherGame.Object().AddComponent<LinkedAppButton>();
   link.androidPackage = services.addresses.otherGamePackage;
   otherGame.onClick.push_back([&link] { link.OpenLink(); });
@@ -161,7 +230,13 @@ void SetUpMainMenu(World& w, const Services& services) {
                      }},
                     &ratingLater);
 
-  auto& rate = ui::Button(w, "rateButton", &corner, {-125, 128, 0}, 200, CORNER_BUTTON_HEIGHT, I18n::GetI18nString("rate_game"), [pd] { pd->Show(); });
+  GameObject& rateRow = AnchoredRoot(w, "menuRate",
+                                     {.anchor = {0.5f, 0.0f},
+                                      .fitSize = CORNER_FIT,
+                                      .uprightFitSize = {RATE_WIDTH + 40, 2 * RATE_UPRIGHT_Y},
+                                      .fingerUnits = CORNER_BUTTON_HEIGHT});
+  auto& rate = ui::Button(w, "rateButton", &rateRow, {0, BOTTOM_ROW_Y, 0}, RATE_WIDTH, CORNER_BUTTON_HEIGHT, I18n::GetI18nString("rate_game"), [pd] { pd->Show(); });
+  rate.Object().AddComponent<RateRow>();
   auto& rateWindow = rate.Object().AddComponent<RateButton>(services.preferences);
   rateWindow.daysSinceInstall = 30;
   rateWindow.minStarts = 3;

@@ -57,6 +57,7 @@ constexpr Row ROWS[] = {
     {"stock_pile_size", "Stapelgröße:", "Taille du talon\u00a0:", "Stock pile size:", "Карт в своей стопке:"},
     {"rate_game", "Spiel bewerten", "Noter le jeu", "Rate the app", "Оцени игру"},
     {"other_apps", "Korvel", "Korvel", "Korvel", "Korvel"},
+    {"other_game_hint", "Unser anderes Spiel", "Notre autre jeu", "Try our other game", "Наша другая игра"},
     {"player_name", "Spielername", "Nom du joueur", "Player name", "Имя игрока"},
     {"tut_1", "Um eine Karte zu verschieben, berühre zuerst die Karte und dann den Zielstapel.", "Pour déplacer une carte, touchez d'abord la carte, puis la pile où vous voulez la poser.", "To move a card, first touch the card and then the destination pile.", "Чтобы положить карту, коснись её, а потом стопки, куда хочешь её положить."},
     {"tut_2", "Wer als erster Spieler alle Karten seines Spielerstapels abgelegt hat, ist der Sieger. Karten vom Spielerstapel dürfen nur auf die Ablagestapel in der Mitte des Tisches gelegt werden.", "Le premier joueur qui a posé toutes les cartes de son talon gagne la partie. Les cartes du talon ne se posent que sur les piles centrales, au milieu de la table, dans l'ordre croissant.", "The object of the game is to empty your entire stock pile. You can play cards from the stock pile only onto the build piles in the middle of the table, in sequential order.", "Цель игры — избавиться от своей стопки карт. Кто первым это сделает, тот и выиграл. Со своей стопки можно класть карты только на центральные стопки в середине стола, по возрастанию."},
@@ -71,6 +72,7 @@ constexpr Row ROWS[] = {
     {"skip", "Überspringen", "Passer", "Skip", "Пропустить"},
     // The captions and notices of the screens around the table.
     {"title", "Kartenspiel", "Jeu de cartes", "Card game", "Карточная игра"},
+    {"tagline", "Leere deinen Spielerstapel als Erster!", "Videz votre talon avant les autres\u00a0!", "Be the first to empty your stock pile!", "Избавься от своей стопки первым!"},
     {"settings", "Einstellungen", "Réglages", "Settings", "Настройки"},
     {"rules", "Spielregeln", "Règles", "Rules", "Правила"},
     {"exit", "Beenden", "Quitter", "Exit", "Выход"},

@@ -2,6 +2,7 @@
 
 // One screen of the real program at one window size, and the measures the screen tests take of it.
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -48,7 +49,10 @@ inline std::string Describe(const Box& b) {
 // One screen of the program at one window size, with the overlay scaled as the window does it.
 class Screen {
  public:
-  Screen(int screen, Size size, bool consent, const char* language = "de", bool tips = false) {
+  // beforeOpen: preferences a test needs, stored before the screen opens.
+  Screen(int screen, Size size, bool consent, const char* language = "de", bool tips = false,
+         const std::function<void(PreferenceStore&)>& beforeOpen = nullptr) {
+    if (beforeOpen) beforeOpen(store_);
     GameSettingsController::ForgetSavedColor();
     if (!tips) store_.SetInt(TUTORIAL_TIPS_KEY, 1);
     if (!consent) store_.SetInt(xol::ConsentDialogController::CONSENT_KEY, 1);
@@ -57,7 +61,10 @@ class Screen {
     world_->SetWindowSize({static_cast<float>(size.width), static_cast<float>(size.height)});
     world_->SetOverlayScale(std::min(static_cast<float>(size.width) / 1280.0f, static_cast<float>(size.height) / 720.0f));
     run_ = std::make_unique<HeadlessRunner>(*world_);
-    RegisterScreens(*world_, {.preferences = store_, .ads = consent});
+    // The promoted game of the real program, so the menu shows its promotion.
+    Addresses addresses;
+    addresses.otherGamePackage = "xol.korvel";
+    RegisterScreens(*world_, {.preferences = store_, .addresses = addresses, .ads = consent});
     world_->GetScreens().Open(screen);
     run_->RunFor(1.0f);
   }

@@ -19,6 +19,8 @@
 #include "runtime/ui/Button.h"
 #include "runtime/ui/Slider.h"
 #include "runtime/ui/Theme.h"
+#include "extras/RateButton.h"
+#include "game/GameState.h"
 #include "settings/GameSettingsController.h"
 
 using namespace runtime;
@@ -79,6 +81,55 @@ INSTANTIATE_TEST_SUITE_P(Upright, FingerSizes,
                          [](const auto& testInfo) {
                            const Size size = std::get<1>(testInfo.param);
                            return std::string(std::get<0>(testInfo.param).name) + "_" + std::to_string(size.width) + "x" +
+                                  std::to_string(size.height);
+                         });
+
+// The menu at its fullest (a saved game to continue, the rating button shown): nothing drawn over
+// anything else, and upright the room above the title holds the game's picture instead of felt.
+class MenuRoom : public testing::TestWithParam<std::tuple<const char*, Size>> {};
+
+TEST_P(MenuRoom, EveryControlAndLineHasItsOwnRoomAndTheTopIsUsed) {
+  const auto& [language, size] = GetParam();
+  Screen s(screens::MAIN_MENU, size, false, language, false, [](PreferenceStore& store) {
+    store.SetInt(std::string(RateButton::START_COUNTER_KEY), 5);
+    store.SetString(GameController::STATE_KEY, *GameController::SerializeState(GameState::GenerateNewState(2, 10, 0.5f, 7)));
+  });
+  World& w = s.world();
+  for (const char* name : {"rateButton", "resumeGameButton", "otherGameButton"}) {
+    const GameObject* o = w.Find(name);
+    ASSERT_TRUE(o && o->ActiveInHierarchy()) << name << " is not shown";
+  }
+  std::vector<std::pair<std::string, Box>> shown;
+  for (const char* name : {"titleRibbon", "tagline", "otherGameButton", "exitButton", "rateButton", "newGameButton",
+                           "resumeGameButton", "statisticsButton", "settingsButton", "rulesButton", "titleArt"}) {
+    const GameObject* o = w.Find(name);
+    if (o && o->ActiveInHierarchy()) shown.emplace_back(name, WindowBox(w, *o));
+  }
+  for (size_t i = 0; i < shown.size(); ++i) {
+    const auto& [name, box] = shown[i];
+    EXPECT_GE(box.left, 0) << name;
+    EXPECT_LE(box.right, static_cast<float>(size.width)) << name;
+    for (size_t j = i + 1; j < shown.size(); ++j) {
+      const Box& other = shown[j].second;
+      const float across = std::min(box.right, other.right) - std::max(box.left, other.left);
+      const float down = std::min(box.bottom, other.bottom) - std::max(box.top, other.top);
+      EXPECT_FALSE(across > 1 && down > 1) << name << " " << Describe(box) << " overlaps " << shown[j].first << " " << Describe(other);
+    }
+  }
+  if (size.height > size.width) {
+    float top = static_cast<float>(size.height);
+    for (const auto& [name, box] : shown) top = std::min(top, box.top);
+    EXPECT_LT(top, static_cast<float>(size.height) / 5) << "empty felt above the title";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(SixSizes, MenuRoom,
+                         testing::Combine(testing::Values("de", "en", "fr", "ru"),
+                                          testing::Values(Size{720, 1280}, Size{1080, 2400}, Size{800, 600}, Size{1280, 720},
+                                                          Size{1920, 1080}, Size{2560, 1440})),
+                         [](const auto& testInfo) {
+                           const Size size = std::get<1>(testInfo.param);
+                           return std::string(std::get<0>(testInfo.param)) + "_" + std::to_string(size.width) + "x" +
                                   std::to_string(size.height);
                          });
 
