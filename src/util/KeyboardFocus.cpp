@@ -7,6 +7,7 @@
 #include "runtime/World.h"
 #include "runtime/draw/Drawables.h"
 #include "runtime/ui/Button.h"
+#include "runtime/ui/ColorPicker.h"
 #include "runtime/ui/Slider.h"
 #include "runtime/ui/TextField.h"
 #include "runtime/ui/Theme.h"
@@ -21,7 +22,14 @@ constexpr float RING_IN_FRONT = 0.2f;
 // Steps a focused slider takes across its range.
 constexpr float SLIDER_STEPS = 20;
 
+// The colour picker whose area or hue strip this is.
+ColorPicker* PickerOf(const GameObject& o) {
+  ColorPicker* picker = o.Parent() ? o.Parent()->GetComponent<ColorPicker>() : nullptr;
+  return picker && (&o == picker->AreaPart() || &o == picker->HuePart()) ? picker : nullptr;
+}
+
 bool IsControl(const GameObject& o) {
+  if (const auto* picker = PickerOf(o)) return picker->IsActiveAndEnabled();
   if (const auto* button = o.GetComponent<Button>()) return button->interactable && button->IsActiveAndEnabled();
   if (const auto* slider = o.GetComponent<Slider>()) return slider->IsActiveAndEnabled();
   if (const auto* field = o.GetComponent<TextField>()) return field->IsActiveAndEnabled();
@@ -60,7 +68,9 @@ bool Reachable(World& w, const GameObject& o, Rect& box) {
   const Vec2 window = w.WindowSize();
   const Vec2 middle{box.x + box.width / 2, box.y + box.height / 2};
   if (middle.x < 0 || middle.y < 0 || middle.x > window.x || middle.y > window.y) return false;
-  return Within(w.HitTest({middle.x, window.y - middle.y}), o);
+  // A picker's parts take no touches of their own: the picker does, for them.
+  const GameObject* toucher = PickerOf(o) ? o.Parent() : &o;
+  return Within(w.HitTest({middle.x, window.y - middle.y}), *toucher);
 }
 
 Button* ButtonOf(GameObject* o) { return o ? o->GetComponent<Button>() : nullptr; }
@@ -190,15 +200,23 @@ bool KeyboardFocus::HandleKey(Key key) {
   const bool editing = dynamic_cast<TextField*>(input.Focus()) != nullptr;
   switch (key) {
     case Key::Tab:
-    case Key::Down:
-      keyboard_ = true;
-      Move(1);
-      return true;
     case Key::BackTab:
-    case Key::Up:
       keyboard_ = true;
-      Move(-1);
+      Move(key == Key::Tab ? 1 : -1);
       return true;
+    case Key::Down:
+    case Key::Up: {
+      keyboard_ = true;
+      const int step = key == Key::Up ? 1 : -1;
+      // A focused colour area is two-dimensional: Up and Down move in it, Tab leaves it.
+      ColorPicker* picker = focused ? PickerOf(*focused) : nullptr;
+      if (picker && focused == picker->AreaPart()) {
+        picker->StepArea(0, step);
+        return true;
+      }
+      Move(-step);
+      return true;
+    }
     case Key::Left:
     case Key::Right: {
       const int step = key == Key::Right ? 1 : -1;
@@ -207,6 +225,13 @@ bool KeyboardFocus::HandleKey(Key key) {
         const float range = slider->maxValue - slider->minValue;
         const float by = slider->wholeNumbers ? 1.0f : range / SLIDER_STEPS;
         slider->SetValue(slider->Value() + static_cast<float>(step) * by);
+        return true;
+      }
+      if (ColorPicker* picker = focused ? PickerOf(*focused) : nullptr) {
+        if (focused == picker->HuePart())
+          picker->StepHue(step);
+        else
+          picker->StepArea(step, 0);
         return true;
       }
       Move(step);

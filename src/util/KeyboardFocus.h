@@ -12,12 +12,14 @@ class GameObject;
 }
 
 // Keyboard use of a screen's controls: Tab, Down and Right move the focus to the next control that
-// a touch could reach now (buttons, sliders, text fields, in reading order), Shift+Tab, Up and Left
-// to the one before; Return or Space presses the focused control, Left and Right move a focused
-// slider. A ring round the focused control shows where the focus is while the keyboard is in use;
-// a touch or click puts it away. While a dialog is up only its controls take the focus, a newly
-// opened one focuses its default button, Return or Space with nothing focused presses that button,
-// and the back key presses its cancel button if it has one: it never reaches the screen behind.
+// a touch could reach now (buttons, sliders, text fields, a colour picker's area and hue strip, in
+// reading order), Shift+Tab, Up and Left to the one before; Return or Space presses the focused
+// control, Left and Right move a focused slider or hue strip, and all four arrows move within a
+// focused colour area (Tab leaves it). A ring round the focused control shows where the focus is
+// while the keyboard is in use; a touch or click puts it away. While a dialog is up only its
+// controls take the focus, a newly opened one focuses its default button, Return or Space with
+// nothing focused presses that button, and the back key presses its cancel button if it has one:
+// it never reaches the screen behind.
 // Made first on a screen, so that a key it uses reaches no later component.
 class KeyboardFocus : public runtime::Component {
  public:

@@ -2,6 +2,8 @@
 // could reach, Return and Space press, and a dialog keeps the keys to itself.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -10,6 +12,8 @@
 #include "play/GameController.h"
 #include "runtime/draw/Drawables.h"
 #include "runtime/ui/Button.h"
+#include "runtime/ui/ColorPicker.h"
+#include "settings/GameSettingsController.h"
 #include "runtime/ui/Theme.h"
 #include "util/DialogDim.h"
 #include "util/KeyboardFocus.h"
@@ -171,5 +175,46 @@ TEST(KeyboardTable, ATableKeyPutsTheFocusAwayAndPlaysTheTable) {
   EXPECT_TRUE(FocusedName(w).empty()) << "the focus stayed on a button while the table was played";
   EXPECT_FALSE(FocusOf(w).RingShown());
 }
+
+// The table's tint by keyboard alone: the hue strip and the colour area are focus stops like any
+// control; the arrows change the colour and the choice is kept as a touch would keep it.
+class KeyboardTint : public testing::TestWithParam<Size> {};
+
+TEST_P(KeyboardTint, TheArrowsPickTheTintOnTheFocusedPartOfThePicker) {
+  Screen s(screens::SETTINGS, GetParam(), false, "en");
+  World& w = s.world();
+  auto* picker = w.Find("colorPicker")->GetComponent<ColorPicker>();
+  ASSERT_NE(picker, nullptr);
+
+  ASSERT_TRUE(TabTo(s, "colorPicker_hue")) << "the hue strip is never focused";
+  ExpectRingRound(w, *FocusOf(w).Focused());
+  const Hsv before = picker->GetHsv();
+  s.run().PressKey(Key::Left);  // round the strip from red to the last hue
+  EXPECT_NEAR(picker->GetHsv().h, std::fmod(before.h + 1.0f - 1.0f / ColorPicker::HUE_CELLS, 1.0f), 1e-4f);
+  for (int i = 0; i < 3; ++i) s.run().PressKey(Key::Right);
+  EXPECT_NEAR(picker->GetHsv().h, std::fmod(before.h + 2.0f / ColorPicker::HUE_CELLS, 1.0f), 1e-4f);
+
+  ASSERT_TRUE(TabTo(s, "colorPicker_sv")) << "the colour area is never focused";
+  const Hsv hue = picker->GetHsv();
+  s.run().PressKey(Key::Right);
+  s.run().PressKey(Key::Down);
+  s.run().PressKey(Key::Down);
+  EXPECT_EQ(FocusedName(w), "colorPicker_sv") << "the arrows left the area";
+  const Hsv picked = picker->GetHsv();
+  EXPECT_FLOAT_EQ(picked.h, hue.h);
+  EXPECT_NEAR(picked.s, std::min(1.0f, hue.s + 1.0f / ColorPicker::AREA_COLUMNS), 1e-4f);
+  EXPECT_NEAR(picked.v, std::max(0.0f, hue.v - 2.0f / ColorPicker::AREA_ROWS), 1e-4f);
+  EXPECT_TRUE(GameSettingsController::SameColor(GameSettingsController::Color(s.Store()), {picker->GetColor().r, picker->GetColor().g,
+                                                                                   picker->GetColor().b, 1}))
+      << "the tint picked by keys is not the one kept";
+
+  // Tab leaves the area for the next control.
+  s.run().PressKey(Key::Tab);
+  EXPECT_NE(FocusedName(w), "colorPicker_sv");
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, KeyboardTint, testing::Values(Size{1280, 720}, Size{720, 1280}), [](const auto& info) {
+  return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+});
 
 }  // namespace

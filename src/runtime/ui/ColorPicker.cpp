@@ -233,6 +233,20 @@ void ColorPicker::Track(const Touch& touch) {
   Pick(next);
 }
 
+void ColorPicker::StepHue(int steps) {
+  Hsv next = hsv_;
+  next.h = std::fmod(next.h + static_cast<float>(steps) / HUE_CELLS, 1.0f);
+  if (next.h < 0) next.h += 1.0f;
+  if (!(next == hsv_)) Pick(next);
+}
+
+void ColorPicker::StepArea(int across, int up) {
+  Hsv next = hsv_;
+  next.s = Unit(next.s + static_cast<float>(across) / AREA_COLUMNS);
+  next.v = Unit(next.v + static_cast<float>(up) / AREA_ROWS);
+  if (!(next == hsv_)) Pick(next);
+}
+
 void ColorPicker::Pick(Hsv hsv) {
   hsv_ = hsv;
   const Color picked = HsvToRgb(hsv_, color_.a);

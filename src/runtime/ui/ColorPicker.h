@@ -37,12 +37,21 @@ class ColorPicker : public Component {
   // The hue strip's share of the height; a screen for fingers gives it more.
   float hueShare = 0.14f;
 
-  // Reported only for changes made by touch.
+  // Reported for changes made by touch or by keys, not for SetColor.
   std::vector<std::function<void(Color)>> onColorChanged;
 
   Color GetColor() const { return color_; }
   void SetColor(Color color);
   Hsv GetHsv() const { return hsv_; }
+
+  // The parts a keyboard focus stops at (none before the picker has woken): the saturation by
+  // value area and the hue strip.
+  GameObject* AreaPart() const { return areaObject_; }
+  GameObject* HuePart() const { return hueObject_; }
+  // Keys on a focused part, one cell of the drawn grid a step: the hue goes round the strip; the
+  // area's saturation (across) and value (up) stop at its edges.
+  void StepHue(int steps);
+  void StepArea(int across, int up);
 
   bool HandlesTouches() const override { return true; }
   void OnTouchDown(const Touch& touch) override;
