@@ -22,8 +22,11 @@ Module.preRun.push(function () {
       return;
     }
     running = true;
+    // Whether a copy is still on its way to IndexedDB: a reload meanwhile would find the one before.
+    window.cardgameStoring = true;
     FS.syncfs(false, function (error) {
       running = false;
+      window.cardgameStoring = again;
       if (error) console.error("[error] The game could not be stored in the browser's storage: " + error);
       if (again) {
         again = false;

@@ -321,6 +321,10 @@ class BrowserTest(unittest.TestCase):
             # full again when the turn comes back.
             hand_cards = 4 if ones else 5
             before = cards(settle(phone, hand_cards))
+            # A reload is a kill the page cannot see coming: the last write must have reached the
+            # browser's storage, as it has for a player who looks at a still table.
+            phone.wait_for(lambda: phone.driver.execute_script("return window.cardgameStoring !== true"), 10,
+                           "the table never reached the browser's storage")
             phone.driver.refresh()
             phone.wait_ready()
             phone.wait_shown("resumeGameButton")
